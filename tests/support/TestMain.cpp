@@ -1,0 +1,22 @@
+// The main of every test program: GoogleTest, with a Qt application on the offscreen platform for tests that
+// need one (created only when tests run, not when they are listed).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+int main(int argc, char **argv)
+{
+	std::setlocale(LC_ALL, "C.UTF-8");
+	testing::InitGoogleTest(&argc, argv);
+	if (testing::GTEST_FLAG(list_tests))
+		return RUN_ALL_TESTS();
+	if (!std::getenv("QT_QPA_PLATFORM"))
+		setenv("QT_QPA_PLATFORM", "offscreen", 1);
+	QApplication app(argc, argv);
+	return RUN_ALL_TESTS();
+}
