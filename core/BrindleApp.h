@@ -1,0 +1,39 @@
+// The application object: start-up and shut-down, and the start-up steps that put the program's files on
+// disk, open the database, load the options, the language and the account.
+//
+// Each group of steps lives in its own source file beside this header.
+#pragma once
+
+#include "win/CString.h"
+
+#include <atomic>
+
+class CBrindleApp {
+public:
+	CBrindleApp() = default;
+	virtual ~CBrindleApp() = default;
+
+	// The program's folder, ending in a separator.
+	static CString GetAppDirectory();
+
+	// Database, options and accounts.
+	bool OpenDatabase();
+	void LoadOptions();
+	static int OnOptionsRow(void *application, int columns, char **values, char **names);
+	void LoadAutoLoginAccount();
+	bool SaveAccount();
+
+	// Skin and language files.
+	void ExtractSkinFiles();
+	void ExtractLanguageFiles(const CString &languageFolder);
+	bool LoadLanguage();
+	void DeleteLanguageFiles();
+
+	bool CreateRecordFolder();
+
+	bool OptionsLoaded() const { return m_optionsLoaded; }
+	void SetOptionsLoaded(bool loaded) { m_optionsLoaded = loaded; }
+
+private:
+	std::atomic<bool> m_optionsLoaded{false};
+};
