@@ -7,7 +7,6 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 int main(int argc, char **argv)
 {
@@ -17,6 +16,9 @@ int main(int argc, char **argv)
 		return RUN_ALL_TESTS();
 	if (!std::getenv("QT_QPA_PLATFORM"))
 		setenv("QT_QPA_PLATFORM", "offscreen", 1);
-	QApplication app(argc, argv);
+	// Kept alive to the end: Qt's offscreen platform leaks its screen when the application is destroyed,
+	// which would drown real reports of the leak checker.
+	static QApplication *application = new QApplication(argc, argv);
+	(void)application;
 	return RUN_ALL_TESTS();
 }
