@@ -1,0 +1,1 @@
+list(APPEND TEST_LINK orvane_platform_testing)
