@@ -4,4 +4,5 @@
 #include "win/CString.h"
 #include "win/CodePage.h"
 #include "win/Files.h"
+#include "win/Registry.h"
 #include "win/WinTypes.h"
