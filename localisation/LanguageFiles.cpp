@@ -1,0 +1,209 @@
+#include "localisation/LanguageFiles.h"
+
+#include "core/BrindleApp.h"
+#include "core/ProgramObjects.h"
+#include "core/TextConversions.h"
+#include "localisation/LanguageStrings.h"
+#include "orvane/BuildSettings.h"
+#include "win/EmbeddedResource.h"
+#include "win/Files.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+std::string nativeFolder(const CString &folder)
+{
+	std::string native = NativePath(folder);
+	if (!native.empty() && native.back() != '/')
+		native += '/';
+	return native;
+}
+
+bool sameNoCase(const std::string &utf8, const CString &name)
+{
+	return CStringFromUtf8(utf8).CompareNoCase(name) == 0;
+}
+
+// Every entry of the folder whose name equals one of names without regard to case.
+std::vector<std::string> entriesNamed(const std::string &folder, const std::vector<CString> &names)
+{
+	std::vector<std::string> found;
+	std::error_code error;
+	for (const auto &entry : std::filesystem::directory_iterator(folder, error)) {
+		const std::string file = entry.path().filename().string();
+		for (const CString &name : names)
+			if (sameNoCase(file, name)) {
+				found.push_back(entry.path().string());
+				break;
+			}
+	}
+	return found;
+}
+
+void removeNamed(const std::string &folder, const std::vector<CString> &names)
+{
+	for (const std::string &path : entriesNamed(folder, names))
+		unlink(path.c_str());
+}
+
+std::vector<CString> plainNames()
+{
+	std::vector<CString> names;
+	for (const LanguageFile &file : LanguageFiles)
+		names.push_back(CString(file.name) + L".INI");
+	return names;
+}
+
+std::vector<CString> cipherNames()
+{
+	std::vector<CString> names;
+	for (const LanguageFile &file : LanguageFiles)
+		names.push_back(CString(file.name) + L".txt");
+	return names;
+}
+
+struct FileCloser {
+	void operator()(std::FILE *file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// Deciphers source block by block into a new plain file at path; false on any read or write error.
+bool decipherInto(std::FILE *source, const std::string &path, const DesKey &key)
+{
+	unlink(path.c_str());
+	const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+	if (descriptor < 0)
+		return false;
+	File plain(fdopen(descriptor, "wb"));
+	if (!plain) {
+		close(descriptor);
+		return false;
+	}
+	const Des des(key);
+	std::uint8_t block[8];
+	long blocks = 0;
+	for (;;) {
+		const size_t got = std::fread(block, 1, sizeof block, source);
+		if (got < sizeof block)
+			break; // a final piece of 1 to 7 bytes is not part of the text
+		std::uint8_t clear[8] = {};
+		long produced = 0;
+		des.Decrypt(block, 8, clear, produced);
+		if (produced != 8 || std::fwrite(clear, 1, 8, plain.get()) != 8)
+			return false;
+		++blocks;
+	}
+	if (std::ferror(source) || blocks == 0)
+		return false;
+	return std::fflush(plain.get()) == 0 && !std::ferror(plain.get()) && std::fclose(plain.release()) == 0;
+}
+
+} // namespace
+
+CString CanonicalLanguageName(const CString &name)
+{
+	if (name.IsEmpty())
+		return DefaultLanguageName;
+	for (const LanguageFile &file : LanguageFiles)
+		if (name.CompareNoCase(file.name) == 0)
+			return file.name;
+	return {};
+}
+
+CString LanguageFolder()
+{
+	const std::string folder = ResolvePathIgnoringCase(NativePath(CBrindleApp::GetAppDirectory() + L"language/Orvane"));
+	return CStringFromUtf8(folder) + L"/";
+}
+
+LanguageResourceLoader EmbeddedLanguageResources()
+{
+	return [](int resource, std::string &bytes) { return LoadEmbeddedResource("LGFILE", resource, bytes); };
+}
+
+int WriteLanguageFiles(const CString &folder, const LanguageResourceLoader &resources)
+{
+	const std::string native = nativeFolder(folder);
+	// A start that crashed between deciphering and deleting left its plain file here.
+	removeNamed(native, plainNames());
+	int written = 0;
+	for (const LanguageFile &file : LanguageFiles) {
+		std::string bytes;
+		if (!resources || !resources(file.resource, bytes) || bytes.empty())
+			break;
+		const CString fileName = CString(file.name) + L".txt";
+		const std::vector<std::string> existing = entriesNamed(native, {fileName});
+		const std::string path = existing.empty() ? native + NativePath(fileName) : existing.front();
+		if (!WriteFileAtomically(path, bytes.data(), bytes.size()))
+			break;
+		++written;
+	}
+	return written;
+}
+
+bool LoadLanguageFile(const CString &folder, const CString &name, const DesKey &key, LanguageStrings &strings)
+{
+	const CString language = CanonicalLanguageName(name);
+	if (language.IsEmpty())
+		return false;
+	const std::string native = nativeFolder(folder);
+	// Opened before the plain file exists, so a missing language never leaves a plain file behind.
+	const std::vector<std::string> ciphers = entriesNamed(native, {language + L".txt"});
+	if (ciphers.empty())
+		return false;
+	File source(std::fopen(ciphers.front().c_str(), "rb"));
+	if (!source)
+		return false;
+	const std::string plain = native + NativePath(language + L".INI");
+	bool loaded = decipherInto(source.get(), plain, key);
+	source.reset();
+	if (loaded) {
+		int found = 0;
+		loaded = LoadLanguageStrings(CStringFromUtf8(plain), strings, &found) && found > 0;
+	}
+	unlink(plain.c_str());
+	return loaded;
+}
+
+void DeleteLanguageFilesIn(const CString &folder)
+{
+	const std::string native = nativeFolder(folder);
+	removeNamed(native, plainNames());
+	removeNamed(native, cipherNames());
+}
+
+DesKey BuildLanguageKey()
+{
+	DesKey key{};
+	ParseDesKey(BuildSettings::LanguageKeyHex, key);
+	return key;
+}
+
+void CBrindleApp::ExtractLanguageFiles(const CString &languageFolder)
+{
+	WriteLanguageFiles(languageFolder, EmbeddedLanguageResources());
+}
+
+bool CBrindleApp::LoadLanguage()
+{
+	return LoadLanguageFile(LanguageFolder(), CString(), BuildLanguageKey(), theStrings());
+}
+
+void CBrindleApp::DeleteLanguageFiles()
+{
+	DeleteLanguageFilesIn(LanguageFolder());
+}
+
+bool LoadLanguageThenDeleteFiles(CBrindleApp &app)
+{
+	const bool loaded = app.LoadLanguage();
+	app.DeleteLanguageFiles();
+	return loaded;
+}
