@@ -7,8 +7,10 @@
 #include "win/CString.h"
 
 #include <atomic>
+#include <functional>
 
-class CBrindleApp {
+class CBrindleApp
+{
 public:
 	CBrindleApp() = default;
 	virtual ~CBrindleApp() = default;
@@ -21,7 +23,13 @@ public:
 	void LoadOptions();
 	static int OnOptionsRow(void *application, int columns, char **values, char **names);
 	void LoadAutoLoginAccount();
+	// Stores a complete UserInfo as the User row of its key (replacing the old row only when the new one is
+	// written), records the automatic-login choice and the last account in Options, and adds the default
+	// group (GroupKey 10) to an empty group list. False when the account is incomplete or its row was not
+	// written.
 	bool SaveAccount();
+	// The default group's name in the chosen language; start-up points this at the language texts.
+	void SetDefaultGroupNameSource(std::function<CString()> source) { m_defaultGroupName = std::move(source); }
 
 	// Skin and language files.
 	void ExtractSkinFiles();
@@ -36,4 +44,5 @@ public:
 
 private:
 	std::atomic<bool> m_optionsLoaded{false};
+	std::function<CString()> m_defaultGroupName;
 };

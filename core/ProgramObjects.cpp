@@ -1,7 +1,9 @@
 #include "core/ProgramObjects.h"
 
 #include "core/BrindleApp.h"
+#include "core/OptionsInfo.h"
 #include "core/TavSQL.h"
+#include "core/UserInfo.h"
 
 CBrindleApp &theApp()
 {
@@ -13,4 +15,16 @@ TavSQL &theDatabase()
 {
 	static TavSQL database;
 	return database;
+}
+
+UserInfo &theUser()
+{
+	static UserInfo user;
+	return user;
+}
+
+OptionsInfo &theOptions()
+{
+	static OptionsInfo options;
+	return options;
 }
