@@ -1,0 +1,138 @@
+// The rig against itself: Kamailio as registrar and proxy, orvane-peer agents, and the MWI sender.
+#include "rig/KamailioRig.h"
+#include "rig/MwiNotifier.h"
+#include "rig/PeerClient.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace
+{
+
+class RigSelfTest : public testing::Test
+{
+protected:
+	void SetUp() override { ASSERT_TRUE(rig.start()) << rig.error(); }
+
+	// A started peer registered as user (with the rig's password for it).
+	std::unique_ptr<PeerClient> registeredPeer(const std::string &user, const std::string &display = "")
+	{
+		auto peer = std::make_unique<PeerClient>(user);
+		EXPECT_TRUE(peer->start()) << peer->error();
+		EXPECT_TRUE(peer->registerUser(user, KamailioRig::password(user), display)) << peer->transcript();
+		return peer;
+	}
+
+	KamailioRig rig;
+};
+
+TEST_F(RigSelfTest, RegistersWithDigestRefusesAWrongPasswordAndUnregisters)
+{
+	auto alice = registeredPeer("alice");
+	EXPECT_TRUE(rig.waitForContacts("alice", 1, 2s));
+	bool ok = false;
+	const auto table = rig.locations(&ok);
+	ASSERT_TRUE(ok) << rig.log();
+	ASSERT_EQ(table.size(), 1u);
+	EXPECT_NE(table[0].address.find(":" + std::to_string(alice->sipPort())), std::string::npos) << table[0].address;
+
+	PeerClient bob("bob");
+	ASSERT_TRUE(bob.start()) << bob.error();
+	EXPECT_FALSE(bob.registerUser("bob", "not-bobpw"));
+	EXPECT_TRUE(bob.seen("^registration-failed (401|403) ")) << bob.transcript();
+	EXPECT_EQ(rig.contactCount("bob"), 0);
+
+	ASSERT_TRUE(alice->command("unregister"));
+	EXPECT_TRUE(alice->waitFor("^unregistered$")) << alice->transcript();
+	EXPECT_TRUE(rig.waitForContacts("alice", 0, 2s));
+	EXPECT_TRUE(rig.locations(&ok).empty());
+	EXPECT_TRUE(ok);
+}
+
+TEST_F(RigSelfTest, CallThroughTheProxyReachesStreamsRunningCarriesDtmfAndEnds)
+{
+	auto alice = registeredPeer("alice");
+	auto bob = registeredPeer("bob", "Bob Brücke");
+	ASSERT_TRUE(alice->command("autoanswer on"));
+	ASSERT_TRUE(bob->command("call sip:alice@127.0.0.1"));
+
+	const auto incoming = alice->waitFor("^incoming ");
+	ASSERT_TRUE(incoming) << alice->transcript();
+	EXPECT_EQ(*incoming, "incoming sip:bob@127.0.0.1 Bob Brücke");
+	EXPECT_TRUE(alice->waitFor("^call-state StreamsRunning$")) << alice->transcript();
+	EXPECT_TRUE(bob->waitFor("^call-state StreamsRunning$")) << bob->transcript();
+
+	ASSERT_TRUE(bob->command("dtmf 5#"));
+	EXPECT_TRUE(alice->waitFor("^dtmf 5$")) << alice->transcript();
+	EXPECT_TRUE(alice->waitFor("^dtmf #$")) << alice->transcript();
+
+	ASSERT_TRUE(bob->command("hangup"));
+	EXPECT_TRUE(alice->waitFor("^call-state End")) << alice->transcript();
+	EXPECT_TRUE(alice->waitFor("^call-state Released$")) << alice->transcript();
+	EXPECT_TRUE(bob->waitFor("^call-state Released$")) << bob->transcript();
+}
+
+TEST_F(RigSelfTest, RejectingPeerAnswersBusyHere)
+{
+	auto alice = registeredPeer("alice");
+	auto carol = registeredPeer("carol");
+	ASSERT_TRUE(carol->command("reject486"));
+	ASSERT_TRUE(alice->command("call sip:carol@127.0.0.1"));
+	EXPECT_TRUE(carol->waitFor("^incoming sip:alice@127.0.0.1")) << carol->transcript();
+	EXPECT_TRUE(alice->waitFor("^call-state Error 486$")) << alice->transcript();
+}
+
+TEST_F(RigSelfTest, MessageArrivesWithItsUtf8TextIntact)
+{
+	auto alice = registeredPeer("alice");
+	auto bob = registeredPeer("bob");
+	ASSERT_TRUE(alice->command("message sip:bob@127.0.0.1 Grüße 你好"));
+	const auto got = bob->waitFor("^message ");
+	ASSERT_TRUE(got) << bob->transcript();
+	EXPECT_EQ(*got, "message sip:alice@127.0.0.1 Grüße 你好");
+	EXPECT_TRUE(alice->waitFor("^message-state Delivered$")) << alice->transcript();
+}
+
+TEST_F(RigSelfTest, SubscribeReachesThePresentityAsARequestAndItsStatusComesBack)
+{
+	auto alice = registeredPeer("alice");
+	auto bob = registeredPeer("bob");
+	ASSERT_TRUE(alice->command("publish busy In a meeting"));
+	ASSERT_TRUE(bob->command("subscribe sip:alice@127.0.0.1"));
+	EXPECT_TRUE(alice->waitFor("^subscription-request sip:bob@127.0.0.1$")) << alice->transcript();
+	EXPECT_TRUE(bob->waitFor("^presence sip:alice@127.0.0.1 busy In a meeting$")) << bob->transcript();
+
+	ASSERT_TRUE(alice->command("publish away Back in 5"));
+	EXPECT_TRUE(bob->waitFor("^presence sip:alice@127.0.0.1 away Back in 5$")) << bob->transcript();
+}
+
+TEST_F(RigSelfTest, MwiNotifyIsAnswered200ByTheRegisteredPeer)
+{
+	auto alice = registeredPeer("alice");
+	EXPECT_EQ(MwiNotifier::notify("alice", 2, 0), 200);
+	const auto got = alice->waitFor("^notify message-summary ");
+	ASSERT_TRUE(got) << alice->transcript();
+	EXPECT_NE(got->find("Messages-Waiting: yes"), std::string::npos) << *got;
+	EXPECT_NE(got->find("Voice-Message: 2/0"), std::string::npos) << *got;
+	// Nobody registered as carol: the proxy answers for her.
+	EXPECT_EQ(MwiNotifier::notify("carol", 1, 0), 404);
+}
+
+TEST_F(RigSelfTest, StopLeavesNoKamailioProcessAndFreesThePort)
+{
+	EXPECT_FALSE(rig.processes().empty());
+	rig.stop();
+	EXPECT_FALSE(rig.running());
+	EXPECT_TRUE(rig.processes().empty());
+	// The port is free at once: a start that may not wait for it succeeds.
+	ASSERT_TRUE(rig.start(10s, 0ms)) << rig.error();
+	EXPECT_FALSE(rig.processes().empty());
+	rig.stop();
+	EXPECT_TRUE(rig.processes().empty());
+}
+
+} // namespace
