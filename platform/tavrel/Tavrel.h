@@ -165,9 +165,9 @@ int Tavrel_enableCheckMwi(TAVREL_HANDLE handle, int enable);
 
 // --- Calls ----------------------------------------------------------------------------------------------------
 
-// Places a call. callee: a number or user ("100"), "user@host" or a "sip:" URI (ANSI); a callee without a host
-// goes to the account's domain. sendSdp: 1 (an offer in the INVITE). videoCall: 1 = with video when a camera
-// exists. Gives the new session id (> 0), or -1. Events 4, 6, 7 or 8 follow.
+// Places a call. callee: a number or user ("100"), "user@host" or a "sip:" URI (ANSI), white space ignored; a
+// callee without a host goes to the account's domain. sendSdp: 1 (an offer in the INVITE). videoCall: accepted,
+// calls are audio only. Gives the new session id (> 0), or -1. Events 4, 6, 7 or 8 follow.
 int Tavrel_call(TAVREL_HANDLE handle, const char *callee, int sendSdp, int videoCall);
 // Answers an incoming call (event 3); videoCall: 1 = with video when offered and a camera exists.
 int Tavrel_answerCall(TAVREL_HANDLE handle, int sessionId, int videoCall);
@@ -182,8 +182,10 @@ int Tavrel_unHold(TAVREL_HANDLE handle, int sessionId);
 // Blind transfer: sends REFER to the peer of the call. target: as for Tavrel_call. Gives 0 when sent; progress
 // follows as events 18, 19, then 20 or 21.
 int Tavrel_refer(TAVREL_HANDLE handle, int sessionId, const char *target);
-// Accepts a transfer request (event 15) later: places the call to the refer-to target and gives its session id
-// (> 0), or -1 when the request is unknown or the call cannot be placed. signalingMessage: the event's text.
+// Accepts a transfer request (event 15) later and gives the session id (> 0) of the call to the refer-to
+// target, or -1 when the request is unknown. The stack starts calling the target as soon as the REFER
+// arrives; that call's events are held back until the request is accepted (and the call is ended if it is
+// rejected). signalingMessage: the event's text.
 int Tavrel_acceptRefer(TAVREL_HANDLE handle, int referId, const char *signalingMessage);
 // Refuses a transfer request; the call that carried it goes on.
 int Tavrel_rejectRefer(TAVREL_HANDLE handle, int referId);
@@ -193,11 +195,12 @@ int Tavrel_sendDtmf(TAVREL_HANDLE handle, int sessionId, int method, int code, i
 
 // --- Video ----------------------------------------------------------------------------------------------------
 
-// Drawing targets and camera. Without a camera these only record the setting.
+// Video drawing targets, preview, resolution and bit rate: calls here are audio only (the stack is built without
+// video output into the program's windows), so these do nothing and give 0.
 int Tavrel_setRemoteVideoWindow(TAVREL_HANDLE handle, int sessionId, HWND window);
 int Tavrel_setLocalVideoWindow(TAVREL_HANDLE handle, HWND window);
 int Tavrel_displayLocalVideo(TAVREL_HANDLE handle, int on);
-// Starts (1) or stops (0) sending video on a call. Gives 0, or -1 without a camera or call.
+// Starts (1) or stops (0) sending video on a call: -1 for 1 when there is no camera, else 0 (audio only).
 int Tavrel_sendVideo(TAVREL_HANDLE handle, int sessionId, int on);
 int Tavrel_setVideoResolution(TAVREL_HANDLE handle, int width, int height);
 // Upload bit rate in kbit/s.
@@ -209,7 +212,7 @@ int Tavrel_showVideoCaptureSettingsDialogBox(TAVREL_HANDLE handle, const char *u
 // --- Conference -----------------------------------------------------------------------------------------------
 
 // A local audio conference: joined calls are mixed together with the microphone. window, width, height: the
-// video area (video is not mixed). videoConference: 0. Gives 0 on success.
+// video area (video is not mixed). videoConference: 0. Gives 0 on success; joining without one fails.
 int Tavrel_createConference(TAVREL_HANDLE handle, HWND window, int width, int height, int videoConference);
 int Tavrel_joinToConference(TAVREL_HANDLE handle, int sessionId);
 // Ends the conference; its calls stay up, held.
@@ -231,14 +234,16 @@ int Tavrel_stopRecord(TAVREL_HANDLE handle, int sessionId);
 // length bytes. Gives 0 when sent.
 int Tavrel_sendOutOfDialogMessage(TAVREL_HANDLE handle, const char *to, const char *mimeType, const char *subType,
 	const char *body, int length);
-// Watches a contact (SUBSCRIBE presence): its status arrives as events 34 and 35 with its address without "sip:".
-// subject: sent as the Subject header. Gives 0, or -1.
+// Watches a contact (SUBSCRIBE presence): its status arrives as events 34 and 35 with the URI as given, without
+// "sip:". subject: the stack has no way to send it; a watcher's request (event 33) thus has an empty subject.
+// Watching a contact again re-subscribes. Gives 0, or -1.
 int Tavrel_presenceSubscribeContact(TAVREL_HANDLE handle, const char *uri, const char *subject);
 // Answers a watcher's request (event 33, by its subscribe id).
 int Tavrel_presenceAcceptSubscribe(TAVREL_HANDLE handle, int subscribeId);
 int Tavrel_presenceRejectSubscribe(TAVREL_HANDLE handle, int subscribeId);
-// Sends the status word to the watchers (NOTIFY): "Available", "Busy", "Away", "Be right back", "In call", or any
-// other text, which is sent as the note of an online status. One status goes to every accepted watcher.
+// Sends the status word to the watchers (NOTIFY, the word as the note of an open status): "Available", "Busy",
+// "Away", "Be right back", "In call", or any other text. The stack keeps one status for all watchers, so the
+// subscribe id only says who asked: every accepted watcher gets the new status.
 int Tavrel_presenceOnline(TAVREL_HANDLE handle, int subscribeId, const char *statusText);
 // Tells the watchers that this side is offline.
 int Tavrel_presenceOffline(TAVREL_HANDLE handle, int subscribeId);
@@ -253,6 +258,8 @@ int Tavrel_clearAudioCodec(TAVREL_HANDLE handle);
 int Tavrel_addAudioCodec(TAVREL_HANDLE handle, int payload);
 int Tavrel_clearVideoCodec(TAVREL_HANDLE handle);
 int Tavrel_addVideoCodec(TAVREL_HANDLE handle, int payload);
+// Echo cancellation and comfort noise. Gain control and voice activity detection have no switch in the stack:
+// those two do nothing (and give 0).
 int Tavrel_enableAEC(TAVREL_HANDLE handle, int on);
 int Tavrel_enableAGC(TAVREL_HANDLE handle, int on);
 int Tavrel_enableVAD(TAVREL_HANDLE handle, int on);
@@ -263,7 +270,8 @@ int Tavrel_setVideoQos(TAVREL_HANDLE handle, int enable, int dscp);
 int Tavrel_setRtpPortRange(TAVREL_HANDLE handle, int audioMin, int audioMax, int videoMin, int videoMax);
 // Session timer in seconds; refresher: 0 = ours (uac). The stack refreshes with re-INVITE/UPDATE.
 int Tavrel_enableSessionTimer(TAVREL_HANDLE handle, int seconds, int refresher);
-// RTP keep-alive while no media flows: payload (an unused payload number) every deltaMs milliseconds.
+// RTP keep-alive: the stack keeps paused streams alive by itself; payload and period cannot be set, so this does
+// nothing (and gives 0).
 int Tavrel_setRtpKeepAlive(TAVREL_HANDLE handle, int enable, int payload, int deltaMs);
 int Tavrel_setSrtpPolicy(TAVREL_HANDLE handle, int policy);
 // Forwards incoming calls with 302 to target: busy 0 = always, 1 = only when a call is already up.
@@ -279,10 +287,10 @@ int Tavrel_getPlayoutDeviceName(TAVREL_HANDLE handle, int index, char *name, int
 int Tavrel_getNumOfRecordingDevices(TAVREL_HANDLE handle);
 int Tavrel_getRecordingDeviceName(TAVREL_HANDLE handle, int index, char *name, int size);
 int Tavrel_getNumOfVideoCaptureDevices(TAVREL_HANDLE handle);
-// uniqueId: the text that identifies the camera; name: the name shown.
+// uniqueId: the text that identifies the camera; name: the name shown (the stack has one text for both).
 int Tavrel_getVideoCaptureDeviceName(TAVREL_HANDLE handle, int index, char *uniqueId, int uniqueIdSize, char *name,
 	int nameSize);
-// Index into the lists above; -1 keeps the current device.
+// Index into the lists above; -1 keeps the current device. Cameras: the list holds real cameras only (none here).
 int Tavrel_setAudioDeviceId(TAVREL_HANDLE handle, int recordingIndex, int playoutIndex);
 int Tavrel_setVideoDeviceId(TAVREL_HANDLE handle, int index);
 // Volumes 0-255 (mapped to the stack's gain); values outside are clamped.

@@ -1,0 +1,186 @@
+// One SDK instance over liblinphone. Every method runs on the SDK thread, which owns the core; the flat
+// functions reach it through Run. Events are queued while the stack calls back and handed to the dispatcher
+// from the thread's loop, so a dispatcher may call back into the SDK.
+#pragma once
+
+#include "SdkThread.h"
+#include "tavrel/Tavrel.h"
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+struct _LinphoneCore;
+struct _LinphoneCall;
+struct _LinphoneFriend;
+struct _LinphoneAccount;
+struct _LinphoneFriendList;
+struct _LinphoneEvent;
+
+class LinphoneBackEnd {
+public:
+	struct Options {
+		int transport = 0;
+		int logLevel = 0;
+		std::string logPath;
+		int maxLines = 5;
+		std::string userAgent;
+	};
+
+	LinphoneBackEnd(Tavrel::AbstractCallbackDispatcher *dispatcher, const Options &options);
+	~LinphoneBackEnd();
+	LinphoneBackEnd(const LinphoneBackEnd &) = delete;
+	LinphoneBackEnd &operator=(const LinphoneBackEnd &) = delete;
+
+	// Starts the SDK thread and the stack on it; false when the stack cannot start.
+	bool Start();
+	// Ends calls and subscriptions, drops undelivered events, stops the thread. Not on the SDK thread.
+	void Stop();
+	// Runs task on the SDK thread and gives its result, or fallback once stopped.
+	int Run(int fallback, const std::function<int()> &task);
+	bool IsSdkThread() const { return m_thread.IsCurrent(); }
+	// From now on no event reaches the dispatcher.
+	void Silence();
+
+	// --- account
+	int SetUser(const std::string &user, const std::string &displayName, const std::string &authName,
+		const std::string &password, const std::string &localIp, int localPort, const std::string &domain,
+		const std::string &proxy, int proxyPort, const std::string &stun, int stunPort, const std::string &outbound,
+		int outboundPort);
+	int Register(int expires);
+	int Unregister();
+	int EnableMwi(bool on);
+
+	// --- calls
+	int Call(const std::string &callee, bool video);
+	int Answer(int session);
+	int Reject(int session, int code);
+	int HangUp(int session);
+	int Hold(int session, bool hold);
+	int Refer(int session, const std::string &target);
+	int AcceptRefer(int referId);
+	int RejectRefer(int referId);
+	int SendDtmf(int session, int method, int code);
+	int StartRecord(int session, const std::string &folder, const std::string &fileName);
+	int StopRecord(int session);
+	int CreateConference();
+	int JoinConference(int session);
+	int DestroyConference();
+
+	// --- messages and presence
+	int SendMessage(const std::string &to, const std::string &body);
+	int Subscribe(const std::string &uri, const std::string &subject);
+	int AcceptSubscribe(int subscribeId);
+	int RejectSubscribe(int subscribeId);
+	int PublishStatus(const std::string &status, bool online);
+
+	// --- media settings
+	int ClearCodecs(bool video);
+	int AddCodec(bool video, int payload);
+	int SetEchoCancellation(bool on);
+	int SetComfortNoise(bool on);
+	int SetDscp(bool video, int dscp);
+	int SetPortRange(int audioMin, int audioMax, int videoMin, int videoMax);
+	int SetSessionTimer(int seconds, int refresher);
+	int SetSrtpPolicy(int policy);
+	int SetForward(int mode, const std::string &target);
+
+	// --- devices
+	std::vector<std::string> Devices(int kind) const; // 0 playout, 1 recording, 2 camera
+	int SetAudioDevices(int recordingIndex, int playoutIndex);
+	int SetCamera(int index);
+	int Volume(bool mic) const;
+	int SetVolume(bool mic, int volume);
+	int Mute(bool mic, bool mute);
+	int Loopback(bool on);
+
+	// Called from the stack's callbacks (plain functions in the source file).
+	void OnCallState(_LinphoneCall *call, int state);
+	void OnRegistration(_LinphoneAccount *account, int state);
+	void OnTransferState(_LinphoneCall *call, int state);
+	void OnMessage(const std::string &from, const std::string &displayName, const std::string &body);
+	void OnSubscriptionRequest(_LinphoneFriend *fr, const char *url);
+	void OnPresence(_LinphoneFriend *fr);
+	void OnNotify(_LinphoneEvent *event, const char *name, const std::string &body);
+	void OnSubscribeReceived(_LinphoneEvent *event, const char *name);
+
+private:
+	struct Session {
+		int id = 0;
+		_LinphoneCall *call = nullptr; // referenced
+		bool outgoing = false;
+		bool localEnd = false; // hung up or rejected here: no 8 or 12
+		bool failed = false;
+		bool trying = false;
+		int ringing = 0; // 0 none, 1 ringing, 2 early media
+		bool answered = false;
+		bool remoteHeld = false;
+		bool released = false;
+		bool recordPending = false;
+		int referId = 0; // a call the stack placed for a transfer request: events wait for the answer
+		bool hidden = false;
+		std::vector<TavrelEventFields> held;
+	};
+	struct PendingRefer {
+		int session = 0;
+		std::string referTo;
+		int placedSession = 0;
+	};
+
+	bool SetUpCore();
+	void TearDownCore();
+	void Tick();
+	void Raise(TavrelEventFields fields);
+	void RaiseFor(Session &s, TavrelEventFields fields);
+	Session *FindSession(int id);
+	Session *FindSession(_LinphoneCall *call);
+	Session &AddSession(_LinphoneCall *call, bool outgoing);
+	std::string ToUri(const std::string &text) const;
+	int PlaceCall(const std::string &uri, bool video);
+	void ApplyAccount();
+	void ApplyAudioCodecOrder(bool video);
+	void CheckRegistrationTimeout();
+	std::string Config() const;
+
+	Tavrel::AbstractCallbackDispatcher *m_dispatcher;
+	Options m_options;
+	SdkThread m_thread;
+	_LinphoneCore *m_core = nullptr;
+	_LinphoneAccount *m_account = nullptr;
+	_LinphoneFriendList *m_watched = nullptr;
+	std::vector<TavrelEventFields> m_queue;
+	bool m_silenced = false;
+
+	std::map<int, Session> m_sessions;
+	std::map<int, PendingRefer> m_refers;
+	std::map<int, _LinphoneFriend *> m_watchers; // subscribe id -> referenced watcher friend
+	std::set<int> m_accepted;
+	std::map<_LinphoneFriend *, std::string> m_watchedUris; // our subscriptions -> the URI the caller gave
+	std::map<_LinphoneFriend *, int> m_lastPresence; // 0 unknown, 1 online, 2 offline
+	std::vector<_LinphoneEvent *> m_events;
+	int m_placingOwnCall = 0;
+	int m_lastRefer = 0;
+
+	struct User {
+		std::string user, displayName, authName, password, localIp, domain, proxy, stun, outbound;
+		int localPort = 0, proxyPort = 0, stunPort = 0, outboundPort = 0;
+		bool set = false;
+	} m_user;
+	int m_expires = 0;
+	int m_regReported = 0; // 0 nothing, 1 registered, 2 failed
+	bool m_regWaiting = false;
+	std::chrono::steady_clock::time_point m_regDeadline;
+	bool m_mwi = false;
+	_LinphoneEvent *m_mwiEvent = nullptr;
+	std::vector<int> m_audioOrder, m_videoOrder;
+	bool m_audioCleared = false, m_videoCleared = false;
+	int m_forwardMode = -1; // -1 none, 0 always, 1 busy
+	std::string m_forwardTarget;
+	int m_micVolume = 128, m_speakerVolume = 128;
+	bool m_speakerMuted = false;
+	bool m_conference = false;
+	int m_sipPort = 0;
+};

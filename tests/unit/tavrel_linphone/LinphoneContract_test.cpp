@@ -1,0 +1,276 @@
+// The contract of the liblinphone back end that needs no peer: handles, ids, event lifetime, threads.
+#include "support/TempHome.h"
+#include "tavrel/Tavrel.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Receiver final : Tavrel::AbstractCallbackDispatcher {
+	void OnEvent(SdkEvent *event) override
+	{
+		std::lock_guard lock(mutex);
+		events.push_back(event);
+		threads.insert(std::this_thread::get_id());
+		changed.notify_all();
+	}
+	bool waitFor(int type, std::chrono::milliseconds timeout)
+	{
+		std::unique_lock lock(mutex);
+		return changed.wait_for(lock, timeout, [&] {
+			for (SdkEvent *e : events)
+				if (e->GetType() == type)
+					return true;
+			return false;
+		});
+	}
+	size_t count()
+	{
+		std::lock_guard lock(mutex);
+		return events.size();
+	}
+	~Receiver()
+	{
+		for (SdkEvent *e : events)
+			Tavrel_delCallbackParameters(e);
+	}
+	std::mutex mutex;
+	std::condition_variable changed;
+	std::vector<SdkEvent *> events;
+	std::set<std::thread::id> threads;
+};
+
+TAVREL_HANDLE start(Receiver &receiver)
+{
+	int error = -1;
+	TAVREL_HANDLE h = Tavrel_initialize(&receiver, 0, 0, "", 5, "Orvane test", 0, 0, &error);
+	EXPECT_EQ(error, 0);
+	EXPECT_NE(h, nullptr);
+	return h;
+}
+
+// Every function with a handle that is not (or no longer) an instance: nothing happens, nothing crashes.
+void callEverything(TAVREL_HANDLE h)
+{
+	char buffer[16];
+	char second[16];
+	EXPECT_NE(Tavrel_setUser(h, "a", "A", "a", "pw", "", 0, "", "127.0.0.1", 5099, "", 0, "", 0), 0);
+	EXPECT_NE(Tavrel_registerServer(h, 90, 0), 0);
+	Tavrel_unRegisterServer(h);
+	Tavrel_enableCheckMwi(h, 1);
+	EXPECT_LE(Tavrel_call(h, "100", 1, 1), 0);
+	Tavrel_answerCall(h, 1, 1);
+	Tavrel_rejectCall(h, 1, 486);
+	Tavrel_hangUp(h, 1);
+	Tavrel_hold(h, 1);
+	Tavrel_unHold(h, 1);
+	EXPECT_NE(Tavrel_refer(h, 1, "200"), 0);
+	EXPECT_LE(Tavrel_acceptRefer(h, 1, ""), 0);
+	Tavrel_rejectRefer(h, 1);
+	Tavrel_sendDtmf(h, 1, 0, 5, 160, 0);
+	Tavrel_setRemoteVideoWindow(h, 1, nullptr);
+	Tavrel_setLocalVideoWindow(h, nullptr);
+	Tavrel_displayLocalVideo(h, 1);
+	EXPECT_NE(Tavrel_sendVideo(h, 1, 1), 0);
+	Tavrel_setVideoResolution(h, 352, 288);
+	Tavrel_setVideoBitrate(h, 256);
+	Tavrel_showVideoCaptureSettingsDialogBox(h, "", 0, "", nullptr, 200, 200);
+	EXPECT_NE(Tavrel_createConference(h, nullptr, 352, 288, 0), 0);
+	Tavrel_joinToConference(h, 1);
+	Tavrel_destroyConference(h);
+	Tavrel_startRecord(h, 1, "/nonexistent", "record_audio_file", 1, 1, 3, 125, 1);
+	Tavrel_stopRecord(h, 1);
+	Tavrel_sendOutOfDialogMessage(h, "sip:b@127.0.0.1", "text", "plain", "x", 1);
+	Tavrel_presenceSubscribeContact(h, "sip:b@127.0.0.1", "Hello");
+	Tavrel_presenceAcceptSubscribe(h, 1);
+	Tavrel_presenceRejectSubscribe(h, 1);
+	Tavrel_presenceOnline(h, 1, "Available");
+	Tavrel_presenceOffline(h, 1);
+	Tavrel_clearAudioCodec(h);
+	Tavrel_addAudioCodec(h, 0);
+	Tavrel_clearVideoCodec(h);
+	Tavrel_addVideoCodec(h, 34);
+	Tavrel_enableAEC(h, 1);
+	Tavrel_enableAGC(h, 1);
+	Tavrel_enableVAD(h, 1);
+	Tavrel_enableCNG(h, 1);
+	Tavrel_setAudioQos(h, 1, 46, 0);
+	Tavrel_setVideoQos(h, 1, 34);
+	Tavrel_setRtpPortRange(h, 10000, 10100, 20000, 20100);
+	Tavrel_enableSessionTimer(h, 1800, 0);
+	Tavrel_setRtpKeepAlive(h, 1, 126, 5000);
+	Tavrel_setSrtpPolicy(h, 2);
+	Tavrel_enableCallForward(h, 0, "300");
+	Tavrel_disableCallForward(h);
+	EXPECT_EQ(Tavrel_getNumOfPlayoutDevices(h), 0);
+	EXPECT_EQ(Tavrel_getNumOfRecordingDevices(h), 0);
+	EXPECT_EQ(Tavrel_getNumOfVideoCaptureDevices(h), 0);
+	std::memset(buffer, 'x', sizeof buffer);
+	EXPECT_NE(Tavrel_getPlayoutDeviceName(h, 0, buffer, sizeof buffer), 0);
+	EXPECT_NE(Tavrel_getRecordingDeviceName(h, 0, buffer, sizeof buffer), 0);
+	EXPECT_NE(Tavrel_getVideoCaptureDeviceName(h, 0, buffer, sizeof buffer, second, sizeof second), 0);
+	EXPECT_EQ(buffer[0], 'x');
+	Tavrel_setAudioDeviceId(h, 0, 0);
+	Tavrel_setVideoDeviceId(h, 0);
+	EXPECT_EQ(Tavrel_getMicVolume(h), 0);
+	EXPECT_EQ(Tavrel_getSpeakerVolume(h), 0);
+	Tavrel_setMicVolume(h, 100);
+	Tavrel_setSpeakerVolume(h, 100);
+	Tavrel_muteMicrophone(h, 1);
+	Tavrel_muteSpeaker(h, 1);
+	Tavrel_audioPlayLoopbackTest(h, 1);
+	Tavrel_audioPlayLoopbackTest(h, 0);
+	Tavrel_unInitialize(h);
+}
+
+class LinphoneContract : public testing::Test {
+protected:
+	TempHome home;
+};
+
+TEST_F(LinphoneContract, NullAndStaleHandlesDoNothing)
+{
+	callEverything(nullptr);
+	Receiver receiver;
+	TAVREL_HANDLE h = start(receiver);
+	Tavrel_unInitialize(h);
+	callEverything(h);
+	// A forged handle next to the live one is just as stale.
+	TAVREL_HANDLE live = start(receiver);
+	callEverything(reinterpret_cast<TAVREL_HANDLE>(reinterpret_cast<std::uintptr_t>(live) + 1));
+	EXPECT_EQ(Tavrel_getMicVolume(live), 128);
+	Tavrel_unInitialize(live);
+	EXPECT_EQ(receiver.count(), 0u);
+}
+
+TEST_F(LinphoneContract, OneInstanceAtATimeAndNewHandles)
+{
+	Receiver receiver;
+	TAVREL_HANDLE first = start(receiver);
+	int error = 0;
+	EXPECT_EQ(Tavrel_initialize(&receiver, 0, 0, "", 5, "", 0, 0, &error), nullptr);
+	EXPECT_EQ(error, 2);
+	EXPECT_EQ(Tavrel_initialize(nullptr, 0, 0, "", 5, "", 0, 0, &error), nullptr);
+	EXPECT_NE(error, 0);
+	Tavrel_unInitialize(first);
+	TAVREL_HANDLE second = start(receiver);
+	EXPECT_NE(second, first);
+	Tavrel_unInitialize(second);
+}
+
+TEST_F(LinphoneContract, SessionIdsArePositiveAndNeverReused)
+{
+	std::set<int> seen;
+	Receiver receiver;
+	for (int round = 0; round < 2; ++round) {
+		TAVREL_HANDLE h = start(receiver);
+		EXPECT_LE(Tavrel_call(h, "bob", 1, 1), 0) << "no account yet";
+		// A server that is not there: the INVITEs go nowhere, but each call still gets its id.
+		ASSERT_EQ(Tavrel_setUser(h, "alice", "Alice", "alice", "pw", "127.0.0.1", 0, "", "127.0.0.1", 5, "", 0, "", 0), 0);
+		for (int i = 0; i < 3; ++i) {
+			const int id = Tavrel_call(h, "bob", 1, 1);
+			EXPECT_GT(id, 0);
+			EXPECT_TRUE(seen.insert(id).second) << id;
+			Tavrel_hangUp(h, id);
+			Tavrel_hangUp(h, id); // twice is harmless
+		}
+		Tavrel_unInitialize(h);
+	}
+}
+
+TEST_F(LinphoneContract, EventsComeOnTheSdkThreadAndOutliveTheInstance)
+{
+	Receiver receiver;
+	TAVREL_HANDLE h = start(receiver);
+	ASSERT_EQ(Tavrel_setUser(h, "alice", "", "", "pw", "127.0.0.1", 0, "", "127.0.0.1", 5, "", 0, "", 0), 0);
+	// Nobody answers on that port: the failure is reported once the wait runs out.
+	ASSERT_EQ(Tavrel_registerServer(h, 2, 0), 0);
+	ASSERT_TRUE(receiver.waitFor(TAVREL_REGISTER_FAILURE, std::chrono::seconds(10)));
+	EXPECT_EQ(receiver.threads.count(std::this_thread::get_id()), 0u);
+	Tavrel_unInitialize(h);
+	const size_t after = receiver.count();
+	std::this_thread::sleep_for(std::chrono::milliseconds(300)); // nothing may arrive once it is gone
+	EXPECT_EQ(receiver.count(), after);
+	SdkEvent *e = receiver.events.front();
+	EXPECT_EQ(e->GetType(), TAVREL_REGISTER_FAILURE);
+	EXPECT_GE(e->GetStatusCode(), 400);
+	char text[512] = {};
+	EXPECT_GT(e->GetStatusText(text, sizeof text), 0);
+	const int live = SdkEvent::LiveCount();
+	Tavrel_delCallbackParameters(e);
+	Tavrel_delCallbackParameters(e);
+	EXPECT_EQ(SdkEvent::LiveCount(), live - 1);
+	receiver.events.erase(receiver.events.begin());
+}
+
+TEST_F(LinphoneContract, DispatcherMayCallBackAndUnInitializeFromItsThread)
+{
+	struct Reentrant final : Tavrel::AbstractCallbackDispatcher {
+		void OnEvent(SdkEvent *event) override
+		{
+			volume = Tavrel_getMicVolume(handle); // a call from the SDK thread must not deadlock
+			Tavrel_unInitialize(handle);
+			Tavrel_delCallbackParameters(event);
+			std::lock_guard lock(mutex);
+			done = true;
+			changed.notify_all();
+		}
+		TAVREL_HANDLE handle = nullptr;
+		int volume = -1;
+		bool done = false;
+		std::mutex mutex;
+		std::condition_variable changed;
+	} receiver;
+	int error = 0;
+	receiver.handle = Tavrel_initialize(&receiver, 0, 0, "", 5, "", 0, 0, &error);
+	ASSERT_NE(receiver.handle, nullptr);
+	Tavrel_setUser(receiver.handle, "alice", "", "", "pw", "127.0.0.1", 0, "", "127.0.0.1", 5, "", 0, "", 0);
+	Tavrel_registerServer(receiver.handle, 2, 0);
+	std::unique_lock lock(receiver.mutex);
+	ASSERT_TRUE(receiver.changed.wait_for(lock, std::chrono::seconds(10), [&] { return receiver.done; }));
+	EXPECT_EQ(receiver.volume, 128);
+	lock.unlock();
+	// The instance is gone: a new one can start once the old thread has finished.
+	Receiver other;
+	TAVREL_HANDLE h = nullptr;
+	for (int i = 0; i < 100 && !h; ++i) {
+		h = Tavrel_initialize(&other, 0, 0, "", 5, "", 0, 0, &error);
+		if (!h)
+			std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	}
+	EXPECT_NE(h, nullptr);
+	Tavrel_unInitialize(h);
+}
+
+TEST_F(LinphoneContract, DeviceNamesFitTheBufferAndVolumesAreClamped)
+{
+	Receiver receiver;
+	TAVREL_HANDLE h = start(receiver);
+	const int n = Tavrel_getNumOfPlayoutDevices(h);
+	ASSERT_GT(n, 0); // silence stands in when there is no sound card
+	char name[8];
+	std::memset(name, 'x', sizeof name);
+	EXPECT_EQ(Tavrel_getPlayoutDeviceName(h, 0, name, 4), 0);
+	EXPECT_EQ(name[3], '\0');
+	EXPECT_EQ(name[4], 'x');
+	EXPECT_NE(Tavrel_getPlayoutDeviceName(h, n, name, 4), 0);
+	Tavrel_setMicVolume(h, 300);
+	EXPECT_EQ(Tavrel_getMicVolume(h), 255);
+	Tavrel_setSpeakerVolume(h, -4);
+	EXPECT_EQ(Tavrel_getSpeakerVolume(h), 0);
+	EXPECT_EQ(Tavrel_clearAudioCodec(h), 0);
+	EXPECT_EQ(Tavrel_addAudioCodec(h, 0), 0);
+	EXPECT_EQ(Tavrel_addAudioCodec(h, 101), 0);
+	EXPECT_NE(Tavrel_addAudioCodec(h, 55), 0);
+	Tavrel_unInitialize(h);
+}
+
+} // namespace
