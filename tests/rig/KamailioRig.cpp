@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -255,9 +256,25 @@ bool KamailioRig::start(std::chrono::milliseconds timeout, std::chrono::millisec
 	if (running())
 		return true;
 	const auto portDeadline = Clock::now() + portWait;
+	// Runs in other worktrees or test programs use the same port, and kamailio binds it with SO_REUSEADDR, so
+	// two of them would share it silently: a machine-wide lock makes them take turns.
+	if (m_lock < 0)
+		m_lock = open(kLockFile, O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+	if (m_lock < 0) {
+		m_error = std::string("cannot open ") + kLockFile + ": " + std::strerror(errno);
+		return false;
+	}
+	while (flock(m_lock, LOCK_EX | LOCK_NB) != 0) {
+		if (Clock::now() >= portDeadline) {
+			m_error = "another run holds the SIP rig (" + std::string(kLockFile) + ")";
+			return false;
+		}
+		std::this_thread::sleep_for(std::chrono::milliseconds(100)); // flock has no timed wait
+	}
 	while (!portFree(kPort)) {
 		if (Clock::now() >= portDeadline) {
 			m_error = "UDP 127.0.0.1:5099 stays in use by another process";
+			releaseLock();
 			return false;
 		}
 		std::this_thread::sleep_for(std::chrono::milliseconds(100)); // another run holds it; no event to wait on
@@ -271,6 +288,7 @@ bool KamailioRig::start(std::chrono::milliseconds timeout, std::chrono::millisec
 	const pid_t pid = fork();
 	if (pid < 0) {
 		m_error = std::string("fork: ") + std::strerror(errno);
+		releaseLock();
 		return false;
 	}
 	if (pid == 0) {
@@ -299,6 +317,7 @@ bool KamailioRig::start(std::chrono::milliseconds timeout, std::chrono::millisec
 		if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
 			m_pid = -1;
 			m_error = "kamailio exited at start:\n" + log();
+			releaseLock();
 			return false;
 		}
 		if (answersOptions(std::chrono::milliseconds(300)))
@@ -309,10 +328,19 @@ bool KamailioRig::start(std::chrono::milliseconds timeout, std::chrono::millisec
 	return false;
 }
 
+void KamailioRig::releaseLock()
+{
+	if (m_lock >= 0)
+		close(m_lock);
+	m_lock = -1;
+}
+
 void KamailioRig::stop(std::chrono::milliseconds timeout)
 {
-	if (m_pid <= 0)
+	if (m_pid <= 0) {
+		releaseLock();
 		return;
+	}
 	kill(m_pid, SIGTERM);
 	const auto deadline = Clock::now() + timeout;
 	bool reaped = false;
@@ -334,6 +362,7 @@ void KamailioRig::stop(std::chrono::milliseconds timeout)
 	while (!processes().empty() && Clock::now() < killDeadline)
 		std::this_thread::sleep_for(std::chrono::milliseconds(10));
 	m_pid = -1;
+	releaseLock();
 }
 
 std::string KamailioRig::log() const

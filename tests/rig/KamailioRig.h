@@ -30,6 +30,8 @@ public:
 
 	static constexpr int kPort = 5099;
 	static constexpr const char *kDomain = "127.0.0.1";
+	// Held (flock) while a rig runs, by any program on this machine.
+	static constexpr const char *kLockFile = "/tmp/orvane-sip-rig.lock";
 	// alice, bob, carol, dave (password <user>pw), the README's demo account demo/demo and its demo extension
 	// 600 (password 600pw, where the demo service's peer registers).
 	static const std::vector<Account> &accounts();
@@ -64,8 +66,10 @@ public:
 private:
 	void writeConfig() const;
 	bool answersOptions(std::chrono::milliseconds timeout) const;
+	void releaseLock();
 
 	std::unique_ptr<RunFolder> m_folder;
 	pid_t m_pid = -1;
+	int m_lock = -1;
 	std::string m_error;
 };

@@ -2,6 +2,7 @@
 #include "rig/KamailioRig.h"
 #include "rig/MwiNotifier.h"
 #include "rig/PeerClient.h"
+#include "rig/WavFile.h"
 
 #include <gtest/gtest.h>
 
@@ -122,14 +123,65 @@ TEST_F(RigSelfTest, MwiNotifyIsAnswered200ByTheRegisteredPeer)
 	EXPECT_EQ(MwiNotifier::notify("carol", 1, 0), 404);
 }
 
+TEST_F(RigSelfTest, HoldAndBlindTransferPassTheProxy)
+{
+	auto alice = registeredPeer("alice");
+	auto bob = registeredPeer("bob");
+	auto carol = registeredPeer("carol");
+	ASSERT_TRUE(bob->command("autoanswer on"));
+	ASSERT_TRUE(carol->command("autoanswer on"));
+	ASSERT_TRUE(alice->command("call sip:bob@127.0.0.1"));
+	ASSERT_TRUE(bob->waitFor("^call-state StreamsRunning$")) << bob->transcript();
+	ASSERT_TRUE(alice->waitFor("^call-state StreamsRunning$")) << alice->transcript();
+
+	ASSERT_TRUE(alice->command("hold"));
+	EXPECT_TRUE(alice->waitFor("^call-state Paused$")) << alice->transcript();
+	EXPECT_TRUE(bob->waitFor("^call-state PausedByRemote$")) << bob->transcript();
+	ASSERT_TRUE(alice->command("resume"));
+	EXPECT_TRUE(alice->waitFor("^call-state StreamsRunning$")) << alice->transcript();
+	EXPECT_TRUE(bob->waitFor("^call-state StreamsRunning$")) << bob->transcript();
+
+	// bob hands alice over to carol: alice gets the REFER and calls carol herself.
+	ASSERT_TRUE(bob->command("transfer sip:carol@127.0.0.1"));
+	EXPECT_TRUE(alice->waitFor("^referred sip:carol@127.0.0.1")) << alice->transcript();
+	EXPECT_TRUE(carol->waitFor("^incoming sip:alice@127.0.0.1")) << carol->transcript();
+	EXPECT_TRUE(carol->waitFor("^call-state StreamsRunning$")) << carol->transcript();
+	EXPECT_TRUE(bob->waitFor("^transfer-state Connected$")) << bob->transcript();
+	EXPECT_TRUE(bob->waitFor("^call-state Released$")) << bob->transcript();
+}
+
+TEST_F(RigSelfTest, DemoPeerAnswersWithItsToneAndAnswersDigitsWithTheirTones)
+{
+	auto demo = registeredPeer("600");
+	ASSERT_TRUE(demo->command("demo on"));
+	auto bob = registeredPeer("bob");
+	ASSERT_TRUE(bob->command("call sip:600@127.0.0.1"));
+	ASSERT_TRUE(bob->waitFor("^call-state StreamsRunning$")) << bob->transcript();
+	ASSERT_TRUE(demo->waitFor("^call-state StreamsRunning$")) << demo->transcript();
+	ASSERT_TRUE(bob->command("dtmf 5"));
+	ASSERT_TRUE(demo->waitFor("^dtmf 5$")) << demo->transcript();
+	EXPECT_TRUE(demo->waitFor("^tone 5$")) << demo->transcript();
+	EXPECT_TRUE(demo->waitFor("^tone-done 5$")) << demo->transcript();
+	ASSERT_TRUE(bob->command("hangup"));
+	ASSERT_TRUE(bob->waitFor("^call-state Released$")) << bob->transcript();
+	bob->stop(); // the received audio is complete once the core has closed it
+
+	WavFile heard;
+	ASSERT_TRUE(heard.load(bob->runDir() + "/incoming-audio.wav")) << heard.error();
+	ASSERT_GT(heard.seconds(), 0.3);
+	EXPECT_TRUE(heard.hasTones({523.25}, 0.5)) << "no chime";
+	EXPECT_TRUE(heard.hasTones({770, 1336}, 0.2)) << "no tone for 5";
+	EXPECT_FALSE(heard.hasTones({697, 1209}, 0.2)) << "a tone for 1, which was never sent";
+}
+
 TEST_F(RigSelfTest, StopLeavesNoKamailioProcessAndFreesThePort)
 {
 	EXPECT_FALSE(rig.processes().empty());
 	rig.stop();
 	EXPECT_FALSE(rig.running());
 	EXPECT_TRUE(rig.processes().empty());
-	// The port is free at once: a start that may not wait for it succeeds.
-	ASSERT_TRUE(rig.start(10s, 0ms)) << rig.error();
+	// Startable again: the lock and the port were given back.
+	ASSERT_TRUE(rig.start()) << rig.error();
 	EXPECT_FALSE(rig.processes().empty());
 	rig.stop();
 	EXPECT_TRUE(rig.processes().empty());

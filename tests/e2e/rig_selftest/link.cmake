@@ -1,3 +1,3 @@
 list(APPEND TEST_LINK orvane_sip_rig)
-set(TEST_TIMEOUT 90)
+set(TEST_TIMEOUT 180)
 set(TEST_PROPERTIES RESOURCE_LOCK sip_rig)

@@ -95,6 +95,8 @@ PeerAgent::~PeerAgent()
 	}
 	if (m_account)
 		linphone_account_unref(m_account);
+	if (m_playerCbs)
+		linphone_player_cbs_unref(m_playerCbs);
 	g_agent = nullptr;
 }
 
@@ -166,6 +168,8 @@ bool PeerAgent::start(std::string &error)
 	linphone_core_add_callbacks(m_core, cbs);
 	linphone_core_cbs_unref(cbs);
 
+	m_playerCbs = linphone_factory_create_player_cbs(f);
+	linphone_player_cbs_set_eof_reached(m_playerCbs, onToneEnd);
 	linphone_core_set_use_files(m_core, TRUE);
 	linphone_core_set_play_file(m_core, m_toneFile.c_str());
 	linphone_core_set_record_file(m_core, (dir + "/incoming-audio.wav").c_str());
@@ -212,9 +216,24 @@ void PeerAgent::playDigit(LinphoneCall *call, char digit)
 	if (!player)
 		return;
 	linphone_player_close(player);
+	// The call keeps one player; its user data marks that our callbacks are on it already.
+	if (linphone_player_get_user_data(player) != this) {
+		linphone_player_add_callbacks(player, m_playerCbs);
+		linphone_player_set_user_data(player, this);
+	}
 	const std::string file = m_options.runDir + "/dtmf-" + PeerText::digitName(digit) + ".wav";
-	if (linphone_player_open(player, file.c_str()) == 0)
-		linphone_player_start(player);
+	if (linphone_player_open(player, file.c_str()) == 0 && linphone_player_start(player) == 0) {
+		m_playingDigit = digit;
+		emit(std::string("tone ") + digit);
+	}
+}
+
+void PeerAgent::onToneEnd(LinphonePlayer *)
+{
+	if (g_agent && g_agent->m_playingDigit) {
+		g_agent->emit(std::string("tone-done ") + g_agent->m_playingDigit);
+		g_agent->m_playingDigit = 0;
+	}
 }
 
 void PeerAgent::onCallState(LinphoneCore *lc, LinphoneCall *call, LinphoneCallState state, const char *)
@@ -243,6 +262,13 @@ void PeerAgent::onCallState(LinphoneCore *lc, LinphoneCall *call, LinphoneCallSt
 			line += " " + std::to_string(code);
 	}
 	a->emit(line);
+	if (state == LinphoneCallStateStreamsRunning) {
+		const LinphoneCallParams *current = linphone_call_get_current_params(call);
+		const LinphonePayloadType *pt = current ? linphone_call_params_get_used_audio_payload_type(current) : nullptr;
+		if (pt)
+			a->emit(std::string("audio-codec ") + linphone_payload_type_get_mime_type(pt) + " " +
+			        std::to_string(linphone_payload_type_get_clock_rate(pt)));
+	}
 
 	if (state == LinphoneCallStateIncomingReceived) {
 		if (a->m_demo || a->m_mode == IncomingMode::Answer)

@@ -43,6 +43,7 @@ private:
 	static void onSubscriptionRequest(LinphoneCore *lc, LinphoneFriend *fr, const char *url);
 	static void onTransferState(LinphoneCore *lc, LinphoneCall *call, LinphoneCallState state);
 	static void onNotify(LinphoneCore *lc, LinphoneEvent *event, const char *name, const LinphoneContent *body);
+	static void onToneEnd(LinphonePlayer *player);
 	static void onMessageState(LinphoneChatMessage *message, LinphoneChatMessageState state);
 
 	void emit(const std::string &line) { m_emit(line); }
@@ -70,4 +71,6 @@ private:
 	bool m_acceptSubscriptions = true;
 	bool m_unregistering = false;
 	std::string m_toneFile;
+	LinphonePlayerCbs *m_playerCbs = nullptr;
+	char m_playingDigit = 0;
 };

@@ -4,10 +4,12 @@
 // Commands arrive on stdin, one per line; every command is answered "ok <verb>" or "error <verb> <why>", and
 // events are printed one per line on stdout:
 //   ready <port> | registered <user> | registration-failed <code> <phrase> | unregistered
-//   incoming <from-uri> <display> | call-state <State> [<sip code>] | referred <uri> | transfer-state <State>
+//   incoming <from-uri> <display> | call-state <State> [<sip code>] | audio-codec <mime> <rate> (streams running)
+//   referred <uri> | transfer-state <State>
 //   dtmf <digit> | message <from-uri> <text> | message-state <State> | presence <uri> <status> <note>
-//   subscription-request <from-uri> | notify <event> <body> | pong
-// Commands: register user password [display]; unregister; autoanswer on|off; ring-only; reject486; demo on|off;
+//   subscription-request <from-uri> | notify <event> <body> | tone <digit> | tone-done <digit> (demo) | pong
+// Commands: register user password [display]; unregister; autoanswer on|off; ring-only; reject486;
+//   demo on|off (answer every call with the chime and each received digit with its DTMF tone);
 //   call uri; answer; hangup; hold; resume; transfer uri; dtmf digits; message uri text; subscribe uri;
 //   unsubscribe uri; accept-subscriptions on|off; publish online|busy|away|on-the-phone|offline [note]; ping; quit
 // Texts (display, message, note, body) escape backslash, CR and LF as \\, \r and \n.
