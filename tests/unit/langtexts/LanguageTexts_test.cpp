@@ -164,4 +164,17 @@ TEST(LanguageTexts, EachLanguageNamesItselfDifferently)
 	EXPECT_EQ(names.size(), std::size(LanguageFiles));
 }
 
+TEST(LanguageTexts, EveryOtherLanguageIsTranslatedFromEnglish)
+{
+	for (const Language &language : languages()) {
+		if (language.name == "SP_ENG")
+			continue;
+		size_t same = 0;
+		for (size_t i = 0; i < LanguageCatalogue().size(); ++i)
+			same += language.strings.At(i) == english().strings.At(i);
+		// Names, numbers and short technical words may stay as they are; most texts may not.
+		EXPECT_LT(same, LanguageCatalogue().size() / 5) << language.name;
+	}
+}
+
 } // namespace
