@@ -1,6 +1,7 @@
 #include "localisation/LanguageFiles.h"
 
 #include "core/BrindleApp.h"
+#include "core/OptionsInfo.h"
 #include "core/ProgramObjects.h"
 #include "core/TextConversions.h"
 #include "localisation/LanguageStrings.h"
@@ -193,7 +194,7 @@ void CBrindleApp::ExtractLanguageFiles(const CString &languageFolder)
 
 bool CBrindleApp::LoadLanguage()
 {
-	return LoadLanguageFile(LanguageFolder(), CString(), BuildLanguageKey(), theStrings());
+	return LoadLanguageFile(LanguageFolder(), AnsiToWide(theOptions().Language), BuildLanguageKey(), theStrings());
 }
 
 void CBrindleApp::DeleteLanguageFiles()

@@ -1,5 +1,6 @@
 #include "core/BrindleApp.h"
 #include "core/Des.h"
+#include "core/OptionsInfo.h"
 #include "core/ProgramObjects.h"
 #include "core/TextConversions.h"
 #include "localisation/LanguageFiles.h"
@@ -240,6 +241,37 @@ TEST_F(LanguageFilesTest, StartUpWithoutLanguageFilesFailsWithTheFixedText)
 	EXPECT_FALSE(LoadLanguageThenDeleteFiles(app));
 	EXPECT_STREQ(LanguageLoadFailedText, L"Load language file failed, Softphone will exit.");
 	EXPECT_TRUE(filesIn(folderNative).empty());
+}
+
+// The language the options name, as start-up reads it; anything but one of the seven fails and writes nothing.
+TEST_F(LanguageFilesTest, StartUpLoadsTheLanguageTheOptionsName)
+{
+	struct Case {
+		std::string language;
+		bool loads;
+		std::wstring title;
+	};
+	const std::vector<Case> cases = {
+	    {"SP_ENG", true, L"Orvane Softphone"}, {"sp_rus", true, L"Orvane Softphone"},
+	    {"", true, L"Orvane 软电话"},          {"SP_DEU", false, L""},
+	    {"../../SP_ENG", false, L""},          {"SP_ENG/../SP_CHS", false, L""},
+	};
+	const std::string saved = theOptions().Language;
+	CBrindleApp app;
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.language);
+		theOptions().Language = c.language;
+		app.ExtractLanguageFiles(folder);
+		EXPECT_EQ(LoadLanguageThenDeleteFiles(app), c.loads);
+		if (c.loads) {
+			EXPECT_EQ(theStrings().Get(L"DLG_LOGIN", 20000).str(), c.title);
+			EXPECT_FALSE(theStrings().Get(L"MENU_STATUS", 16000).IsEmpty());
+		}
+		EXPECT_TRUE(filesIn(folderNative).empty());
+		EXPECT_EQ(filesIn(program), std::set<std::string>{"Language"});
+		EXPECT_EQ(filesIn(home.root()).count("SP_ENG.INI"), 0u);
+	}
+	theOptions().Language = saved;
 }
 
 // Every language the executable carries deciphers under the build's key and yields all its texts.
