@@ -151,8 +151,9 @@ TEST(PlaySound, RealPlayerIsQuietWithoutASoundDevice)
 	const BOOL played = PlaySoundW(name.c_str(), nullptr, SND_ASYNC | SND_FILENAME);
 	PlaySoundW(name.c_str(), nullptr, SND_ASYNC | SND_FILENAME | SND_LOOP);
 	// The temporary runtime folder has no sound server: nothing can play, and that is no success.
-	if (!std::getenv("PULSE_SERVER"))
+	if (!std::getenv("PULSE_SERVER")) {
 		EXPECT_FALSE(played);
+	}
 	QElapsedTimer timer;
 	timer.start();
 	while (timer.elapsed() < 300)
