@@ -9,6 +9,7 @@
 #include "win/InternetSession.h"
 #include "win/Kernel.h"
 #include "win/Keyboard.h"
+#include "win/Menu.h"
 #include "win/Registry.h"
 #include "win/Shell.h"
 #include "win/Sound.h"

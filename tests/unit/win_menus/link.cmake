@@ -1,0 +1,2 @@
+# The program's menu resources.
+list(APPEND TEST_LINK orvane_menu_resources)
