@@ -1,4 +1,5 @@
-// Menus: the program's menu resources, their items and states, and pop-up tracking.
+// Menus: the program's menu resources, their items and states. Showing a pop-up (TrackPopupMenu) belongs
+// with the windows it reports to and is not here yet; the TPM_ flags are.
 //
 // A menu resource is the text resource "MENU"/<id> (resources/menus/<id>.menu, see the README there). Items
 // are found by command id (searching sub-menus too) or by position (MF_BYPOSITION).
@@ -6,10 +7,6 @@
 
 #include "win/CString.h"
 #include "win/WinTypes.h"
-
-#include <functional>
-
-class CWnd;
 
 constexpr UINT MF_STRING = 0x0000;
 constexpr UINT MF_ENABLED = 0x0000;
@@ -95,19 +92,6 @@ BOOL CheckMenuRadioItem(HMENU menu, UINT first, UINT last, UINT item, UINT flags
 BOOL SetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, const MENUITEMINFOW *info);
 BOOL GetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, MENUITEMINFOW *info);
 
-// Shows the pop-up at the screen point. With TPM_RETURNCMD returns the chosen command (0 for none);
-// otherwise returns nonzero when an item was chosen and posts WM_COMMAND with its id to the owner.
-BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT *rect);
-
-// Tests choose in place of the user: the handler gets the pop-up and the point and answers a command id
-// (0: dismissed). An empty handler restores the real pop-up.
-struct PopupMenuRequest {
-	HMENU menu = nullptr;
-	UINT flags = 0;
-	POINT point;
-	HWND owner = nullptr;
-};
-void SetPopupMenuHandlerForTesting(std::function<UINT(const PopupMenuRequest &)> handler);
 
 // MFC's menu object. Menus loaded or created through it are destroyed with it; those from FromHandle and
 // GetSubMenu belong to their menu.
@@ -152,8 +136,6 @@ public:
 	{
 		return ::GetMenuItemInfoW(m_hMenu, item, byPosition, info);
 	}
-	// With TPM_RETURNCMD the chosen command; otherwise nonzero when one was chosen and sent to owner.
-	BOOL TrackPopupMenu(UINT flags, int x, int y, CWnd *owner, const RECT *rect = nullptr);
 
 	HMENU m_hMenu = nullptr;
 
