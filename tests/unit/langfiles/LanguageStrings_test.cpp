@@ -10,6 +10,8 @@
 #include <set>
 #include <string>
 
+using namespace std::string_literals;
+
 namespace
 {
 
@@ -95,7 +97,8 @@ TEST_F(IniTest, LookupCases)
 	    {"key of another section", "[A]\n30013=A\n[CALL_WND]\n30012=B\n", L"CALL_WND", L"30013", L""},
 	    {"byte-order mark", "\xEF\xBB\xBF[CALL_WND]\n30013=Marked\n", L"CALL_WND", L"30013", L"Marked"},
 	    {"Chinese and Russian", "[X]\n1=注册失败\n2=Ошибка\n", L"X", L"2", L"Ошибка"},
-	    {"zero padding ends the text", std::string("[X]\n1=end\n\0\0\0junk=1\n", 22), L"X", L"1", L"end"},
+	    {"zero padding ends the text", "[X]\n1=end\n\0\0\0\n2=hidden\n"s, L"X", L"2", L""},
+	    {"text before zero padding", "[X]\n1=end\n\0\0\0\n2=hidden\n"s, L"X", L"1", L"end"},
 	    {"value with equals sign", "[X]\n1=a=b\n", L"X", L"1", L"a=b"},
 	};
 	for (const LookupCase &c : cases) {

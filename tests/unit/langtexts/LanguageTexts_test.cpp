@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -53,13 +52,21 @@ std::string address(size_t index)
 	return Utf8FromCString(key.section) + "/" + Utf8FromCString(key.key);
 }
 
+// The printf conversions of a text ("%s", "%02d", "%%"), in order.
 std::vector<std::string> placeholders(const CString &text)
 {
-	static const std::regex pattern("%[-+ 0#]*[0-9]*(\\.[0-9]+)?(l|ll|h)?[sdiuxXcSCfgp%]");
 	const std::string utf8 = Utf8FromCString(text);
+	const std::string flags = "-+ 0#.123456789lh";
 	std::vector<std::string> found;
-	for (auto it = std::sregex_iterator(utf8.begin(), utf8.end(), pattern); it != std::sregex_iterator(); ++it)
-		found.push_back(it->str());
+	for (size_t i = utf8.find('%'); i != std::string::npos; i = utf8.find('%', i + 1)) {
+		size_t end = i + 1;
+		while (end < utf8.size() && flags.find(utf8[end]) != std::string::npos)
+			++end;
+		if (end < utf8.size() && std::string("sdiuxXcSCfgp%").find(utf8[end]) != std::string::npos) {
+			found.push_back(utf8.substr(i, end - i + 1));
+			i = end;
+		}
+	}
 	return found;
 }
 
