@@ -59,7 +59,7 @@ QImage Preview::render(const SkinWindow &w, int variant) const
 		const QRect r = c.rect;
 		const bool checkable = c.type == "CHECK" || c.type == "RADIO";
 		const bool button = c.type == "PUSHBUTTON" || checkable;
-		const int state = button ? variant : (variant == 3 ? 3 : 0);
+		const int state = c.has("disabled") ? 3 : button ? variant : (variant == 3 ? 3 : 0);
 		const int checkedOffset = checkable && variant >= 1 && variant <= 2 ? 4 : 0;
 		if (c.type == "TREECTRL") {
 			p.fillRect(r, Qt::white);

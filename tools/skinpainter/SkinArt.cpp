@@ -68,94 +68,6 @@ const QColor kFieldLine(0xC4, 0xCD, 0xD9);
 
 enum State { Normal, Hover, Pressed, Disabled };
 
-const QVector<SkinBitmap> kTable = {
-    {132, "CallLog1.BMP"},
-    {134, "CallLog2.BMP"},
-    {135, "CallLog3.BMP"},
-    {136, "CallLog4.BMP"},
-    {137, "CallPhones_C.bmp"},
-    {138, "CallPhones_D.bmp"},
-    {139, "CallPhones_H.bmp"},
-    {140, "CallPhones_N.bmp"},
-    {141, "CallPhones_S.bmp"},
-    {215, "WebCam.bmp"},
-    {149, "Friends.bmp"},
-    {150, "Friends_C.bmp"},
-    {151, "History.bmp"},
-    {152, "History_C.bmp"},
-    {153, "Main.bmp"},
-    {154, "Main_H.bmp"},
-    {155, "Main_N.bmp"},
-    {156, "Main_S.bmp"},
-    {157, "ScrollBar_H.bmp"},
-    {158, "ScrollBar_N.bmp"},
-    {159, "ScrollBar_S.bmp"},
-    {160, "ScrollBarThumb_D.bmp"},
-    {161, "ScrollBarThumb_H.bmp"},
-    {162, "ScrollBarThumb_N.bmp"},
-    {163, "ScrollBarThumb_S.bmp"},
-    {330, "Tick_H.bmp"},
-    {331, "Tick_N.bmp"},
-    {332, "Tick_S.bmp"},
-    {216, "LINE5_CK.bmp"},
-    {217, "LINE1_CK.bmp"},
-    {218, "LINE2_CK.bmp"},
-    {219, "LINE3_CK.bmp"},
-    {220, "LINE4_CK.bmp"},
-    {237, "RECORD_CK.bmp"},
-    {238, "TRANSFER_CK.bmp"},
-    {244, "MICMUTE_CK.bmp"},
-    {245, "SPKMUTE_CK.bmp"},
-    {285, "CONTACT_CANCEL_BUTTONS.bmp"},
-    {287, "CONTACT_GROUPS.bmp"},
-    {288, "CONTACT_IMAGES.bmp"},
-    {289, "CONTACT_OK_BUTTONS.bmp"},
-    {290, "NEW_CHAT.bmp"},
-    {291, "NEW_CONTACT_DETAILS.bmp"},
-    {292, "NEW_VIDEO_N.bmp"},
-    {293, "ONLINE_WINDOW.bmp"},
-    {294, "SEND_VIDEO.bmp"},
-    {295, "VIDEO_CLOSED_BUTTONS.bmp"},
-    {296, "VIDEO_MINI_BUTTONS.bmp"},
-    {299, "AudioCodecTaskBk.bmp"},
-    {301, "GROUPBOX_BOTTOM.bmp"},
-    {302, "GROUPBOX_LEFT.bmp"},
-    {303, "GROUPBOX_RIGHT.bmp"},
-    {304, "GROUPBOX_TOP.bmp"},
-    {305, "New_Advanced.bmp"},
-    {307, "New_Checkbox.bmp"},
-    {308, "New_Edit.bmp"},
-    {309, "New_Edit2.bmp"},
-    {310, "New_Login.bmp"},
-    {310, "New_Login.bmp"},
-    {311, "NEW_MESSAGEBOX1.bmp"},
-    {312, "NEW_MESSAGEBOX2.bmp"},
-    {313, "Progress.bmp"},
-    {314, "ProgressPos.bmp"},
-    {315, "RADIO_CHECKED_N.bmp"},
-    {316, "RADIO_CHECKED_H.bmp"},
-    {317, "RADIO_CHECKED_S.bmp"},
-    {318, "RADIO_N.bmp"},
-    {255, "MsgBox.bmp"},
-    {319, "RADIO_H.bmp"},
-    {320, "RADIO_S.bmp"},
-    {321, "TaskBk.bmp"},
-    {322, "StopVideo_S.bmp"},
-    {323, "VideoCodecTaskBk.bmp"},
-    {324, "VOLUME_SLIDER.bmp"},
-    {325, "VOLUMETBS.bmp"},
-    {326, "LOGIN_BUTTONS.bmp"},
-    {327, "NEW_UPDATEWINDOW.bmp"},
-    {328, "Setting.bmp"},
-    {329, "TreeItemBk.bmp"},
-    {333, "mute_mic.bmp"},
-    {334, "mute_spk.bmp"},
-    {336, "answer.bmp"},
-    {337, "hang_up.bmp"},
-    {338, "dial_toolbar.bmp"},
-    {339, "vm.bmp"},
-};
-
 QColor Mix(const QColor &a, const QColor &b, double t)
 {
 	return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
@@ -724,11 +636,6 @@ void Logo(QPainter &p, const QRectF &r, int s)
 
 } // namespace
 
-const QVector<SkinBitmap> &SkinBitmapTable()
-{
-	return kTable;
-}
-
 void DrawNineGrid(QPainter &p, const QRect &target, const QImage &image, QPoint point)
 {
 	if (image.isNull() || target.isEmpty())
@@ -1036,6 +943,10 @@ QImage SkinArt::windowBackground(const SkinWindow &w, int state) const
 			p.fillRect(QRect(8, 32, W - 16, 303), QColor(0x0B, 0x0F, 0x14));
 			p.setRenderHint(QPainter::Antialiasing);
 			Camera(p, QPointF(W / 2.0, 32 + 151), 44, QColor(0x2A, 0x33, 0x42));
+			// the frame of the own picture, bottom right of the remote one
+			p.setPen(QPen(QColor(0x36, 0x42, 0x58), 1));
+			p.setBrush(QColor(0x12, 0x17, 0x1F));
+			p.drawRoundedRect(QRectF(312.5, 226.5, 113, 101), 4, 4);
 		} else if (look == "setting") {
 			p.fillRect(QRect(1, top + 1, 128, H - top - 2), kBand2);
 			p.fillRect(QRect(129, top + 1, 1, H - top - 2), line());

@@ -6,15 +6,6 @@
 #include <QImage>
 #include <QPainter>
 
-// One entry of the bitmap table: the resource number and the file name it is written under.
-struct SkinBitmap {
-	int resource;
-	const char *file;
-};
-
-// The 85 entries in write order (one resource is listed twice under the same name).
-const QVector<SkinBitmap> &SkinBitmapTable();
-
 class SkinArt
 {
 public:

@@ -7,6 +7,7 @@
 #include "Preview.h"
 #include "SkinArt.h"
 #include "SkinSource.h"
+#include "core/SkinBitmapTable.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -92,8 +93,8 @@ int main(int argc, char **argv)
 
 	// Every image the layout names is one the program carries, or one it knowingly leaves out.
 	QStringList carried;
-	for (const SkinBitmap &b : SkinBitmapTable())
-		carried << QString::fromLatin1(b.file);
+	for (size_t i = 0; i < SkinBitmapCount; ++i)
+		carried << QString::fromLatin1(SkinBitmapTable[i].file);
 	for (const SkinWindow &w : source.windows) {
 		QStringList names = w.backgrounds;
 		names << w.hide;
@@ -113,7 +114,8 @@ int main(int argc, char **argv)
 	QDir().mkpath(resourceDir + "/SKINFILES");
 	QString qrc = "<RCC>\n<qresource prefix=\"/BITMAP\">\n";
 	QSet<int> numbers;
-	for (const SkinBitmap &b : SkinBitmapTable()) {
+	for (size_t i = 0; i < SkinBitmapCount; ++i) {
+		const SkinBitmapEntry &b = SkinBitmapTable[i];
 		const QString file = QString::fromLatin1(b.file);
 		if (numbers.contains(b.resource))
 			continue;

@@ -1,0 +1,278 @@
+// The bitmap writer and the skin writer that puts the carried skin on disk at start.
+#include "core/BrindleApp.h"
+#include "core/DIBSectionLite.h"
+#include "core/SkinBitmapTable.h"
+#include "support/TempHome.h"
+#include "win/EmbeddedResource.h"
+#include "win/Files.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+template <typename T> T Little(const std::string &bytes, size_t at)
+{
+	T value{};
+	std::memcpy(&value, bytes.data() + at, sizeof(T));
+	return value;
+}
+
+template <typename T> void Put(std::string &out, T value)
+{
+	out.append(reinterpret_cast<const char *>(&value), sizeof(T));
+}
+
+// A packed bitmap of width x height at bits per pixel, each byte of the pixel rows numbered, with a colour
+// table of colours entries; resolution fields set, as an image editor leaves them.
+std::string PackedBitmap(int width, int height, int bits, int colours)
+{
+	std::string out;
+	const std::uint32_t stride = CDIBSectionLite::RowStride(width, bits);
+	Put<std::uint32_t>(out, 40);
+	Put<std::int32_t>(out, width);
+	Put<std::int32_t>(out, height);
+	Put<std::uint16_t>(out, 1);
+	Put<std::uint16_t>(out, std::uint16_t(bits));
+	Put<std::uint32_t>(out, 0);
+	Put<std::uint32_t>(out, 0);
+	Put<std::int32_t>(out, 2835);
+	Put<std::int32_t>(out, 2835);
+	Put<std::uint32_t>(out, std::uint32_t(colours == (1 << bits) ? 0 : colours));
+	Put<std::uint32_t>(out, 7);
+	for (int i = 0; i < colours; ++i) {
+		out += char(i);
+		out += char(255 - i);
+		out += char(i / 2);
+		out += char(0x55); // not 0: the written table clears it
+	}
+	for (std::uint32_t i = 0; i < stride * std::uint32_t(std::abs(height)); ++i)
+		out += char(i * 7 + 3);
+	return out;
+}
+
+std::string ReadFile(const std::string &path)
+{
+	std::string contents;
+	ReadWholeFile(path, contents);
+	return contents;
+}
+
+std::set<std::string> FilesIn(const std::string &folder)
+{
+	std::set<std::string> names;
+	if (fs::is_directory(folder))
+		for (const auto &entry : fs::directory_iterator(folder))
+			names.insert(entry.path().filename().string());
+	return names;
+}
+
+} // namespace
+
+TEST(DIBSectionLite, WritesTheFileAsTheFormatGivesForEveryDepth)
+{
+	TempHome home;
+	struct Case {
+		int bits, colours;
+		std::uint32_t offset;
+	};
+	for (const Case c :
+	     {Case{1, 2, 62}, Case{4, 16, 118}, Case{8, 256, 1078}, Case{16, 0, 54}, Case{24, 0, 54}, Case{32, 0, 54}}) {
+		SCOPED_TRACE(c.bits);
+		const std::string source = PackedBitmap(10, 3, c.bits, c.colours);
+		CDIBSectionLite dib;
+		ASSERT_TRUE(dib.CreateFromBitmap(source.data(), source.size()));
+		const std::string path = home.path("out" + std::to_string(c.bits) + ".bmp");
+		ASSERT_TRUE(dib.WriteBmpFile(CString(path.c_str())));
+		const std::string file = ReadFile(path);
+		const std::uint32_t stride = ((10 * c.bits + 31) / 32) * 4;
+		const std::uint32_t image = stride * 3;
+		ASSERT_EQ(file.size(), 54 + 4 * std::uint32_t(c.colours) + image);
+		EXPECT_EQ(file.substr(0, 2), "BM");
+		EXPECT_EQ(Little<std::uint32_t>(file, 2), file.size());
+		EXPECT_EQ(Little<std::uint32_t>(file, 6), 0u);
+		EXPECT_EQ(Little<std::uint32_t>(file, 10), c.offset);
+		EXPECT_EQ(Little<std::uint32_t>(file, 14), 40u);
+		EXPECT_EQ(Little<std::int32_t>(file, 18), 10);
+		EXPECT_EQ(Little<std::int32_t>(file, 22), 3);
+		EXPECT_EQ(Little<std::uint16_t>(file, 26), 1);
+		EXPECT_EQ(Little<std::uint16_t>(file, 28), c.bits);
+		EXPECT_EQ(Little<std::uint32_t>(file, 30), 0u);
+		EXPECT_EQ(Little<std::uint32_t>(file, 34), image);
+		for (size_t at : {38, 42, 46, 50})
+			EXPECT_EQ(Little<std::uint32_t>(file, at), 0u) << "resolution and colour counts are cleared";
+		for (int i = 0; i < c.colours; ++i) {
+			EXPECT_EQ(std::uint8_t(file[54 + 4 * i]), std::uint8_t(i));
+			EXPECT_EQ(std::uint8_t(file[54 + 4 * i + 1]), std::uint8_t(255 - i));
+			EXPECT_EQ(std::uint8_t(file[54 + 4 * i + 3]), 0);
+		}
+		EXPECT_EQ(file.substr(c.offset), source.substr(source.size() - image)) << "rows as the bitmap holds them";
+	}
+}
+
+TEST(DIBSectionLite, KeepsRowsBottomUpAndTakesAGivenPalette)
+{
+	// A top-down bitmap is written bottom row first.
+	std::string source = PackedBitmap(2, -2, 24, 0);
+	CDIBSectionLite dib;
+	ASSERT_TRUE(dib.CreateFromBitmap(source.data(), source.size()));
+	EXPECT_EQ(dib.GetHeight(), 2);
+	const std::string file = dib.BmpFileBytes();
+	ASSERT_EQ(file.size(), 54u + 16u);
+	EXPECT_EQ(file.substr(54, 8), source.substr(40 + 8, 8));
+	EXPECT_EQ(file.substr(62, 8), source.substr(40, 8));
+
+	// A palette replaces the colour table.
+	source = PackedBitmap(4, 1, 1, 2);
+	const CDIBSectionLite::Colour palette[2] = {{1, 2, 3, 9}, {4, 5, 6, 9}};
+	ASSERT_TRUE(dib.CreateFromBitmap(source.data(), source.size(), palette, 2));
+	const std::string withPalette = dib.BmpFileBytes();
+	EXPECT_EQ(withPalette.substr(54, 8), std::string("\x01\x02\x03\x00\x04\x05\x06\x00", 8));
+	EXPECT_EQ(dib.GetPalette().size(), 2u);
+}
+
+TEST(DIBSectionLite, RefusesWhatItCannotHoldOrWrite)
+{
+	TempHome home;
+	CDIBSectionLite dib;
+	EXPECT_TRUE(dib.IsEmpty());
+	EXPECT_FALSE(dib.WriteBmpFile(CString(home.path("empty.bmp").c_str())));
+	std::string source = PackedBitmap(10, 3, 8, 256);
+	EXPECT_FALSE(dib.CreateFromBitmap(source.data(), source.size() - 1)) << "pixel rows cut short";
+	EXPECT_FALSE(dib.CreateFromBitmap(nullptr, 0));
+	std::string badDepth = source;
+	badDepth[14] = 7;
+	EXPECT_FALSE(dib.CreateFromBitmap(badDepth.data(), badDepth.size()));
+	std::string compressed = source;
+	compressed[16] = 1; // run-length encoded
+	EXPECT_FALSE(dib.CreateFromBitmap(compressed.data(), compressed.size()));
+	ASSERT_TRUE(dib.CreateFromBitmap(source.data(), source.size()));
+	EXPECT_FALSE(dib.WriteBmpFile(static_cast<const wchar_t *>(nullptr)));
+	EXPECT_FALSE(dib.WriteBmpFile(CString(L"")));
+	EXPECT_FALSE(dib.WriteBmpFile(CString(home.path("no/such/folder/x.bmp").c_str())));
+	EXPECT_FALSE(dib.CreateFromResource(UINT(65534)));
+	EXPECT_FALSE(dib.CreateFromResource(UINT(0x10000 + 132)));
+	EXPECT_TRUE(dib.IsEmpty()) << "a failed load leaves nothing behind";
+	EXPECT_TRUE(dib.CreateFromResource(L"#132"));
+	EXPECT_FALSE(dib.CreateFromResource(L"CallLog1"));
+}
+
+TEST(DIBSectionLite, LoadsEveryCarriedBitmap)
+{
+	std::set<int> seen;
+	for (size_t i = 0; i < SkinBitmapCount; ++i) {
+		CDIBSectionLite dib;
+		SCOPED_TRACE(SkinBitmapTable[i].file);
+		ASSERT_TRUE(dib.CreateFromResource(SkinBitmapTable[i].resource));
+		EXPECT_GT(dib.GetWidth(), 0);
+		EXPECT_EQ(dib.GetBitCount(), 24) << "the skin's bitmaps are 24-bit";
+		seen.insert(SkinBitmapTable[i].resource);
+	}
+	EXPECT_EQ(SkinBitmapCount, 85u);
+	EXPECT_EQ(seen.size(), 84u);
+}
+
+class SkinFilesTest : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		program = home.path("program");
+		fs::create_directories(program);
+		SetModuleFileNameForTesting(std::wstring(CString((program + "/orvane").c_str()).str()));
+		skin = program + "/Skins/Orvane";
+		language = program + "/Language/Orvane";
+	}
+	void TearDown() override { SetModuleFileNameForTesting(L""); }
+
+	TempHome home;
+	std::string program, skin, language;
+};
+
+TEST_F(SkinFilesTest, AStartWritesEveryBitmapThenTheHeaderTheLayoutAndTheLanguages)
+{
+	CBrindleApp app;
+	app.ExtractSkinFiles();
+	for (const char *folder : {"Skins", "Skins/Orvane", "Skins/Orvane/avatars", "Language", "Language/Orvane"})
+		EXPECT_TRUE(fs::is_directory(program + "/" + folder)) << folder;
+	EXPECT_TRUE(FilesIn(skin + "/avatars").empty());
+
+	std::set<std::string> expected{"avatars", "Resource.h", "the.xui"};
+	for (size_t i = 0; i < SkinBitmapCount; ++i)
+		expected.insert(SkinBitmapTable[i].file);
+	EXPECT_EQ(expected.size(), 84u + 3u);
+	EXPECT_EQ(FilesIn(skin), expected) << "84 bitmaps, the two text files, no temporary file";
+
+	for (size_t i = 0; i < SkinBitmapCount; ++i) {
+		SCOPED_TRACE(SkinBitmapTable[i].file);
+		std::string packed;
+		ASSERT_TRUE(LoadEmbeddedResource("BITMAP", SkinBitmapTable[i].resource, packed));
+		const std::string file = ReadFile(skin + "/" + SkinBitmapTable[i].file);
+		ASSERT_GT(file.size(), 54u);
+		EXPECT_EQ(Little<std::uint32_t>(file, 2), file.size());
+		EXPECT_EQ(Little<std::uint32_t>(file, 10), 54u);
+		EXPECT_EQ(Little<std::int32_t>(file, 18), Little<std::int32_t>(packed, 4));
+		EXPECT_EQ(Little<std::uint16_t>(file, 28), 24);
+		EXPECT_EQ(file.substr(54), packed.substr(40, file.size() - 54)) << "the pixels as carried";
+	}
+	std::string header, layout;
+	ASSERT_TRUE(LoadEmbeddedResource("SKINFILES", 168, header));
+	ASSERT_TRUE(LoadEmbeddedResource("SKINFILES", 169, layout));
+	EXPECT_EQ(ReadFile(skin + "/Resource.h"), header);
+	EXPECT_EQ(ReadFile(skin + "/the.xui"), layout);
+
+	std::string probe;
+	if (LoadEmbeddedResource("LGFILE", 276, probe)) {
+		EXPECT_FALSE(FilesIn(language).empty()) << "the language files follow the layout";
+	}
+}
+
+TEST_F(SkinFilesTest, EveryStartRewritesTheFilesAndReusesTheFolders)
+{
+	CBrindleApp app;
+	app.ExtractSkinFiles();
+	const std::string callLog = skin + "/CallLog1.BMP";
+	const std::string expected = ReadFile(callLog);
+	WriteTestFile(callLog, "stale");
+	WriteTestFile(skin + "/the.xui", "stale");
+	fs::remove(skin + "/Main_N.bmp");
+	app.ExtractSkinFiles();
+	EXPECT_EQ(ReadFile(callLog), expected);
+	EXPECT_TRUE(fs::exists(skin + "/Main_N.bmp"));
+	std::string layout;
+	ASSERT_TRUE(LoadEmbeddedResource("SKINFILES", 169, layout));
+	EXPECT_EQ(ReadFile(skin + "/the.xui"), layout);
+}
+
+TEST_F(SkinFilesTest, AReadOnlyHeaderStopsTheWriterBeforeTheLayout)
+{
+	fs::create_directories(skin);
+	WriteTestFile(skin + "/Resource.h", "kept");
+	ASSERT_EQ(chmod((skin + "/Resource.h").c_str(), 0444), 0);
+	CBrindleApp app;
+	app.ExtractSkinFiles();
+	EXPECT_EQ(ReadFile(skin + "/Resource.h"), "kept");
+	EXPECT_FALSE(fs::exists(skin + "/the.xui"));
+	EXPECT_TRUE(FilesIn(language).empty()) << "no language file either";
+	EXPECT_TRUE(fs::exists(skin + "/Main_N.bmp")) << "the bitmaps come first";
+	chmod((skin + "/Resource.h").c_str(), 0644);
+}
+
+TEST_F(SkinFilesTest, AFolderInTheWayOfTheLayoutStopsTheLanguageFiles)
+{
+	fs::create_directories(skin + "/the.xui");
+	CBrindleApp app;
+	app.ExtractSkinFiles();
+	EXPECT_TRUE(fs::exists(skin + "/Resource.h"));
+	EXPECT_TRUE(FilesIn(language).empty());
+}
