@@ -48,7 +48,7 @@ std::string PackedBitmap(int width, int height, int bits, int colours)
 	Put<std::uint32_t>(out, 0);
 	Put<std::int32_t>(out, 2835);
 	Put<std::int32_t>(out, 2835);
-	Put<std::uint32_t>(out, std::uint32_t(colours == (1 << bits) ? 0 : colours));
+	Put<std::uint32_t>(out, std::uint32_t(bits <= 8 && colours == (1 << bits) ? 0 : colours));
 	Put<std::uint32_t>(out, 7);
 	for (int i = 0; i < colours; ++i) {
 		out += char(i);
