@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <regex.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -16,7 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
-#include <regex>
 
 #ifndef ORVANE_PEER_PROGRAM
 #define ORVANE_PEER_PROGRAM "orvane-peer"
@@ -57,6 +57,23 @@ int freeRtpBase()
 	}
 	return 0;
 }
+
+// A compiled POSIX extended regular expression (libstdc++'s std::regex trips -Wmaybe-uninitialized under the
+// sanitizers).
+struct Pattern {
+	explicit Pattern(const std::string &text) { ok = regcomp(&re, text.c_str(), REG_EXTENDED | REG_NOSUB) == 0; }
+	~Pattern()
+	{
+		if (ok)
+			regfree(&re);
+	}
+	Pattern(const Pattern &) = delete;
+	Pattern &operator=(const Pattern &) = delete;
+	bool matches(const std::string &line) const { return ok && regexec(&re, line.c_str(), 0, nullptr, 0) == 0; }
+
+	regex_t re{};
+	bool ok = false;
+};
 
 std::string peerProgram()
 {
@@ -243,12 +260,12 @@ bool PeerClient::command(const std::string &line, std::chrono::milliseconds time
 
 std::optional<std::string> PeerClient::waitFor(const std::string &pattern, std::chrono::milliseconds timeout)
 {
-	const std::regex re(pattern);
+	const Pattern re(pattern);
 	std::unique_lock lock(m_mutex);
 	std::optional<std::string> found;
 	m_changed.wait_for(lock, timeout, [&] {
 		for (; m_cursor < m_lines.size(); ++m_cursor) {
-			if (std::regex_search(m_lines[m_cursor], re)) {
+			if (re.matches(m_lines[m_cursor])) {
 				found = m_lines[m_cursor++];
 				return true;
 			}
@@ -260,10 +277,10 @@ std::optional<std::string> PeerClient::waitFor(const std::string &pattern, std::
 
 bool PeerClient::seen(const std::string &pattern) const
 {
-	const std::regex re(pattern);
+	const Pattern re(pattern);
 	std::lock_guard lock(m_mutex);
 	for (const std::string &l : m_lines)
-		if (std::regex_search(l, re))
+		if (re.matches(l))
 			return true;
 	return false;
 }

@@ -42,7 +42,7 @@ public:
 	bool send(const std::string &line);
 	// Sends a command and waits for its "ok <verb>"; false on "error <verb> ..." or timeout.
 	bool command(const std::string &line, std::chrono::milliseconds timeout = std::chrono::seconds(5));
-	// The next event line matching the regular expression (ECMAScript, searched anywhere in the line), looking
+	// The next event line matching the regular expression (POSIX extended, searched anywhere in the line), looking
 	// only at lines after the previous match; nullopt on timeout or when the program ended first.
 	std::optional<std::string> waitFor(const std::string &pattern,
 	                                   std::chrono::milliseconds timeout = std::chrono::seconds(5));
