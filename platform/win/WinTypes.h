@@ -7,6 +7,7 @@
 using BOOL = int;
 using BYTE = std::uint8_t;
 using WORD = std::uint16_t;
+using SHORT = std::int16_t;
 using DWORD = std::uint32_t;
 using UINT = unsigned int;
 using INT = int;
@@ -31,6 +32,7 @@ using LPCWSTR = const wchar_t *;
 using LPTSTR = wchar_t *;
 using LPCTSTR = const wchar_t *;
 using LPVOID = void *;
+using PVOID = void *;
 using LPCVOID = const void *;
 using HANDLE = void *;
 
@@ -71,6 +73,8 @@ struct POINT {
 	LONG x = 0;
 	LONG y = 0;
 };
+
+using LPPOINT = POINT *;
 
 struct SIZE {
 	LONG cx = 0;

@@ -1,0 +1,338 @@
+// The Win32 functions over window handles: each looks the handle up in the registry of live windows.
+#include "win/Wnd.h"
+
+#include "win/private/QtBridge.h"
+#include "win/private/ThreadQueue.h"
+#include "win/private/TimerHub.h"
+#include "win/private/WindowAccess.h"
+#include "win/private/WindowRegistry.h"
+#include "win/Thread.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+
+using orvane::win::WindowAccess;
+using orvane::win::WindowRegistry;
+
+namespace {
+
+MSG Make(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+	MSG msg;
+	msg.hwnd = hWnd;
+	msg.message = message;
+	msg.wParam = wParam;
+	msg.lParam = lParam;
+	return msg;
+}
+
+const CWnd *InsertAfterOf(HWND hWndInsertAfter)
+{
+	if (hWndInsertAfter == HWND_TOPMOST)
+		return &CWnd::wndTopMost;
+	if (hWndInsertAfter == HWND_NOTOPMOST)
+		return &CWnd::wndNoTopMost;
+	if (hWndInsertAfter == HWND_BOTTOM)
+		return &CWnd::wndBottom;
+	if (hWndInsertAfter == HWND_TOP)
+		return &CWnd::wndTop;
+	return CWnd::FromHandle(hWndInsertAfter);
+}
+
+} // namespace
+
+LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+	return WindowAccess::Call(hWnd, message, wParam, lParam);
+}
+
+BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+	return WindowRegistry::Post(Make(hWnd, message, wParam, lParam)) ? TRUE : FALSE;
+}
+
+BOOL PostThreadMessage(DWORD idThread, UINT message, WPARAM wParam, LPARAM lParam)
+{
+	return WindowRegistry::PostToThread(idThread, Make(nullptr, message, wParam, lParam)) ? TRUE : FALSE;
+}
+
+void PostQuitMessage(int nExitCode)
+{
+	orvane::win::ThreadQueue::Current();
+	PostThreadMessage(GetCurrentThreadId(), WM_QUIT, WPARAM(nExitCode), 0);
+}
+
+void PumpWaitingMessages()
+{
+	if (QCoreApplication::instance())
+		QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+BOOL IsWindow(HWND hWnd) { return WindowRegistry::IsLive(hWnd) ? TRUE : FALSE; }
+
+BOOL DestroyWindow(HWND hWnd)
+{
+	CWnd *window = CWnd::FromHandle(hWnd);
+	return window ? window->DestroyWindow() : FALSE;
+}
+
+BOOL ShowWindow(HWND hWnd, int nCmdShow)
+{
+	CWnd *window = CWnd::FromHandle(hWnd);
+	return window ? window->ShowWindow(nCmdShow) : FALSE;
+}
+
+BOOL IsWindowVisible(HWND hWnd)
+{
+	CWnd *window = CWnd::FromHandle(hWnd);
+	return window ? window->IsWindowVisible() : FALSE;
+}
+
+BOOL EnableWindow(HWND hWnd, BOOL bEnable)
+{
+	CWnd *window = CWnd::FromHandle(hWnd);
+	return window ? window->EnableWindow(bEnable) : FALSE;
+}
+
+BOOL IsWindowEnabled(HWND hWnd)
+{
+	CWnd *window = CWnd::FromHandle(hWnd);
+	return window ? window->IsWindowEnabled() : FALSE;
+}
+
+BOOL IsIconic(HWND hWnd)
+{
+	CWnd *window = CWnd::FromHandle(hWnd);
+	return window ? window->IsIconic() : FALSE;
+}
+
+HWND SetFocus(HWND hWnd)
+{
+	CWnd *window = CWnd::FromHandle(hWnd);
+	if (!window)
+		return nullptr;
+	CWnd *previous = window->SetFocus();
+	return previous ? previous->m_hWnd : nullptr;
+}
+
+HWND GetFocus()
+{
+	CWnd *focus = CWnd::GetFocus();
+	return focus ? focus->m_hWnd : nullptr;
+}
+
+HWND GetParent(HWND hWnd)
+{
+	CWnd *window = CWnd::FromHandle(hWnd);
+	CWnd *parent = window ? window->GetParent() : nullptr;
+	return parent ? parent->m_hWnd : nullptr;
+}
+
+HWND GetDlgItem(HWND hDlg, int nIDDlgItem)
+{
+	CWnd *window = CWnd::FromHandle(hDlg);
+	CWnd *item = window ? window->GetDlgItem(nIDDlgItem) : nullptr;
+	return item ? item->m_hWnd : nullptr;
+}
+
+int GetDlgCtrlID(HWND hWnd)
+{
+	CWnd *window = CWnd::FromHandle(hWnd);
+	return window ? window->GetDlgCtrlID() : 0;
+}
+
+BOOL IsChild(HWND hWndParent, HWND hWnd)
+{
+	if (!hWndParent)
+		return FALSE;
+	// Up through child windows only: an owned pop-up is not a child of its owner.
+	for (CWnd *window = CWnd::FromHandle(hWnd); window && (window->GetStyle() & WS_CHILD);) {
+		CWnd *parent = window->GetParent();
+		if (!parent)
+			break;
+		if (parent->m_hWnd == hWndParent)
+			return TRUE;
+		window = parent;
+	}
+	return FALSE;
+}
+
+BOOL MoveWindow(HWND hWnd, int x, int y, int nWidth, int nHeight, BOOL bRepaint)
+{
+	CWnd *window = CWnd::FromHandle(hWnd);
+	if (!window)
+		return FALSE;
+	window->MoveWindow(x, y, nWidth, nHeight, bRepaint);
+	return TRUE;
+}
+
+BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int x, int y, int cx, int cy, UINT uFlags)
+{
+	CWnd *window = CWnd::FromHandle(hWnd);
+	return window ? window->SetWindowPos(InsertAfterOf(hWndInsertAfter), x, y, cx, cy, uFlags) : FALSE;
+}
+
+BOOL GetClientRect(HWND hWnd, LPRECT lpRect)
+{
+	CWnd *window = CWnd::FromHandle(hWnd);
+	if (!window || !lpRect)
+		return FALSE;
+	window->GetClientRect(lpRect);
+	return TRUE;
+}
+
+BOOL GetWindowRect(HWND hWnd, LPRECT lpRect)
+{
+	CWnd *window = CWnd::FromHandle(hWnd);
+	if (!window || !lpRect)
+		return FALSE;
+	window->GetWindowRect(lpRect);
+	return TRUE;
+}
+
+BOOL ScreenToClient(HWND hWnd, LPPOINT lpPoint)
+{
+	CWnd *window = CWnd::FromHandle(hWnd);
+	if (!window || !lpPoint)
+		return FALSE;
+	window->ScreenToClient(lpPoint);
+	return TRUE;
+}
+
+BOOL ClientToScreen(HWND hWnd, LPPOINT lpPoint)
+{
+	CWnd *window = CWnd::FromHandle(hWnd);
+	if (!window || !lpPoint)
+		return FALSE;
+	window->ClientToScreen(lpPoint);
+	return TRUE;
+}
+
+BOOL SetWindowTextW(HWND hWnd, LPCWSTR lpString)
+{
+	CWnd *window = CWnd::FromHandle(hWnd);
+	if (!window)
+		return FALSE;
+	window->SetWindowText(lpString);
+	return TRUE;
+}
+
+int GetWindowTextW(HWND hWnd, LPWSTR lpString, int nMaxCount)
+{
+	CWnd *window = CWnd::FromHandle(hWnd);
+	if (!window || !lpString || nMaxCount <= 0)
+		return 0;
+	return window->GetWindowText(lpString, nMaxCount);
+}
+
+int GetWindowTextLengthW(HWND hWnd)
+{
+	CWnd *window = CWnd::FromHandle(hWnd);
+	return window ? window->GetWindowTextLength() : 0;
+}
+
+BOOL InvalidateRect(HWND hWnd, const RECT *lpRect, BOOL bErase)
+{
+	CWnd *window = CWnd::FromHandle(hWnd);
+	if (!window)
+		return FALSE;
+	window->InvalidateRect(lpRect, bErase);
+	return TRUE;
+}
+
+BOOL UpdateWindow(HWND hWnd)
+{
+	CWnd *window = CWnd::FromHandle(hWnd);
+	if (!window)
+		return FALSE;
+	window->UpdateWindow();
+	return TRUE;
+}
+
+BOOL SetForegroundWindow(HWND hWnd)
+{
+	CWnd *window = CWnd::FromHandle(hWnd);
+	return window ? window->SetForegroundWindow() : FALSE;
+}
+
+BOOL BringWindowToTop(HWND hWnd)
+{
+	CWnd *window = CWnd::FromHandle(hWnd);
+	return window ? window->BringWindowToTop() : FALSE;
+}
+
+int SetWindowRgn(HWND hWnd, HRGN hRgn, BOOL bRedraw)
+{
+	CWnd *window = CWnd::FromHandle(hWnd);
+	return window ? window->SetWindowRgn(hRgn, bRedraw) : 0;
+}
+
+UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc)
+{
+	if (!WindowRegistry::IsLive(hWnd) || WindowRegistry::ThreadOf(hWnd) != GetCurrentThreadId())
+		return 0;
+	return orvane::win::TimerHub::Instance()->Set(hWnd, nIDEvent, uElapse, lpTimerFunc);
+}
+
+BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent)
+{
+	if (!hWnd || WindowRegistry::ThreadOf(hWnd) != GetCurrentThreadId())
+		return FALSE;
+	return orvane::win::TimerHub::Instance()->Kill(hWnd, uIDEvent) ? TRUE : FALSE;
+}
+
+BOOL TrackMouseEvent(LPTRACKMOUSEEVENT lpEventTrack)
+{
+	if (!lpEventTrack)
+		return FALSE;
+	CWnd *window = CWnd::FromHandle(lpEventTrack->hwndTrack);
+	if (!window)
+		return FALSE;
+	if (lpEventTrack->dwFlags & TME_LEAVE)
+		WindowAccess::TrackLeave(*window) = !(lpEventTrack->dwFlags & TME_CANCEL);
+	return TRUE;
+}
+
+BOOL GetCursorPos(LPPOINT lpPoint)
+{
+	if (!lpPoint)
+		return FALSE;
+	QPoint p = QCursor::pos();
+	*lpPoint = POINT{p.x(), p.y()};
+	return TRUE;
+}
+
+BOOL SetCursorPos(int x, int y)
+{
+	QCursor::setPos(x, y);
+	return TRUE;
+}
+
+BOOL SystemParametersInfoW(UINT uiAction, UINT, PVOID pvParam, UINT)
+{
+	if (uiAction != SPI_GETWORKAREA || !pvParam)
+		return FALSE;
+	QScreen *screen = QGuiApplication::primaryScreen();
+	if (!screen)
+		return FALSE;
+	QRect area = screen->availableGeometry();
+	*static_cast<RECT *>(pvParam) = RECT{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+	return TRUE;
+}
+
+int GetSystemMetrics(int nIndex)
+{
+	QScreen *screen = QGuiApplication::primaryScreen();
+	if (!screen)
+		return 0;
+	switch (nIndex) {
+	case SM_CXSCREEN:
+		return screen->geometry().width();
+	case SM_CYSCREEN:
+		return screen->geometry().height();
+	default:
+		return 0;
+	}
+}
