@@ -64,6 +64,7 @@ protected: \
 	{ \
 		using ThisClass = theClass; \
 		using TheBaseClass = baseClass; \
+		static_assert(sizeof(ThisClass) > 0, "complete class"); \
 		static const AFX_MSGMAP_ENTRY _messageEntries[] = {
 
 #define END_MESSAGE_MAP() \

@@ -8,6 +8,7 @@
 #include "win/Region.h"
 #include "win/TestSeams.h"
 #include "win/Thread.h"
+#include "win/WinThread.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -328,6 +329,11 @@ BOOL CWnd::DestroyWindow()
 	m_hWnd = nullptr;
 	m_hWndParent = nullptr;
 	m_destroying = false;
+	// The thread's main window going away ends the thread's message loop.
+	if (CWinThread *thread = CWinThread::Current(); thread && thread->m_pMainWnd == this) {
+		thread->m_pMainWnd = nullptr;
+		PostQuitMessage(0);
+	}
 	PostNcDestroy();
 	return TRUE;
 }

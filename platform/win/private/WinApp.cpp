@@ -1,0 +1,91 @@
+#include "win/WinApp.h"
+
+#include <QApplication>
+#include <QFile>
+
+#include <memory>
+
+IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
+
+BEGIN_MESSAGE_MAP(CWinApp, CWinThread)
+END_MESSAGE_MAP()
+
+namespace {
+
+CWinApp *g_app = nullptr;
+
+// The application title: string resource 57344, carried as ":/STRING/57344" (UTF-8).
+CString TitleResource()
+{
+	QFile file(QStringLiteral(":/STRING/57344"));
+	if (!file.open(QIODevice::ReadOnly))
+		return CString();
+	return CString(QString::fromUtf8(file.readAll()).trimmed().toStdWString());
+}
+
+} // namespace
+
+CWinApp::CWinApp(LPCTSTR lpszAppName)
+{
+	g_app = this;
+	m_bAutoDelete = FALSE;
+	m_appName = lpszAppName ? CString(lpszAppName) : TitleResource();
+	m_pszAppName = m_appName.GetString();
+	if (QCoreApplication::instance())
+		AttachToCurrentThread();
+}
+
+CWinApp::~CWinApp()
+{
+	if (g_app == this)
+		g_app = nullptr;
+}
+
+void CWinApp::SetRegistryKey(LPCTSTR lpszRegistryKey)
+{
+	m_registryKey = lpszRegistryKey ? lpszRegistryKey : L"";
+	m_pszRegistryKey = m_registryKey.GetString();
+}
+
+BOOL CWinApp::InitInstance() { return TRUE; }
+
+int CWinApp::Run()
+{
+	AttachToCurrentThread();
+	return CWinThread::Run();
+}
+
+int CWinApp::ExitInstance() { return CWinThread::ExitInstance(); }
+
+int CWinApp::WinMain(int argc, char **argv)
+{
+	static int s_argc;
+	s_argc = argc;
+	std::unique_ptr<QApplication> application;
+	if (!QCoreApplication::instance())
+		application = std::make_unique<QApplication>(s_argc, argv);
+	if (m_appName.IsEmpty()) {
+		m_appName = TitleResource();
+		m_pszAppName = m_appName.GetString();
+	}
+	AttachToCurrentThread();
+	const int code = InitInstance() ? Run() : ExitInstance();
+	// Widgets of destroyed windows are deleted from the event loop; finish that before the loop goes away.
+	QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+	DetachFromCurrentThread();
+	return code;
+}
+
+CWinApp *AfxGetApp() { return g_app; }
+
+CWnd *AfxGetMainWnd()
+{
+	CWinThread *thread = CWinThread::Current();
+	if (thread && thread->GetMainWnd())
+		return thread->GetMainWnd();
+	return g_app ? g_app->GetMainWnd() : nullptr;
+}
+
+LPCTSTR AfxGetAppName() { return g_app && g_app->m_pszAppName ? g_app->m_pszAppName : L""; }
+
+BOOL AfxOleInit() { return TRUE; }
