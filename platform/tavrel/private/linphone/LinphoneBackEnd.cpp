@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <mutex>
+#include <unistd.h>
 
 namespace {
 
@@ -583,6 +584,8 @@ int LinphoneBackEnd::PlaceCall(const std::string &uri, bool)
 		return -1;
 	LinphoneCallParams *params = linphone_core_create_call_params(m_core, nullptr);
 	linphone_call_params_enable_video(params, FALSE); // no camera here
+	const std::string recordFile = NewRecordFile();
+	linphone_call_params_set_record_file(params, recordFile.c_str());
 	++m_placingOwnCall;
 	LinphoneCall *call = linphone_core_invite_address_with_params(m_core, to, params);
 	--m_placingOwnCall;
@@ -591,7 +594,9 @@ int LinphoneBackEnd::PlaceCall(const std::string &uri, bool)
 	if (!call)
 		return -1;
 	Session *s = FindSession(call);
-	return s ? s->id : AddSession(call, true).id;
+	Session &placed = s ? *s : AddSession(call, true);
+	placed.recordFile = recordFile;
+	return placed.id;
 }
 
 int LinphoneBackEnd::Call(const std::string &callee, bool video)
@@ -608,6 +613,8 @@ int LinphoneBackEnd::Answer(int session)
 		return -1;
 	LinphoneCallParams *params = linphone_core_create_call_params(m_core, s->call);
 	linphone_call_params_enable_video(params, FALSE);
+	s->recordFile = NewRecordFile();
+	linphone_call_params_set_record_file(params, s->recordFile.c_str());
 	const int r = linphone_call_accept_with_params(s->call, params);
 	linphone_call_params_unref(params);
 	return r == 0 ? 0 : -1;
@@ -643,9 +650,15 @@ int LinphoneBackEnd::Hold(int session, bool hold)
 		return -1;
 	const LinphoneCallState state = linphone_call_get_state(s->call);
 	if (hold) {
+		s->resumePending = false;
 		if (state == LinphoneCallStatePaused || state == LinphoneCallStatePausing)
 			return 0;
 		return linphone_call_pause(s->call) == 0 ? 0 : -1;
+	}
+	// A resume while the pause is still under way waits for it to finish.
+	if (state == LinphoneCallStatePausing) {
+		s->resumePending = true;
+		return 0;
 	}
 	if (state != LinphoneCallStatePaused)
 		return 0;
@@ -739,9 +752,9 @@ int LinphoneBackEnd::StartRecord(int session, const std::string &folder, const s
 	std::string path = stem + ".wav";
 	for (int n = 2; std::filesystem::exists(path, ec); ++n)
 		path = stem + "-" + std::to_string(n) + ".wav";
-	// The stack records to the file named in the call's current parameters.
-	auto *params = const_cast<LinphoneCallParams *>(linphone_call_get_params(s->call));
-	linphone_call_params_set_record_file(params, path.c_str());
+	if (!s->recordTarget.empty())
+		FinishRecording(*s);
+	s->recordTarget = path;
 	const LinphoneCallState state = linphone_call_get_state(s->call);
 	if (state == LinphoneCallStateStreamsRunning || state == LinphoneCallStatePaused ||
 		state == LinphoneCallStatePausedByRemote) {
@@ -759,8 +772,32 @@ int LinphoneBackEnd::StopRecord(int session)
 	if (!s)
 		return -1;
 	s->recordPending = false;
-	linphone_call_stop_recording(s->call);
+	FinishRecording(*s);
 	return 0;
+}
+
+// The stack records each call into one working file named when the call starts; every recording is moved
+// from there to its own name once it stops, so none overwrites another.
+void LinphoneBackEnd::FinishRecording(Session &s)
+{
+	if (s.recordTarget.empty())
+		return;
+	if (s.call)
+		linphone_call_stop_recording(s.call);
+	std::error_code ec;
+	if (std::filesystem::exists(s.recordFile, ec))
+		std::filesystem::rename(s.recordFile, s.recordTarget, ec);
+	if (ec) {
+		std::filesystem::copy_file(s.recordFile, s.recordTarget, ec);
+		std::filesystem::remove(s.recordFile, ec);
+	}
+	s.recordTarget.clear();
+}
+
+std::string LinphoneBackEnd::NewRecordFile()
+{
+	static std::atomic<int> next{1};
+	return dataFolder() + "/recording-" + std::to_string(::getpid()) + "-" + std::to_string(next++) + ".wav";
 }
 
 int LinphoneBackEnd::CreateConference()
@@ -872,6 +909,12 @@ void LinphoneBackEnd::OnCallState(LinphoneCall *call, int state)
 			RaiseFor(*s, f);
 		}
 		break;
+	case LinphoneCallStatePaused:
+		if (s->resumePending) {
+			s->resumePending = false;
+			linphone_call_resume(call);
+		}
+		break;
 	case LinphoneCallStatePausedByRemote:
 		if (!s->remoteHeld) {
 			s->remoteHeld = true;
@@ -909,6 +952,7 @@ void LinphoneBackEnd::OnCallState(LinphoneCall *call, int state)
 		}
 		break;
 	case LinphoneCallStateReleased:
+		FinishRecording(*s);
 		s->released = true;
 		linphone_call_unref(s->call);
 		s->call = nullptr;
@@ -1101,10 +1145,12 @@ int LinphoneBackEnd::PublishStatus(const std::string &status, bool online)
 			type = LinphonePresenceActivityOnThePhone;
 		model = type == LinphonePresenceActivityOther
 			? linphone_core_create_presence_model(m_core)
-			: linphone_core_create_presence_model_with_activity_and_note(m_core, type, nullptr, status.c_str(), "en");
-		linphone_presence_model_set_basic_status(model, LinphonePresenceBasicStatusOpen);
-		if (type == LinphonePresenceActivityOther)
-			linphone_presence_model_add_note(model, status.c_str(), "en");
+			: linphone_core_create_presence_model_with_activity_and_note(m_core, type, nullptr, status.c_str(), nullptr);
+		// An activity already means open; setting the status again would drop the note.
+		if (type == LinphonePresenceActivityOther) {
+			linphone_presence_model_set_basic_status(model, LinphonePresenceBasicStatusOpen);
+			linphone_presence_model_add_note(model, status.c_str(), nullptr);
+		}
 	}
 	linphone_core_set_presence_model(m_core, model);
 	linphone_presence_model_unref(model);

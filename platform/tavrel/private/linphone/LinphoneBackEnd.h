@@ -120,6 +120,9 @@ private:
 		bool remoteHeld = false;
 		bool released = false;
 		bool recordPending = false;
+		bool resumePending = false;
+		std::string recordFile;   // where the stack records this call
+		std::string recordTarget; // where the running recording goes when it stops
 		int referId = 0; // a call the stack placed for a transfer request: events wait for the answer
 		bool hidden = false;
 		std::vector<TavrelEventFields> held;
@@ -143,6 +146,8 @@ private:
 	void ApplyAccount();
 	void ApplyAudioCodecOrder(bool video);
 	void CheckRegistrationTimeout();
+	void FinishRecording(Session &s);
+	static std::string NewRecordFile();
 	std::string Config() const;
 
 	Tavrel::AbstractCallbackDispatcher *m_dispatcher;
