@@ -150,6 +150,13 @@ protected:
 		return p;
 	}
 
+	// A digit that reaches the peer shows that this side's media is running too.
+	void mediaFlows(PeerClient &p, int session)
+	{
+		EXPECT_EQ(Tavrel_sendDtmf(handle, session, TAVREL_DTMF_RFC2833, 0, 160, 0), 0);
+		EXPECT_TRUE(p.waitFor("^dtmf 0$")) << p.transcript();
+	}
+
 	// alice calls the peer, which answers; gives the session id.
 	int callAnswered(PeerClient &p, const std::string &user)
 	{
@@ -158,6 +165,7 @@ protected:
 		EXPECT_GT(session, 0);
 		EXPECT_TRUE(events.waitType(TAVREL_INVITE_ANSWERED, session).has_value());
 		EXPECT_TRUE(p.waitFor("^call-state StreamsRunning$")) << p.transcript();
+		mediaFlows(p, session);
 		return session;
 	}
 
@@ -171,6 +179,7 @@ protected:
 			return 0;
 		EXPECT_EQ(Tavrel_answerCall(handle, incoming->session, 1), 0);
 		EXPECT_TRUE(p.waitFor("^call-state StreamsRunning$")) << p.transcript();
+		mediaFlows(p, incoming->session);
 		return incoming->session;
 	}
 
@@ -426,6 +435,23 @@ TEST_F(TavrelSip, WaitingMessagesArriveWithTheirCount)
 	auto mwi = events.waitType(TAVREL_WAITING_MESSAGE);
 	ASSERT_TRUE(mwi);
 	EXPECT_EQ(mwi->count, 3);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TavrelSip, OnlyMuLawOfferedNegotiatesPcmu)
+{
+	auto bob = peer("bob");
+	ASSERT_TRUE(registered());
+	ASSERT_EQ(Tavrel_clearAudioCodec(handle), 0);
+	ASSERT_EQ(Tavrel_addAudioCodec(handle, 0), 0);
+	ASSERT_EQ(Tavrel_addAudioCodec(handle, 101), 0);
+	const int session = callAnswered(*bob, "bob");
+	ASSERT_GT(session, 0);
+	EXPECT_TRUE(bob->seen("^audio-codec PCMU 8000$")) << bob->transcript();
+	Tavrel_hangUp(handle, session);
 }
 
 } // namespace

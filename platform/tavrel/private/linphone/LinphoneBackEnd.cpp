@@ -673,6 +673,12 @@ int LinphoneBackEnd::Refer(int session, const std::string &target)
 	LinphoneAddress *to = linphone_factory_create_address(linphone_factory_get(), ToUri(target).c_str());
 	if (!to)
 		return -1;
+	if (linphone_call_get_state(s->call) == LinphoneCallStateConnected) {
+		// Answered but the media is not set up yet: a REFER now can get lost, so it waits for the streams.
+		s->referPending = ToUri(target);
+		linphone_address_unref(to);
+		return 0;
+	}
 	const int r = linphone_call_transfer_to(s->call, to);
 	linphone_address_unref(to);
 	return r == 0 ? 0 : -1;
@@ -899,6 +905,14 @@ void LinphoneBackEnd::OnCallState(LinphoneCall *call, int state)
 	case LinphoneCallStateStreamsRunning:
 		if (m_speakerMuted)
 			linphone_call_set_speaker_muted(call, TRUE);
+		if (!s->referPending.empty()) {
+			LinphoneAddress *to = linphone_factory_create_address(linphone_factory_get(), s->referPending.c_str());
+			s->referPending.clear();
+			if (to) {
+				linphone_call_transfer_to(call, to);
+				linphone_address_unref(to);
+			}
+		}
 		if (s->recordPending) {
 			s->recordPending = false;
 			linphone_call_start_recording(call);

@@ -121,6 +121,7 @@ private:
 		bool released = false;
 		bool recordPending = false;
 		bool resumePending = false;
+		std::string referPending; // a transfer asked for before the media ran
 		std::string recordFile;   // where the stack records this call
 		std::string recordTarget; // where the running recording goes when it stops
 		int referId = 0; // a call the stack placed for a transfer request: events wait for the answer
