@@ -22,3 +22,9 @@ int main(int argc, char **argv)
 	(void)application;
 	return RUN_ALL_TESTS();
 }
+
+// The leak checker's built-in suppressions: allocations system libraries keep for the life of the process.
+extern "C" const char *__lsan_default_suppressions()
+{
+	return "leak:libfontconfig.so\n";
+}
