@@ -27,7 +27,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // A caption of the login window: the control's id name in the skin and its text in the language file.
 struct Caption {
@@ -36,12 +37,14 @@ struct Caption {
 };
 
 const std::vector<Caption> LoginCaptions = {
-    {"IDC_STA_TITLE", 20000},     {"IDC_STATIC_LINE3", 20003}, {"IDC_STATIC_LINE4", 20004},
-    {"IDC_STATIC_LINE7", 20007},  {"IDC_STATIC_LINE8", 20008}, {"IDC_STATIC_LINE9", 20028},
-    {"IDC_BTN_ADVANCED", 20009}, {"IDC_BTN_LOGIN", 20010},
+    {"IDC_STA_TITLE", 20000},    {"IDC_STATIC_LINE3", 20003}, {"IDC_STATIC_LINE4", 20004}, {"IDC_STATIC_LINE7", 20007},
+    {"IDC_STATIC_LINE8", 20008}, {"IDC_STATIC_LINE9", 20028}, {"IDC_BTN_ADVANCED", 20009}, {"IDC_BTN_LOGIN", 20010},
 };
 
-bool IsHan(char32_t c) { return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF); }
+bool IsHan(char32_t c)
+{
+	return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF);
+}
 
 // True when every character of text maps to a real glyph of the font (or of the font Qt falls back to);
 // a missing glyph is glyph 0, drawn as a box.
@@ -87,7 +90,8 @@ int DifferingPixels(const QImage &a, const QImage &b, const QRect &rect)
 	return count;
 }
 
-class LoginWindowInLanguages : public testing::Test {
+class LoginWindowInLanguages : public testing::Test
+{
 protected:
 	void SetUp() override
 	{
@@ -111,8 +115,7 @@ protected:
 		app.ExtractSkinFiles();
 		theOptions().Language = language;
 		ASSERT_TRUE(LoadLanguageThenDeleteFiles(app)) << language;
-		ASSERT_EQ(LibUIDK::LoadSkinFile(CString((program + "/Skins/Orvane/the.xui").c_str()), 1),
-			LibUIDK::SKIN_LOADED);
+		ASSERT_EQ(LibUIDK::LoadSkinFile(CString((program + "/Skins/Orvane/the.xui").c_str()), 1), LibUIDK::SKIN_LOADED);
 	}
 
 	int IdOf(const char *name) const
@@ -206,7 +209,7 @@ TEST_F(LoginWindowInLanguages, EveryCaptionDrawsGlyphsInBothLanguages)
 TEST_F(LoginWindowInLanguages, ChineseCaptionsHaveRealGlyphs)
 {
 	ASSERT_TRUE(QFontDatabase().families().contains(QStringLiteral("WenQuanYi Micro Hei")))
-		<< "fonts-wqy-microhei is not installed";
+	    << "fonts-wqy-microhei is not installed";
 	StartWithLanguage("SP_CHS");
 	const Rendering chinese = Render("language_login_chs_glyphs");
 	const QFont titleFont = chinese.fonts.at("IDC_STA_TITLE");
