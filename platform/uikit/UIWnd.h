@@ -3,7 +3,7 @@
 // A derived window names its skin window in InitWindowID (it sets m_nID). Creation (Create as a child,
 // CreateTopLevel, DoModal) sizes the window to its normal background image, and CUIWnd::OnCreate makes every
 // control of the layout a child window with the control's number (CSkinStatic, CSkinButton, CSkinEdit,
-// CSkinComboBox, CSliderCtrlEx, CSkinProgressCtrl; RECT entries become CRectCtrl placeholders). A derived
+// CSkinComboBox, CSkinTreeCtrl, CSliderCtrlEx, CSkinProgressCtrl; RECT entries become CRectCtrl placeholders). A derived
 // OnCreate calls CUIWnd::OnCreate first ("the kit's default creation") and fails with -1 when it does.
 //
 // The window paints its background (stretched on the 9-grid when the layout resizes it), leaves the mask

@@ -6,6 +6,7 @@
 #include "uikit/SkinEdit.h"
 #include "uikit/SkinProgressCtrl.h"
 #include "uikit/SkinStatic.h"
+#include "uikit/SkinTreeCtrl.h"
 #include "uikit/SliderCtrlEx.h"
 #include "uikit/private/MaskRegion.h"
 #include "uikit/private/SkinLog.h"
@@ -272,8 +273,7 @@ int CUIWnd::OnCreate(LPCREATESTRUCT)
 			break;
 		}
 		case uikit::ControlType::TreeCtrl: {
-			// The tree of a skin window: a plain skinned area until the kit's tree control exists.
-			auto c = std::make_unique<CSkinStatic>();
+			auto c = std::make_unique<CSkinTreeCtrl>();
 			made = c->CreateFromSkin(control, this);
 			window = std::move(c);
 			break;
