@@ -88,9 +88,11 @@ std::string userInsert(const UserInfo &user, const std::string &key)
 {
 	// Every value goes in as a quoted text; the integer columns store the numbers as integers.
 	auto n = [](std::int32_t value) { return std::to_string(value); };
+	// The password stays on disk only when the user asked to be remembered.
+	const std::string storedPassword = user.XMPPUserName == "true" ? user.Password : std::string();
 	return SqlFormat("insert into User values (%Q, %Q, %Q, %Q, %Q, %Q, %Q, %Q, %Q, %Q, '1', '1', %Q, %Q, %Q, %Q, "
 	                 "%Q, %Q, %Q, %Q, %Q, %Q, %Q, %Q, %Q)",
-	                 key.c_str(), user.UserName.c_str(), user.AuthName.c_str(), user.Password.c_str(),
+	                 key.c_str(), user.UserName.c_str(), user.AuthName.c_str(), storedPassword.c_str(),
 	                 user.ProxyServer.c_str(), n(user.ProxyPort).c_str(), user.UserDomain.c_str(),
 	                 user.StunServer.c_str(), n(user.StunServerPort).c_str(), n(user.RegVal).c_str(),
 	                 user.XMPPUserName.c_str(), user.XMPPPassword.c_str(), user.XMPPServer.c_str(),

@@ -107,6 +107,7 @@ constexpr int IDRETRY = 4;
 constexpr int IDIGNORE = 5;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
+constexpr int IDCLOSE = 8;
 
 // Message box flags.
 constexpr UINT MB_OK = 0x00000000;

@@ -24,6 +24,9 @@ class WindowAccess;
 
 using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 
+constexpr UINT GW_HWNDNEXT = 2;
+constexpr UINT GW_HWNDPREV = 3;
+
 class CWnd : public CCmdTarget {
 public:
 	CWnd() = default;
@@ -83,6 +86,9 @@ public:
 	CWnd *GetParent() const;
 	CWnd *SetParent(CWnd *pWndNewParent);
 	CWnd *GetTopLevelParent() const;
+	// The sibling below (GW_HWNDNEXT) or above (GW_HWNDPREV) in z-order; children stack in creation order, the
+	// first created on top. nullptr at either end.
+	CWnd *GetNextWindow(UINT nFlag = GW_HWNDNEXT) const;
 	BOOL IsChild(const CWnd *pWnd) const;
 	DWORD GetStyle() const;
 	DWORD GetExStyle() const { return m_exStyle; }

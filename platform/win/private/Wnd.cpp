@@ -563,6 +563,20 @@ CWnd *CWnd::GetDlgItem(int nID) const
 
 CWnd *CWnd::GetParent() const { return FromHandle(m_hWndParent); }
 
+CWnd *CWnd::GetNextWindow(UINT nFlag) const
+{
+	CWnd *parent = GetParent();
+	if (!parent || (nFlag != GW_HWNDNEXT && nFlag != GW_HWNDPREV))
+		return nullptr;
+	const std::vector<HWND> &siblings = parent->m_children;
+	auto at = std::find(siblings.begin(), siblings.end(), m_hWnd);
+	if (at == siblings.end())
+		return nullptr;
+	if (nFlag == GW_HWNDNEXT)
+		return at + 1 == siblings.end() ? nullptr : FromHandle(*(at + 1));
+	return at == siblings.begin() ? nullptr : FromHandle(*(at - 1));
+}
+
 CWnd *CWnd::SetParent(CWnd *pWndNewParent)
 {
 	if (!m_hWnd)
