@@ -740,6 +740,13 @@ BOOL CWnd::EnableWindow(BOOL bEnable)
 	if (wasDisabled == !bEnable)
 		return wasDisabled;
 	m_widget->setEnabled(bEnable);
+	if (!bEnable) {
+		// Qt disables a widget's owned windows with it; a disabled owner leaves them as they were (a modal
+		// window disables its owner while it runs).
+		for (QWidget *owned : m_widget->findChildren<QWidget *>())
+			if (owned->isWindow() && !owned->testAttribute(Qt::WA_ForceDisabled))
+				owned->setEnabled(true);
+	}
 	WindowAccess::Call(m_hWnd, WM_ENABLE, bEnable ? TRUE : FALSE, 0);
 	return wasDisabled;
 }
