@@ -1,0 +1,379 @@
+#include "calls/MainFrame.h"
+
+#include "calls/TabPane.h"
+#include "calls/VoipEvent.h"
+#include "core/BrindleApp.h"
+#include "core/ProgramObjects.h"
+#include "core/TavSQL.h"
+#include "core/TavUtility.h"
+#include "core/TextConversions.h"
+#include "core/UserInfo.h"
+#include "localisation/LanguageStrings.h"
+#include "uikit/SkinButton.h"
+#include "win/MessageBox.h"
+#include "win/Sound.h"
+
+#include <strings.h>
+
+namespace {
+
+std::atomic<CMainFrame *> g_mainFrame{nullptr};
+std::atomic<HWND> g_mainWindow{nullptr};
+
+const CString &Text(const wchar_t *section, int key) { return theStrings().Get(section, key); }
+
+} // namespace
+
+BEGIN_MESSAGE_MAP(CMainFrame, CUIWnd)
+	ON_WM_CREATE()
+	ON_WM_DESTROY()
+	ON_WM_SIZE()
+	ON_WM_CLOSE()
+	ON_WM_TIMER()
+	ON_MESSAGE(WM_VOIP_EVENT, OnVoipEvent)
+	ON_MESSAGE(WM_TRAY_NOTIFY, OnTrayNotify)
+	ON_MESSAGE(WM_RELAYOUT_CHILD, OnRelayoutChild)
+	ON_MESSAGE(WM_UPDATE_NOTICE, OnUpdateNotice)
+	ON_MESSAGE(WM_CLEAR_AUDIO_CODECS, OnClearAudioCodecs)
+	ON_BN_CLICKED(IDC_BTN_CLOSE, OnBtnClose)
+	ON_BN_CLICKED(IDC_RAD_CONTACTS, OnTabContacts)
+	ON_BN_CLICKED(IDC_RAD_CALLPHONES, OnTabCallPhones)
+	ON_BN_CLICKED(IDC_RAD_HISTORY, OnTabHistory)
+	ON_COMMAND(ID_SIGN_OUT, OnCmdSignOut)
+	ON_COMMAND(ID_SIGN_OUT_STATUS, OnCmdSignOut)
+	ON_COMMAND(ID_EXIT, OnCmdExit)
+END_MESSAGE_MAP()
+
+CMainFrame::CMainFrame() = default;
+
+CMainFrame::~CMainFrame()
+{
+	for (CWnd *&pane : m_panes) {
+		if (pane) {
+			pane->DestroyWindow();
+			delete pane;
+			pane = nullptr;
+		}
+	}
+	m_pContactsWnd = nullptr;
+	m_pCallPhonesWnd = nullptr;
+	m_pHistoryWnd = nullptr;
+	// The window goes before the receiver: no event can reach a half-destroyed frame.
+	if (m_hWnd)
+		DestroyWindow();
+	DeleteVoipEvent();
+	CMainFrame *self = this;
+	g_mainFrame.compare_exchange_strong(self, nullptr);
+}
+
+CMainFrame *CMainFrame::Instance() { return g_mainFrame.load(); }
+
+HWND CMainFrame::MainWindowHandle() { return g_mainWindow.load(); }
+
+int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
+{
+	if (CUIWnd::OnCreate(lpCreateStruct) == -1) {
+		AfxMessageBox(Text(L"MAIN_WND", 35000), MB_ICONINFORMATION);
+		return -1;
+	}
+	g_mainFrame = this;
+	g_mainWindow = m_hWnd;
+
+	InitOnCreate();
+
+	m_pTabButtons[0] = dynamic_cast<CSkinButton *>(GetDlgItem(IDC_RAD_CONTACTS));
+	m_pTabButtons[1] = dynamic_cast<CSkinButton *>(GetDlgItem(IDC_RAD_CALLPHONES));
+	m_pTabButtons[2] = dynamic_cast<CSkinButton *>(GetDlgItem(IDC_RAD_HISTORY));
+
+	if (!CreateTabPanes())
+		return -1;
+
+	if (m_pTabButtons[0])
+		m_pTabButtons[0]->SetCheck(BST_CHECKED);
+	ShowTab(0);
+
+	AddTrayIcon();
+
+	CenterWindow();
+	EnableBorderResize(FALSE);
+
+	SetTabTexts();
+
+	SetTimer(TIMER_SIGN_IN, 1000);
+	return 0;
+}
+
+void CMainFrame::InitOnCreate()
+{
+	// The provisioning thread (a user-interface thread with an internet session) is started here once it
+	// exists; until then its pointer stays null and exit posts nothing.
+	SetButtonTips();
+	RenameDefaultGroup();
+}
+
+void CMainFrame::SetButtonTips()
+{
+	auto tip = [this](UINT id, const CString &text) {
+		if (auto *button = dynamic_cast<CSkinButton *>(GetDlgItem(int(id))))
+			button->SetToolTipText(text);
+	};
+	tip(IDC_BTN_ADDCONTACT, Text(L"MENU_BLANK", 13000));
+	tip(IDC_BTN_WEBCAM, Text(L"DLG_VIDEOSETP", 25001));
+	if (CWnd *menuButton = GetDlgItem(IDC_BTN_DOWNMENU))
+		menuButton->SetWindowText(Text(L"MENU_MAIN", 12015));
+	tip(IDC_BTN_DOWNMENU, Text(L"MAIN_WND", 35017));
+	tip(IDC_BTN_MIN, Text(L"MAIN_WND", 35015));
+	tip(IDC_BTN_CLOSE, Text(L"MAIN_WND", 35016));
+}
+
+void CMainFrame::RenameDefaultGroup()
+{
+	// The default group's row carries the label of the current language; its contacts keep "Friends".
+	TavUtility utility;
+	const std::string label = utility.Base64Encode(WideToAnsi(Text(L"CONTACTDETAILS_WND", 32000)), true);
+	theDatabase().Exec(SqlFormat("UPDATE Groups SET GroupName=%Q WHERE GroupKey=10", label.c_str()));
+}
+
+bool CMainFrame::CreateTabPanes()
+{
+	CRect area;
+	if (CWnd *placeholder = GetDlgItem(IDC_STA_TASKWND)) {
+		placeholder->GetWindowRect(&area);
+		ScreenToClient(&area);
+	}
+	struct PaneSpec {
+		UINT id;
+		const wchar_t *title;
+		int failureText;
+	};
+	static const PaneSpec specs[3] = {
+		{IDW_CONTACTS, L"Contacts Window", 35001},
+		{IDW_CALLPHONES, L"Call Phones Window", 35002},
+		{IDW_HISTORY, L"History Window", 35003},
+	};
+	for (int tab = 0; tab < 3; ++tab) {
+		if (m_panes[tab])
+			continue;
+		auto *pane = new CTabPane(specs[tab].id);
+		if (!pane->Create(nullptr, specs[tab].title, WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, area, this,
+				specs[tab].id)) {
+			delete pane;
+			AfxMessageBox(Text(L"MAIN_WND", specs[tab].failureText), MB_ICONINFORMATION);
+			return false;
+		}
+		m_panes[tab] = pane;
+	}
+	return true;
+}
+
+void CMainFrame::SetTabTexts()
+{
+	static const int keys[3] = {35012, 35013, 35014};
+	for (int tab = 0; tab < 3; ++tab) {
+		if (!m_pTabButtons[tab])
+			continue;
+		m_pTabButtons[tab]->SetWindowText(Text(L"MAIN_WND", keys[tab]));
+		m_pTabButtons[tab]->SetTextColors(0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF);
+	}
+	LinesSetLineButtonTexts();
+}
+
+void CMainFrame::ShowTab(int tab)
+{
+	if (tab < 0 || tab > 2)
+		return;
+	for (int i = 0; i < 3; ++i) {
+		if (m_panes[i])
+			m_panes[i]->ShowWindow(i == tab ? SW_SHOW : SW_HIDE);
+		if (m_pTabButtons[i])
+			m_pTabButtons[i]->SetCheck(i == tab ? BST_CHECKED : BST_UNCHECKED);
+	}
+}
+
+void CMainFrame::OnTabContacts() { ShowTab(0); }
+void CMainFrame::OnTabCallPhones() { ShowTab(1); }
+void CMainFrame::OnTabHistory() { ShowTab(2); }
+
+void CMainFrame::BringToFront()
+{
+	ShowWindow(SW_SHOWNORMAL);
+	ShowWindow(SW_RESTORE);
+	SetWindowPos(&wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+	SetWindowPos(&wndNoTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+void CMainFrame::SetStatusText(const CString &text)
+{
+	if (CWnd *status = GetDlgItem(IDC_STA_USERNAME))
+		status->SetWindowText(text);
+}
+
+CString CMainFrame::GetStatusText() const
+{
+	CString text;
+	if (CWnd *status = GetDlgItem(IDC_STA_USERNAME))
+		status->GetWindowText(text);
+	return text;
+}
+
+void CMainFrame::OnSize(UINT nType, int cx, int cy)
+{
+	CUIWnd::OnSize(nType, cx, cy);
+	CWnd *placeholder = GetDlgItem(IDC_STA_TASKWND);
+	if (!placeholder)
+		return;
+	CRect area;
+	placeholder->GetWindowRect(&area);
+	ScreenToClient(&area);
+	for (int tab = 0; tab < 3; ++tab) {
+		CWnd *pane = m_panes[tab];
+		if (!pane || !pane->GetSafeHwnd())
+			continue;
+		if (tab == 1) {
+			// The call lines keep their own size, centred at the top of the area.
+			CRect own;
+			pane->GetClientRect(&own);
+			const int left = area.left + (area.Width() - own.Width()) / 2;
+			pane->MoveWindow(left, area.top, own.Width(), own.Height(), TRUE);
+			pane->Invalidate();
+		} else {
+			pane->MoveWindow(&area, TRUE);
+		}
+	}
+}
+
+LRESULT CMainFrame::OnRelayoutChild(WPARAM, LPARAM lParam)
+{
+	for (CSkinButton *button : m_pTabButtons) {
+		if (button && HWND(lParam) == button->GetSafeHwnd())
+			return 0;
+	}
+	return 1;
+}
+
+BOOL CMainFrame::PreTranslateMessage(MSG *pMsg)
+{
+	if (m_pTabButtons[1] && m_pTabButtons[1]->GetCheck() == BST_CHECKED && LinesPreTranslateMessage(pMsg))
+		return TRUE;
+	return CUIWnd::PreTranslateMessage(pMsg);
+}
+
+void CMainFrame::OnBtnClose() { ShowWindow(SW_HIDE); }
+
+void CMainFrame::OnClose()
+{
+	if (m_bExiting)
+		Default();
+	else
+		ShowWindow(SW_HIDE);
+}
+
+void CMainFrame::OnDestroy()
+{
+	KillTimer(TIMER_SIGN_IN);
+	// Leave the viewer chain while the window still exists, so the chain is relinked past it.
+	LeaveClipboardViewerChain();
+	RemoveTrayIcon();
+	g_mainWindow = nullptr;
+	CUIWnd::OnDestroy();
+}
+
+void CMainFrame::OnTimer(UINT_PTR nIDEvent)
+{
+	if (nIDEvent == TIMER_SIGN_IN) {
+		KillTimer(TIMER_SIGN_IN);
+		SignIn();
+		return;
+	}
+	CUIWnd::OnTimer(nIDEvent);
+}
+
+LRESULT CMainFrame::OnTrayNotify(WPARAM wParam, LPARAM lParam)
+{
+	if (wParam != 128)
+		return 0;
+	if (lParam == WM_LBUTTONDOWN || lParam == WM_LBUTTONDBLCLK) {
+		ShowWindow(SW_RESTORE);
+		BringToFront();
+	}
+	return 0;
+}
+
+LRESULT CMainFrame::OnUpdateNotice(WPARAM, LPARAM)
+{
+	// The update window shows the newest version text once it exists.
+	return 0;
+}
+
+LRESULT CMainFrame::OnClearAudioCodecs(WPARAM, LPARAM)
+{
+	Tavrel_clearAudioCodec(m_hSdk);
+	return 0;
+}
+
+void CMainFrame::OnCmdSignOut() { OnSignOut(); }
+void CMainFrame::OnCmdExit() { OnExit(); }
+
+void CMainFrame::AddTrayIcon()
+{
+	// The tray icon (id 128, callback WM_USER+100, tip DLG_LOGIN/20000) joins once the window layer has one.
+	m_bTrayIconAdded = false;
+}
+
+void CMainFrame::RemoveTrayIcon() { m_bTrayIconAdded = false; }
+
+void CMainFrame::JoinClipboardViewerChain()
+{
+	// The window layer's clipboard viewer chain plugs in here; until then the main window counts as a member
+	// once it has joined, so a second registration does not join again.
+	m_bInViewerChain = true;
+}
+
+void CMainFrame::LeaveClipboardViewerChain()
+{
+	m_bInViewerChain = false;
+	m_hNextClipboardViewer = nullptr;
+}
+
+std::string CMainFrame::AvatarBmpPath(const std::string &iconPath)
+{
+	const size_t slash = iconPath.find_last_of('/');
+	if (slash != std::string::npos) {
+		const std::string name = iconPath.substr(slash + 1);
+		for (int n = 1; n <= 15; ++n) {
+			const std::string candidate = "face0" + std::to_string(n) + ".ico";
+			if (strcasecmp(name.c_str(), candidate.c_str()) == 0)
+				return iconPath.substr(0, slash) + "/face0" + std::to_string(n) + ".bmp";
+		}
+	}
+	return WideToAnsi(CBrindleApp::GetAppDirectory()) + "Skins/Orvane/avatars/face01.bmp";
+}
+
+std::string CMainFrame::AvatarIcoPath(const std::string &bitmapPath)
+{
+	const size_t slash = bitmapPath.find_last_of('/');
+	if (slash != std::string::npos) {
+		const std::string name = bitmapPath.substr(slash + 1);
+		for (int n = 1; n <= 15; ++n) {
+			const std::string candidate = "face0" + std::to_string(n) + ".bmp";
+			if (strcasecmp(name.c_str(), candidate.c_str()) == 0)
+				return bitmapPath.substr(0, slash) + "/face0" + std::to_string(n) + ".ico";
+		}
+	}
+	return WideToAnsi(CBrindleApp::GetAppDirectory()) + "Skins/Orvane/avatars/face01.ico";
+}
+
+std::string CMainFrame::CanonicalGroupName(const std::string &groupName)
+{
+	if (AnsiToWide(groupName) == Text(L"CONTACTDETAILS_WND", 32000))
+		return "Friends";
+	return groupName;
+}
+
+void PlayWaveFile(const std::string &name)
+{
+	if (name.empty())
+		return;
+	const CString path = CBrindleApp::GetAppDirectory() + AnsiToWide("sound/" + name + ".wav");
+	PlaySoundW(path.GetString(), nullptr, SND_ASYNC | SND_FILENAME);
+}

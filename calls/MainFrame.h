@@ -1,0 +1,207 @@
+// CMainFrame: the program's one top-level window and the hub every other window reaches through
+// CMainFrame::Instance(). It holds the three tab panes (contacts, call lines, history), the status line and
+// status button, owns the one VoIP SDK instance (sign-in, sign-out, exit, applying the options) and routes the
+// SDK's events, which __VOIP_EVENT posts to it, to the call-lines and contacts windows.
+//
+// The source is split by topic: MainFrame.cpp (creation, tabs, layout, small services), MainFrameSignIn.cpp
+// (the SDK instance's life), MainFrameSettings.cpp (options to the SDK), MainFrameEvents.cpp (routing) and
+// MainFramePanes.cpp (every call into the tab windows, each made only when that window exists).
+#pragma once
+
+#include "tavrel/Tavrel.h"
+#include "uikit/UIWnd.h"
+
+#include <atomic>
+#include <string>
+
+struct __VOIP_EVENT;
+class CSkinButton;
+class CContactsWnd;
+class CCallPhonesWnd;
+class CHistoryWnd;
+class CWinThread;
+class SdkEvent;
+
+class CMainFrame : public CUIWnd {
+public:
+	enum : UINT {
+		IDW_MAIN = 1000,
+		IDC_BTN_MIN = 1001,
+		IDC_BTN_CLOSE = 1002,
+		IDC_RAD_CONTACTS = 1003,
+		IDC_RAD_CALLPHONES = 1004,
+		IDC_RAD_HISTORY = 1005,
+		IDC_STA_TASKWND = 1006,
+		IDC_BTN_DOWNMENU = 1007,
+		IDC_STA_USERNAME = 1008,
+		IDC_BTN_ADDCONTACT = 1009,
+		IDC_BTN_STATUSLIST = 1010,
+		IDC_BTN_WEBCAM = 1011,
+		// The tab panes' window ids (also their skin windows).
+		IDW_CONTACTS = 1013,
+		IDW_CALLPHONES = 1015,
+		IDW_HISTORY = 1052,
+	};
+	enum : UINT {
+		TIMER_SIGN_IN = 11,
+		WM_TRAY_NOTIFY = WM_USER + 100,
+		WM_RELAYOUT_CHILD = WM_USER + 108,
+		WM_UPDATE_NOTICE = WM_USER + 1029,
+		WM_CLEAR_AUDIO_CODECS = WM_USER + 1061,
+		ID_SIGN_OUT = 32775,
+		ID_SIGN_OUT_STATUS = 32826,
+		ID_EXIT = 32774,
+	};
+	// What SignIn passes to the SDK besides the account.
+	static constexpr const char *kUserAgent = "Orvane v1.0.0, Build 11212017";
+	static constexpr int kServicePort = 5099;
+	static constexpr int kStunPort = 3478;
+	static constexpr int kDefaultRegisterSeconds = 90;
+	static constexpr int kMaxLines = 5;
+
+	CMainFrame();
+	~CMainFrame() override;
+
+	// The program's main window: set when its creation starts, cleared when the object goes.
+	static CMainFrame *Instance();
+	// Its handle, readable from any thread (the SDK's receiver posts to it).
+	static HWND MainWindowHandle();
+
+	void InitWindowID() override { m_nID = IDW_MAIN; }
+	BOOL PreTranslateMessage(MSG *pMsg) override;
+
+	// Tabs and status.
+	void ShowTab(int tab);
+	void ShowCallPhonesTab() { ShowTab(1); }
+	void BringToFront();
+	void SetStatusText(const CString &text);
+	CString GetStatusText() const;
+
+	// The SDK instance (everything on the user-interface thread).
+	TAVREL_HANDLE GetSdkHandle() const { return m_hSdk; }
+	bool IsSdkInitialized() const { return m_hSdk != nullptr; }
+	BYTE IsRegistered() const { return m_bRegistered; }
+	void SetRegistered(BYTE registered) { m_bRegistered = registered; }
+	bool IsSigningOut() const { return m_bSigningOut; }
+	BYTE IsPresencePopupsOn() const { return m_bPresencePopups; }
+	void SetPresencePopupsOn(BYTE on) { m_bPresencePopups = on; }
+	bool IsInClipboardViewerChain() const { return m_bInViewerChain; }
+
+	// Signs in with theUser(); true when the registration request went out (the outcome arrives as an event).
+	bool SignIn();
+	// Tears the SDK instance down; reset also empties theUser().
+	void SignOut(bool reset);
+	// Sign out, then the login window and a new sign-in; false when the user did not sign in again (or a
+	// sign-out is already running).
+	bool OnSignOut();
+	// The login window, up to three tries to save an account; true when one was saved.
+	bool ReLogin();
+	void OnExit();
+
+	// The options to the SDK; nothing happens without an SDK instance.
+	void ApplySettings();
+	void ApplyCallForward();
+	void ApplyDevices();
+	void ApplyMediaSettings();
+	void ApplyAudioCodecs();
+	void ApplyVideoCodecs();
+	void ApplyQos();
+	static int AudioCodecNumber(const std::string &name);
+	static int VideoCodecNumber(const std::string &name);
+	struct VideoSize {
+		int width;
+		int height;
+	};
+	static VideoSize GetVideoSize();
+
+	// Forwarders the tab windows use.
+	void ReloadContactsAndHistory();
+	void HangUp();
+	void AddContactWithNumber(const CString &number);
+	bool DialNumber(const CString &number);
+	void AddHistoryEntry(const std::string &text, const std::string &uri, const std::string &number, int callType);
+	void StartLocalVideo();
+	void StopLocalVideo();
+	bool SendVideo(bool on);
+
+	// Small services.
+	static std::string AvatarBmpPath(const std::string &iconPath);
+	static std::string AvatarIcoPath(const std::string &bitmapPath);
+	static std::string CanonicalGroupName(const std::string &groupName);
+
+	// The tab panes (null before creation); each is the real window once that window exists.
+	CWnd *GetTabPane(int tab) const { return (tab >= 0 && tab < 3) ? m_panes[tab] : nullptr; }
+	CContactsWnd *GetContactsWnd() const { return m_pContactsWnd; }
+	CCallPhonesWnd *GetCallPhonesWnd() const { return m_pCallPhonesWnd; }
+	CHistoryWnd *GetHistoryWnd() const { return m_pHistoryWnd; }
+
+protected:
+	afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+	afx_msg void OnDestroy();
+	afx_msg void OnSize(UINT nType, int cx, int cy);
+	afx_msg void OnClose();
+	afx_msg void OnTimer(UINT_PTR nIDEvent);
+	afx_msg LRESULT OnVoipEvent(WPARAM wParam, LPARAM lParam);
+	afx_msg LRESULT OnTrayNotify(WPARAM wParam, LPARAM lParam);
+	afx_msg LRESULT OnRelayoutChild(WPARAM wParam, LPARAM lParam);
+	afx_msg LRESULT OnUpdateNotice(WPARAM wParam, LPARAM lParam);
+	afx_msg LRESULT OnClearAudioCodecs(WPARAM wParam, LPARAM lParam);
+	afx_msg void OnBtnClose();
+	afx_msg void OnTabContacts();
+	afx_msg void OnTabCallPhones();
+	afx_msg void OnTabHistory();
+	afx_msg void OnCmdSignOut();
+	afx_msg void OnCmdExit();
+	DECLARE_MESSAGE_MAP()
+
+private:
+	void InitOnCreate();
+	void SetButtonTips();
+	void RenameDefaultGroup();
+	bool CreateTabPanes();
+	void SetTabTexts();
+	void AddTrayIcon();
+	void RemoveTrayIcon();
+	void DestroySdkInstance();
+	void ShowSignInText(const CString &text, bool withUserName);
+	void JoinClipboardViewerChain();
+	void LeaveClipboardViewerChain();
+	void DeleteVoipEvent();
+
+	// Calls into the tab windows (MainFramePanes.cpp); each does nothing while its window does not exist.
+	void LinesSetAllText(const CString &text, int which);
+	void LinesClearAllTexts();
+	void LinesHangUpAll();
+	void LinesRefreshVolumeSliders();
+	void LinesSetLineButtonTexts();
+	void LinesOnSdkEvent(SdkEvent *event);
+	bool LinesPreTranslateMessage(MSG *pMsg);
+	void ContactsOnSdkEvent(SdkEvent *event);
+	void ContactsPublishOffline();
+	void ContactsClear();
+	void HistoryClear();
+	void CloseAllChatWnds();
+
+	TAVREL_HANDLE m_hSdk = nullptr;
+	BYTE m_bPresencePopups = 0;
+	CWinThread *m_pProvisionThread = nullptr;
+	void *m_hOutlook = nullptr;
+	CContactsWnd *m_pContactsWnd = nullptr;
+	CCallPhonesWnd *m_pCallPhonesWnd = nullptr;
+	CHistoryWnd *m_pHistoryWnd = nullptr;
+	CWnd *m_panes[3] = {};
+	CSkinButton *m_pTabButtons[3] = {};
+	__VOIP_EVENT *m_pVoipEvent = nullptr;
+	BYTE m_bRegistered = 0;
+	BYTE m_bExiting = 0;
+	int m_nLocalVideoOn = 0;
+	HWND m_hNextClipboardViewer = nullptr;
+	bool m_bInViewerChain = false;
+	bool m_bTrayIconAdded = false;
+	// The receiver generation whose events are routed; events of an older one are only freed.
+	LPARAM m_nEventGeneration = 0;
+	bool m_bSigningOut = false;
+};
+
+// Plays sound/<name>.wav of the program's folder, cutting off the sound playing; an empty name plays nothing.
+void PlayWaveFile(const std::string &name);

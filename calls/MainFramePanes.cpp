@@ -1,0 +1,54 @@
+// Every call from the main window into the tab windows, the login window and the video window. Each is made
+// only when that window exists; a tab that is still an empty pane takes no part.
+#include "calls/MainFrame.h"
+
+void CMainFrame::LinesSetAllText(const CString &, int) {}
+
+void CMainFrame::LinesClearAllTexts() {}
+
+void CMainFrame::LinesHangUpAll() {}
+
+void CMainFrame::LinesRefreshVolumeSliders() {}
+
+void CMainFrame::LinesSetLineButtonTexts() {}
+
+void CMainFrame::LinesOnSdkEvent(SdkEvent *) {}
+
+bool CMainFrame::LinesPreTranslateMessage(MSG *) { return false; }
+
+void CMainFrame::ContactsOnSdkEvent(SdkEvent *) {}
+
+void CMainFrame::ContactsPublishOffline() {}
+
+void CMainFrame::ContactsClear() {}
+
+void CMainFrame::HistoryClear() {}
+
+void CMainFrame::CloseAllChatWnds() {}
+
+void CMainFrame::ReloadContactsAndHistory() {}
+
+void CMainFrame::HangUp() {}
+
+void CMainFrame::AddContactWithNumber(const CString &) {}
+
+bool CMainFrame::DialNumber(const CString &number)
+{
+	if (number.IsEmpty())
+		return false;
+	return false;
+}
+
+void CMainFrame::AddHistoryEntry(const std::string &, const std::string &, const std::string &, int) {}
+
+void CMainFrame::StartLocalVideo() {}
+
+void CMainFrame::StopLocalVideo() {}
+
+bool CMainFrame::SendVideo(bool) { return false; }
+
+bool CMainFrame::ReLogin()
+{
+	// Without the login window nobody can choose an account: the program stays signed out.
+	return false;
+}

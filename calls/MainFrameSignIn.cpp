@@ -1,0 +1,195 @@
+// The SDK instance's life: sign-in, sign-out, the login window again, exit.
+#include "calls/MainFrame.h"
+
+#include "calls/VoipEvent.h"
+#include "core/BrindleApp.h"
+#include "core/Crypto.h"
+#include "core/OptionsInfo.h"
+#include "core/ProgramObjects.h"
+#include "core/TavSQL.h"
+#include "core/TavUtility.h"
+#include "core/TextConversions.h"
+#include "core/UserInfo.h"
+#include "localisation/LanguageStrings.h"
+#include "orvane/BuildSettings.h"
+#include "win/MessageBox.h"
+#include "win/Thread.h"
+#include "win/WinThread.h"
+
+#include <ctime>
+#include <random>
+#include <string.h>
+
+namespace {
+
+const CString &Text(const wchar_t *section, int key) { return theStrings().Get(section, key); }
+
+// Seeded once per process: two sign-ins in the same second still get independent ports.
+int NextLocalSipPort()
+{
+	static std::mt19937 generator(std::random_device{}() ^ unsigned(std::time(nullptr)));
+	return 5000 + int(generator() % 4000);
+}
+
+void Wipe(std::string &secret)
+{
+	if (!secret.empty())
+		explicit_bzero(secret.data(), secret.size());
+	secret.clear();
+	secret.shrink_to_fit();
+}
+
+LPARAM NextGeneration()
+{
+	static LPARAM generation = 0;
+	return ++generation;
+}
+
+} // namespace
+
+void CMainFrame::ShowSignInText(const CString &text, bool withUserName)
+{
+	SetStatusText(text);
+	if (withUserName)
+		LinesSetAllText(AnsiToWide(theUser().UserName) + L": " + text, 2);
+	else
+		LinesSetAllText(text, 2);
+}
+
+void CMainFrame::DeleteVoipEvent()
+{
+	delete m_pVoipEvent;
+	m_pVoipEvent = nullptr;
+}
+
+void CMainFrame::DestroySdkInstance()
+{
+	Tavrel_unInitialize(m_hSdk);
+	m_hSdk = nullptr;
+	DeleteVoipEvent();
+}
+
+bool CMainFrame::SignIn()
+{
+	UserInfo &user = theUser();
+	const OptionsInfo &options = theOptions();
+
+	ShowSignInText(Text(L"MAIN_WND", 35005), true);
+
+	DeleteVoipEvent();
+	m_nEventGeneration = NextGeneration();
+	m_pVoipEvent = new __VOIP_EVENT(m_nEventGeneration);
+
+	const int localSipPort = NextLocalSipPort();
+
+	std::string password;
+	Crypto::Decrypt(user.Password, password);
+
+	ShowTab(1);
+
+	int errorCode = 0;
+	m_hSdk = Tavrel_initialize(m_pVoipEvent, user.Transport, options.logLevel, options.logPath.c_str(), kMaxLines,
+		kUserAgent, 0, 0, &errorCode);
+	if (!m_hSdk || errorCode != 0) {
+		// A failing initialise that still handed out an instance must not leave it running.
+		DestroySdkInstance();
+		Wipe(password);
+		ShowSignInText(Text(L"MAIN_WND", 35006), false);
+		return false;
+	}
+
+	LinesRefreshVolumeSliders();
+
+	const char *localIp = user.ProxyServer.find(':') != std::string::npos ? "::" : "0.0.0.0";
+	if (user.StunServer.empty()) {
+		user.StunServer = BuildSettings::StunServerHost;
+		user.StunServerPort = kStunPort;
+	}
+	user.UserDomain.clear();
+	user.ProxyServer = BuildSettings::SipServerHost;
+	user.ProxyPort = kServicePort;
+
+	TavUtility utility;
+	const std::string displayName = utility.AnsiToUtf8(user.displayName);
+
+	const int setUserResult = Tavrel_setUser(m_hSdk, user.UserName.c_str(), displayName.c_str(),
+		user.AuthName.c_str(), password.c_str(), localIp, localSipPort, user.UserDomain.c_str(),
+		user.ProxyServer.c_str(), user.ProxyPort, user.StunServer.c_str(), user.StunServerPort,
+		user.OutboundServer.c_str(), user.OutboundPort);
+	Wipe(password);
+	if (setUserResult != 0) {
+		ShowSignInText(Text(L"MAIN_WND", 35018), false);
+		DestroySdkInstance();
+		return false;
+	}
+
+	ApplySettings();
+	Tavrel_enableCheckMwi(m_hSdk, 1);
+
+	const int expires = user.RegVal > 0 ? user.RegVal : kDefaultRegisterSeconds;
+	if (Tavrel_registerServer(m_hSdk, expires, 0) != 0) {
+		DestroySdkInstance();
+		ShowSignInText(Text(L"MAIN_WND", 35007), true);
+		return false;
+	}
+	ShowSignInText(Text(L"MAIN_WND", 35008), true);
+	return true;
+}
+
+void CMainFrame::SignOut(bool reset)
+{
+	if (m_hSdk) {
+		// Busy lines end first, registered or not, before the lists they may still write to are emptied.
+		LinesHangUpAll();
+		if (m_bRegistered)
+			Tavrel_unRegisterServer(m_hSdk);
+	}
+	ContactsClear();
+	HistoryClear();
+	StopLocalVideo();
+	CloseAllChatWnds();
+	if (!m_hSdk)
+		return;
+	Tavrel_unInitialize(m_hSdk);
+	m_hSdk = nullptr;
+	m_bRegistered = 0;
+	// Events of this instance still queued are freed without being routed.
+	m_nEventGeneration = 0;
+	SetStatusText(Text(L"MAIN_WND", 35004));
+	LinesClearAllTexts();
+	if (reset)
+		theUser().Reset();
+	DeleteVoipEvent();
+}
+
+bool CMainFrame::OnSignOut()
+{
+	if (m_bSigningOut)
+		return false;
+	m_bSigningOut = true;
+	if (CWnd *statusButton = GetDlgItem(IDC_BTN_STATUSLIST))
+		statusButton->SetWindowText(Text(L"MENU_STATUS", 16005));
+	if (m_hSdk && m_bRegistered)
+		ContactsPublishOffline();
+	// Lets the offline notice leave before the instance goes.
+	Sleep(200);
+	SignOut(true);
+	bool signedIn = false;
+	if (ReLogin())
+		signedIn = SignIn();
+	m_bSigningOut = false;
+	return signedIn;
+}
+
+void CMainFrame::OnExit()
+{
+	if (m_hSdk && m_bRegistered)
+		ContactsPublishOffline();
+	SignOut(true);
+	theDatabase().Close();
+	if (m_pProvisionThread)
+		m_pProvisionThread->PostThreadMessage(WM_QUIT, 0, 0);
+	RemoveTrayIcon();
+	m_bExiting = 1;
+	SendMessage(WM_CLOSE);
+}

@@ -1,0 +1,736 @@
+// The main window on the program's skin with the recording SDK: the SDK call sequences of sign-in, the failure
+// ladder, event routing and freeing, the options applied, sign-out and exit.
+#include "calls/MainFrame.h"
+#include "calls/VoipEvent.h"
+#include "core/BrindleApp.h"
+#include "core/Crypto.h"
+#include "core/OptionsInfo.h"
+#include "core/ProgramObjects.h"
+#include "core/TavSQL.h"
+#include "core/TextConversions.h"
+#include "core/UserInfo.h"
+#include "localisation/LanguageStrings.h"
+#include "support/EventWait.h"
+#include "support/TempHome.h"
+#include "support/WindowSnapshot.h"
+#include "tavrel/TavrelRecording.h"
+#include "uikit/SkinButton.h"
+#include "uikit/UIKit.h"
+#include "win/CodePage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+const CString &Text(const wchar_t *section, int key) { return theStrings().Get(section, key); }
+
+std::string Stored(const std::string &plain)
+{
+	std::string hex;
+	EXPECT_TRUE(Crypto::Encrypt(plain, hex));
+	return hex;
+}
+
+Calls Names()
+{
+	Calls names;
+	for (const TavrelRecording::Call &call : TavrelRecording::Calls())
+		names.push_back(call.function);
+	return names;
+}
+
+UserInfo GoodAccount()
+{
+	UserInfo user;
+	user.UserName = "alice";
+	user.AuthName = "alice";
+	user.Password = Stored("alicepw");
+	user.ProxyServer = "sip.example.org";
+	user.ProxyPort = 5060;
+	user.UserDomain = "example.org";
+	user.displayName = "Alice";
+	user.RegVal = 120;
+	user.Transport = 0;
+	return user;
+}
+
+class MainFrameTest : public ::testing::Test {
+protected:
+	static void SetUpTestSuite()
+	{
+		CBrindleApp app;
+		app.ExtractSkinFiles();
+		app.DeleteLanguageFiles();
+		const CString layout = CBrindleApp::GetAppDirectory() + L"Skins/Orvane/the.xui";
+		ASSERT_EQ(LibUIDK::LoadSkinFile(layout, 1), LibUIDK::SKIN_LOADED) << LibUIDK::GetLoadProblems().str();
+		ASSERT_TRUE(LoadLanguageStrings(CString(ORVANE_SOURCE_DIR "/resources/language/SP_ENG.ini")));
+	}
+
+	void SetUp() override
+	{
+		TavrelRecording::Reset();
+		theOptions() = OptionsInfo();
+		theUser() = GoodAccount();
+		m_liveEvents = SdkEvent::LiveCount();
+	}
+
+	void TearDown() override
+	{
+		m_frame.reset();
+		TavrelRecording::Reset();
+		theDatabase().Close();
+	}
+
+	// The main window as start-up creates it, with its sign-in timer stopped (tests sign in themselves).
+	CMainFrame &CreateFrame(bool keepTimer = false)
+	{
+		m_frame = std::make_unique<CMainFrame>();
+		EXPECT_TRUE(m_frame->CreateTopLevel(128, WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX, nullptr, 1, 1));
+		if (!keepTimer)
+			m_frame->KillTimer(CMainFrame::TIMER_SIGN_IN);
+		m_frame->ShowWindow(SW_SHOW);
+		return *m_frame;
+	}
+
+	CMainFrame &SignedIn()
+	{
+		CMainFrame &frame = CreateFrame();
+		EXPECT_TRUE(frame.SignIn());
+		TavrelRecording::ClearCalls();
+		return frame;
+	}
+
+	CString StatusButtonText() const
+	{
+		CString text;
+		m_frame->GetDlgItem(CMainFrame::IDC_BTN_STATUSLIST)->GetWindowText(text);
+		return text;
+	}
+
+	int CheckedTab() const
+	{
+		int checked = -1;
+		for (UINT id : {CMainFrame::IDC_RAD_CONTACTS, CMainFrame::IDC_RAD_CALLPHONES, CMainFrame::IDC_RAD_HISTORY}) {
+			auto *button = dynamic_cast<CSkinButton *>(m_frame->GetDlgItem(int(id)));
+			if (button && button->GetCheck() == BST_CHECKED) {
+				if (checked != -1)
+					return -2; // more than one
+				checked = int(id - CMainFrame::IDC_RAD_CONTACTS);
+			}
+		}
+		return checked;
+	}
+
+	int VisibleTab() const
+	{
+		int visible = -1;
+		for (int tab = 0; tab < 3; ++tab) {
+			if (m_frame->GetTabPane(tab)->IsWindowVisible()) {
+				if (visible != -1)
+					return -2;
+				visible = tab;
+			}
+		}
+		return visible;
+	}
+
+	TempHome m_home;
+	std::unique_ptr<CMainFrame> m_frame;
+	int m_liveEvents = 0;
+};
+
+// --- Creation and tabs ----------------------------------------------------------------------------------------
+
+TEST_F(MainFrameTest, CreationShowsTheContactsTabAndNamesTheTabs)
+{
+	CMainFrame &frame = CreateFrame();
+	EXPECT_EQ(CMainFrame::Instance(), &frame);
+	EXPECT_EQ(CMainFrame::MainWindowHandle(), frame.GetSafeHwnd());
+	EXPECT_EQ(CheckedTab(), 0);
+	EXPECT_EQ(VisibleTab(), 0);
+	CString text;
+	frame.GetDlgItem(CMainFrame::IDC_RAD_CALLPHONES)->GetWindowText(text);
+	EXPECT_EQ(text, Text(L"MAIN_WND", 35013));
+	EXPECT_FALSE(frame.IsSdkInitialized());
+	EXPECT_TRUE(TavrelRecording::Calls().empty());
+	// The panes fill the tab area below the tab buttons.
+	CRect area, pane;
+	frame.GetDlgItem(CMainFrame::IDC_STA_TASKWND)->GetWindowRect(&area);
+	frame.GetTabPane(0)->GetWindowRect(&pane);
+	EXPECT_EQ(pane, area);
+}
+
+TEST_F(MainFrameTest, ShowTabSwitchesPaneAndButtonAndIgnoresOtherNumbers)
+{
+	CreateFrame();
+	struct Case {
+		int tab;
+		int expected;
+	};
+	for (const Case c : {Case{2, 2}, Case{1, 1}, Case{3, 1}, Case{-1, 1}, Case{0, 0}}) {
+		m_frame->ShowTab(c.tab);
+		EXPECT_EQ(CheckedTab(), c.expected) << c.tab;
+		EXPECT_EQ(VisibleTab(), c.expected) << c.tab;
+	}
+	m_frame->SendMessage(WM_COMMAND, MAKEWPARAM(CMainFrame::IDC_RAD_HISTORY, BN_CLICKED),
+		LPARAM(m_frame->GetDlgItem(CMainFrame::IDC_RAD_HISTORY)->GetSafeHwnd()));
+	EXPECT_EQ(VisibleTab(), 2);
+}
+
+TEST_F(MainFrameTest, TimerSignsInOnceAfterCreation)
+{
+	CreateFrame(true);
+	EXPECT_TRUE(TavrelRecording::CallsOf("Tavrel_initialize").empty());
+	ASSERT_TRUE(WaitUntil([] { return !TavrelRecording::CallsOf("Tavrel_registerServer").empty(); }, 4000));
+	RunEventsFor(1300);
+	EXPECT_EQ(TavrelRecording::CallsOf("Tavrel_initialize").size(), 1u);
+	EXPECT_EQ(m_frame->GetStatusText(), Text(L"MAIN_WND", 35008));
+}
+
+TEST_F(MainFrameTest, ClosingOnlyHidesTheWindow)
+{
+	CMainFrame &frame = SignedIn();
+	frame.ShowWindow(SW_SHOW);
+	frame.SendMessage(WM_CLOSE);
+	ASSERT_TRUE(frame.IsWindow());
+	EXPECT_FALSE(frame.IsWindowVisible());
+	EXPECT_TRUE(frame.IsSdkInitialized());
+	EXPECT_TRUE(TavrelRecording::Calls().empty());
+}
+
+// --- Sign-in --------------------------------------------------------------------------------------------------
+
+TEST_F(MainFrameTest, SignInCallSequence)
+{
+	CreateFrame();
+	ASSERT_TRUE(m_frame->SignIn());
+	const Calls names = Names();
+	const Calls expected = {"Tavrel_initialize", "Tavrel_setUser", "Tavrel_enableCallForward",
+		"Tavrel_disableCallForward", "Tavrel_setAudioDeviceId", "Tavrel_setVideoDeviceId", "Tavrel_enableAEC",
+		"Tavrel_enableAGC", "Tavrel_enableVAD", "Tavrel_enableCNG", "Tavrel_setVideoResolution",
+		"Tavrel_setRtpPortRange", "Tavrel_setRtpKeepAlive", "Tavrel_clearAudioCodec", "Tavrel_addAudioCodec",
+		"Tavrel_clearVideoCodec", "Tavrel_setVideoQos", "Tavrel_setAudioQos", "Tavrel_enableCheckMwi",
+		"Tavrel_registerServer"};
+	Calls withoutForward = expected;
+	withoutForward.erase(withoutForward.begin() + 2); // no forwarding target: only the disable
+	EXPECT_EQ(names, withoutForward);
+	const auto init = TavrelRecording::CallsOf("Tavrel_initialize").at(0);
+	EXPECT_EQ(init.Text(), "Tavrel_initialize(dispatcher, 0, -1, , 5, Orvane v1.0.0, Build 11212017, 0, 0)");
+	EXPECT_EQ(TavrelRecording::CallsOf("Tavrel_enableCheckMwi").at(0).Text(), "Tavrel_enableCheckMwi(1)");
+	EXPECT_EQ(TavrelRecording::CallsOf("Tavrel_registerServer").at(0).Text(), "Tavrel_registerServer(120, 0)");
+	EXPECT_EQ(m_frame->GetStatusText(), Text(L"MAIN_WND", 35008));
+	EXPECT_TRUE(m_frame->IsSdkInitialized());
+	EXPECT_EQ(m_frame->GetSdkHandle(), TavrelRecording::CurrentHandle());
+	EXPECT_EQ(VisibleTab(), 1);
+	EXPECT_FALSE(m_frame->IsRegistered());
+}
+
+TEST_F(MainFrameTest, SignInAccountTable)
+{
+	struct Case {
+		const char *name;
+		std::string server;
+		std::string stun;
+		int stunPort;
+		int regVal;
+		std::string display;
+		int transport;
+		// expected
+		const char *localIp;
+		std::string stunSent;
+		int stunPortSent;
+		int expires;
+	};
+	const Case cases[] = {
+		{"plain", "sip.example.org", "", 0, 120, "Alice", 0, "0.0.0.0", "", 3478, 120},
+		{"zero interval", "10.0.0.1", "", 0, 0, "Alice", 1, "0.0.0.0", "", 3478, 90},
+		{"negative interval", "10.0.0.1", "", 0, -5, "Alice", 2, "0.0.0.0", "", 3478, 90},
+		{"own stun", "10.0.0.1", "stun.example.org", 19302, 60, "Alice", 0, "0.0.0.0", "stun.example.org", 19302, 60},
+		{"ipv6 server", "fe80::1", "", 0, 90, "Alice", 0, "::", "", 3478, 90},
+		{"server with port text", "host:5070", "", 0, 90, "Alice", 0, "::", "", 3478, 90},
+		// Display names go in UTF-8: "Zoë" typed in code page 1252.
+		{"display in 1252", "10.0.0.1", "", 0, 90, "Zo\xEB", 3, "0.0.0.0", "", 3478, 90},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		TavrelRecording::Reset();
+		const bool latin = c.display.find('\xEB') != std::string::npos;
+		if (latin)
+			SetAnsiCodePage(1252);
+		UserInfo user = GoodAccount();
+		user.ProxyServer = c.server;
+		user.StunServer = c.stun;
+		user.StunServerPort = c.stunPort;
+		user.RegVal = c.regVal;
+		user.displayName = c.display;
+		user.Transport = c.transport;
+		user.OutboundServer = "out.example.org";
+		user.OutboundPort = 5080;
+		theUser() = user;
+		CreateFrame();
+		ASSERT_TRUE(m_frame->SignIn());
+		const auto init = TavrelRecording::CallsOf("Tavrel_initialize").at(0);
+		EXPECT_EQ(init.args.at(1), std::to_string(c.transport));
+		const auto setUser = TavrelRecording::CallsOf("Tavrel_setUser").at(0);
+		ASSERT_EQ(setUser.args.size(), 13u);
+		const std::string display = latin ? "Zo\xC3\xAB" : c.display;
+		const Calls expected = {"alice", display, "alice", "alicepw", c.localIp, setUser.args[5], "",
+			"127.0.0.1", "5099", c.stunSent, std::to_string(c.stunPortSent), "out.example.org", "5080"};
+		EXPECT_EQ(setUser.args, expected);
+		const int port = std::atoi(setUser.args[5].c_str());
+		EXPECT_GE(port, 5000);
+		EXPECT_LT(port, 9000);
+		EXPECT_EQ(TavrelRecording::CallsOf("Tavrel_registerServer").at(0).args.at(0), std::to_string(c.expires));
+		// The service's server replaces the account's for the rest of the run; the STUN server is kept.
+		EXPECT_EQ(theUser().ProxyServer, "127.0.0.1");
+		EXPECT_EQ(theUser().ProxyPort, 5099);
+		EXPECT_EQ(theUser().UserDomain, "");
+		EXPECT_EQ(theUser().StunServerPort, c.stunPortSent);
+		// The password stays in its stored form.
+		EXPECT_EQ(theUser().Password, Stored("alicepw"));
+		if (latin)
+			SetAnsiCodePage(CP_UTF8);
+		m_frame.reset();
+	}
+}
+
+TEST_F(MainFrameTest, EverySignInPicksItsOwnLocalPortInRange)
+{
+	CreateFrame();
+	std::set<std::string> ports;
+	for (int i = 0; i < 12; ++i) {
+		ASSERT_TRUE(m_frame->SignIn());
+		const auto setUser = TavrelRecording::CallsOf("Tavrel_setUser").back();
+		const int port = std::atoi(setUser.args.at(5).c_str());
+		EXPECT_GE(port, 5000);
+		EXPECT_LT(port, 9000);
+		ports.insert(setUser.args.at(5));
+		m_frame->SignOut(false);
+	}
+	// Twelve draws from 4000 ports: a repeat of one value throughout means the generator is not random.
+	EXPECT_GT(ports.size(), 6u);
+}
+
+TEST_F(MainFrameTest, SignInFailureLadder)
+{
+	struct Case {
+		const char *name;
+		std::function<void()> script;
+		int text;
+		bool userNameFirst;
+		Calls tail; // the calls from Tavrel_initialize on
+	};
+	const Case cases[] = {
+		{"initialise fails", [] { TavrelRecording::PushResult("Tavrel_initialize", 3); }, 35006, false,
+			{"Tavrel_initialize", "Tavrel_unInitialize"}},
+		{"initialise fails with a handle", [] { TavrelRecording::SetInitializeErrorWithHandle(3); }, 35006, false,
+			{"Tavrel_initialize", "Tavrel_unInitialize"}},
+		{"set user fails", [] { TavrelRecording::PushResult("Tavrel_setUser", -1); }, 35018, false,
+			{"Tavrel_initialize", "Tavrel_setUser", "Tavrel_unInitialize"}},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		TavrelRecording::Reset();
+		CreateFrame();
+		c.script();
+		EXPECT_FALSE(m_frame->SignIn());
+		EXPECT_EQ(Names(), c.tail);
+		EXPECT_FALSE(m_frame->IsSdkInitialized());
+		EXPECT_EQ(TavrelRecording::CurrentHandle(), nullptr);
+		EXPECT_EQ(m_frame->GetStatusText(), Text(L"MAIN_WND", c.text));
+		m_frame.reset();
+	}
+	// Registration request refused: everything applied, then the instance goes.
+	TavrelRecording::Reset();
+	CreateFrame();
+	TavrelRecording::PushResult("Tavrel_registerServer", -1);
+	EXPECT_FALSE(m_frame->SignIn());
+	const Calls names = Names();
+	ASSERT_GE(names.size(), 2u);
+	EXPECT_EQ(names[names.size() - 2], "Tavrel_registerServer");
+	EXPECT_EQ(names.back(), "Tavrel_unInitialize");
+	EXPECT_FALSE(m_frame->IsSdkInitialized());
+	EXPECT_EQ(m_frame->GetStatusText(), Text(L"MAIN_WND", 35007));
+	// A later sign-in works again.
+	EXPECT_TRUE(m_frame->SignIn());
+	EXPECT_TRUE(m_frame->IsSdkInitialized());
+}
+
+// --- Routing --------------------------------------------------------------------------------------------------
+
+TEST_F(MainFrameTest, ReceiverPostsAndTheWindowFreesEveryType)
+{
+	CMainFrame &frame = SignedIn();
+	for (int type : {1, 2, 3, 4, 6, 7, 8, 12, 13, 14, 15, 18, 19, 20, 21, 24, 28, 31, 32, 33, 34, 35, 5, 9, 99}) {
+		SCOPED_TRACE(type);
+		TavrelEventFields fields;
+		fields.type = type;
+		fields.statusCode = 403;
+		ASSERT_TRUE(TavrelRecording::RaiseEventFromThread(fields));
+		// Handed over, not yet handled: the event lives until the window routes it.
+		EXPECT_EQ(SdkEvent::LiveCount(), m_liveEvents + 1);
+		ASSERT_TRUE(WaitUntil([&] { return SdkEvent::LiveCount() == m_liveEvents; }, 2000));
+	}
+	EXPECT_TRUE(frame.IsSdkInitialized());
+}
+
+TEST_F(MainFrameTest, RegistrationEventsOnTheMainWindow)
+{
+	CMainFrame &frame = SignedIn();
+	frame.ShowTab(2);
+	frame.SetRegistered(1);
+
+	TavrelEventFields success;
+	success.type = TAVREL_REGISTER_SUCCESS;
+	ASSERT_TRUE(TavrelRecording::RaiseEventFromThread(success));
+	ASSERT_TRUE(WaitUntil([&] { return SdkEvent::LiveCount() == m_liveEvents; }, 2000));
+	EXPECT_EQ(VisibleTab(), 1);
+	EXPECT_EQ(StatusButtonText(), Text(L"MENU_STATUS", 16000));
+	EXPECT_TRUE(frame.IsInClipboardViewerChain());
+
+	TavrelEventFields failure;
+	failure.type = TAVREL_REGISTER_FAILURE;
+	failure.statusCode = 403;
+	ASSERT_TRUE(TavrelRecording::RaiseEventFromThread(failure));
+	ASSERT_TRUE(WaitUntil([&] { return SdkEvent::LiveCount() == m_liveEvents; }, 2000));
+	EXPECT_FALSE(frame.IsRegistered());
+
+	// Presence and message types reach only the contacts window: the tab stays as it is.
+	frame.ShowTab(0);
+	for (int type : {28, 31, 32, 33, 34, 35}) {
+		TavrelEventFields presence;
+		presence.type = type;
+		ASSERT_TRUE(TavrelRecording::RaiseEventFromThread(presence));
+	}
+	ASSERT_TRUE(WaitUntil([&] { return SdkEvent::LiveCount() == m_liveEvents; }, 2000));
+	EXPECT_EQ(VisibleTab(), 0);
+}
+
+TEST_F(MainFrameTest, NullEventAndNullParameter)
+{
+	CMainFrame &frame = SignedIn();
+	const int before = SdkEvent::LiveCount();
+	// A null event from the SDK posts nothing.
+	__VOIP_EVENT receiver(1);
+	receiver.OnEvent(nullptr);
+	RunEventsFor(50);
+	EXPECT_EQ(SdkEvent::LiveCount(), before);
+	EXPECT_EQ(frame.SendMessage(WM_VOIP_EVENT, 0, 0), 1);
+	TavrelEventFields fields;
+	fields.type = TAVREL_REGISTER_SUCCESS;
+	SdkEvent *event = SdkEvent::Create(fields);
+	EXPECT_EQ(frame.SendMessage(WM_VOIP_EVENT, WPARAM(event), 0), 0);
+	EXPECT_EQ(SdkEvent::LiveCount(), before);
+}
+
+TEST_F(MainFrameTest, ReceiverFreesWhatItCannotPost)
+{
+	CreateFrame();
+	__VOIP_EVENT receiver(1);
+	m_frame.reset(); // no main window any more
+	TavrelEventFields fields;
+	fields.type = TAVREL_INVITE_INCOMING;
+	receiver.OnEvent(SdkEvent::Create(fields));
+	EXPECT_EQ(SdkEvent::LiveCount(), m_liveEvents);
+}
+
+TEST_F(MainFrameTest, EventsOfAnInstanceThatIsGoneAreFreedNotRouted)
+{
+	CMainFrame &frame = SignedIn();
+	frame.ShowTab(0);
+	TavrelEventFields success;
+	success.type = TAVREL_REGISTER_SUCCESS;
+	// Raised on this thread: queued, not yet handled, when the sign-out runs.
+	ASSERT_TRUE(TavrelRecording::RaiseEvent(success));
+	frame.SignOut(true);
+	ASSERT_TRUE(WaitUntil([&] { return SdkEvent::LiveCount() == m_liveEvents; }, 2000));
+	EXPECT_EQ(VisibleTab(), 0);
+	EXPECT_FALSE(frame.IsInClipboardViewerChain());
+
+	// The same after a new sign-in: only the new instance's events count.
+	theUser() = GoodAccount();
+	ASSERT_TRUE(frame.SignIn());
+	frame.ShowTab(0);
+	ASSERT_TRUE(TavrelRecording::RaiseEvent(success));
+	ASSERT_TRUE(WaitUntil([&] { return SdkEvent::LiveCount() == m_liveEvents; }, 2000));
+	EXPECT_EQ(VisibleTab(), 1);
+	EXPECT_TRUE(frame.IsInClipboardViewerChain());
+}
+
+// --- Applying the options -------------------------------------------------------------------------------------
+
+TEST_F(MainFrameTest, ApplySettingsTable)
+{
+	struct Case {
+		const char *name;
+		std::function<void(OptionsInfo &, UserInfo &)> edit;
+		Calls expected;
+	};
+	const Calls defaults = {"Tavrel_disableCallForward()", "Tavrel_setAudioDeviceId(0, 0)",
+		"Tavrel_setVideoDeviceId(0)", "Tavrel_enableAEC(1)", "Tavrel_enableAGC(1)", "Tavrel_enableVAD(0)",
+		"Tavrel_enableCNG(0)", "Tavrel_setVideoResolution(352, 288)", "Tavrel_setRtpPortRange(0, 0, 0, 0)",
+		"Tavrel_setRtpKeepAlive(1, 126, 0)", "Tavrel_clearAudioCodec()", "Tavrel_addAudioCodec(101)",
+		"Tavrel_clearVideoCodec()", "Tavrel_setVideoQos(0, 0)", "Tavrel_setAudioQos(0, 0, 0)"};
+	auto with = [&](std::initializer_list<std::pair<size_t, std::vector<std::string>>> changes) {
+		// Replaces entry i of the defaults with the given calls (none removes it); applied from the back.
+		Calls calls = defaults;
+		std::vector<std::pair<size_t, std::vector<std::string>>> list(changes);
+		for (auto it = list.rbegin(); it != list.rend(); ++it) {
+			calls.erase(calls.begin() + long(it->first));
+			calls.insert(calls.begin() + long(it->first), it->second.begin(), it->second.end());
+		}
+		return calls;
+	};
+	const Case cases[] = {
+		{"defaults", [](OptionsInfo &, UserInfo &) {}, defaults},
+		{"both forward targets: always wins",
+			[](OptionsInfo &o, UserInfo &) {
+				o.ForwardTo = "200";
+				o.BusyForwardTo = "300";
+			},
+			with({{0, {"Tavrel_enableCallForward(0, 200)"}}})},
+		{"busy forward", [](OptionsInfo &o, UserInfo &) { o.BusyForwardTo = "300"; },
+			with({{0, {"Tavrel_enableCallForward(1, 300)"}}})},
+		{"devices",
+			[](OptionsInfo &o, UserInfo &) {
+				o.AudioInputDeviceId = 2;
+				o.AudioOutputDeviceId = 1;
+				o.VideoDeviceId = 3;
+			},
+			with({{1, {"Tavrel_setAudioDeviceId(2, 1)"}}, {2, {"Tavrel_setVideoDeviceId(3)"}}})},
+		{"bit rate level 0", [](OptionsInfo &o, UserInfo &) { o.VideoImageQualityLevel = 0; },
+			with({{3, {"Tavrel_setVideoBitrate(128)", "Tavrel_enableAEC(1)"}}})},
+		{"bit rate level 3", [](OptionsInfo &o, UserInfo &) { o.VideoImageQualityLevel = 3; },
+			with({{3, {"Tavrel_setVideoBitrate(1024)", "Tavrel_enableAEC(1)"}}})},
+		{"bit rate level 6", [](OptionsInfo &o, UserInfo &) { o.VideoImageQualityLevel = 6; },
+			with({{3, {"Tavrel_setVideoBitrate(2000)", "Tavrel_enableAEC(1)"}}})},
+		{"bit rate level 7", [](OptionsInfo &o, UserInfo &) { o.VideoImageQualityLevel = 7; }, defaults},
+		{"audio processing flipped",
+			[](OptionsInfo &o, UserInfo &) {
+				o.AEC = false;
+				o.AGC = false;
+				o.VAD = true;
+				o.CNG = true;
+			},
+			with({{3, {"Tavrel_enableAEC(0)"}}, {4, {"Tavrel_enableAGC(0)"}}, {5, {"Tavrel_enableVAD(1)"}},
+				{6, {"Tavrel_enableCNG(1)"}}})},
+		{"resolution 0", [](OptionsInfo &o, UserInfo &) { o.VideoResolution = 0; },
+			with({{7, {"Tavrel_setVideoResolution(176, 144)"}}})},
+		{"resolution 5", [](OptionsInfo &o, UserInfo &) { o.VideoResolution = 5; },
+			with({{7, {"Tavrel_setVideoResolution(1280, 720)"}}})},
+		{"resolution 9", [](OptionsInfo &o, UserInfo &) { o.VideoResolution = 9; }, defaults},
+		{"srtp", [](OptionsInfo &, UserInfo &u) { u.Srtp = true; },
+			with({{8, {"Tavrel_setSrtpPolicy(2)", "Tavrel_setRtpPortRange(0, 0, 0, 0)"}}})},
+		{"port ranges",
+			[](OptionsInfo &o, UserInfo &) {
+				o.AudioRtpMiniPort = 10000;
+				o.AudioRtpMaxPort = 10100;
+				o.VideoRtpMiniPort = 20000;
+				o.VideoRtpMaxPort = 20100;
+			},
+			with({{8, {"Tavrel_setRtpPortRange(10000, 10100, 20000, 20100)"}}})},
+		{"session timer", [](OptionsInfo &o, UserInfo &) { o.SessionTimerTime = 1800; },
+			with({{9, {"Tavrel_enableSessionTimer(1800, 0)", "Tavrel_setRtpKeepAlive(1, 126, 0)"}}})},
+		{"keep-alive off",
+			[](OptionsInfo &o, UserInfo &) {
+				o.RtpKeepLive = false;
+				o.RtpKeepAlivePayload = 13;
+				o.DeltaTransmitTimeMS = 3000;
+			},
+			with({{9, {"Tavrel_setRtpKeepAlive(0, 13, 3000)"}}})},
+		{"audio codecs with unknown and empty names",
+			[](OptionsInfo &o, UserInfo &) {
+				o.EnableAudioCodec1 = "g.711 ULAW";
+				o.EnableAudioCodec2 = "Opus";
+				o.EnableAudioCodec4 = "G.729";
+				o.EnableAudioCodec11 = "AMR";
+				o.DisableAudioCodec1 = "GSM";
+			},
+			with({{11, {"Tavrel_addAudioCodec(0)", "Tavrel_addAudioCodec(18)", "Tavrel_addAudioCodec(98)",
+				"Tavrel_addAudioCodec(101)"}}})},
+		{"video codecs",
+			[](OptionsInfo &o, UserInfo &) {
+				o.EnableVideoCodec1 = "H.264";
+				o.EnableVideoCodec2 = "VP8";
+				o.EnableVideoCodec3 = "h.263+(1998)";
+				o.DisableVideoCodec1 = "H.263";
+			},
+			with({{12, {"Tavrel_clearVideoCodec()", "Tavrel_addVideoCodec(125)", "Tavrel_addVideoCodec(115)"}}})},
+		{"qos",
+			[](OptionsInfo &o, UserInfo &) {
+				o.VideoDSCP = 34;
+				o.AudioDSCP = 46;
+				o.Priority = 5;
+			},
+			with({{13, {"Tavrel_setVideoQos(1, 34)"}}, {14, {"Tavrel_setAudioQos(1, 46, 5)"}}})},
+		{"priority without audio mark", [](OptionsInfo &o, UserInfo &) { o.Priority = 3; },
+			with({{14, {"Tavrel_setAudioQos(0, 0, 3)"}}})},
+	};
+	CMainFrame &frame = SignedIn();
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		theOptions() = OptionsInfo();
+		theOptions().resolutionChanged = false;
+		UserInfo user = theUser();
+		user.Srtp = false;
+		theUser() = user;
+		c.edit(theOptions(), theUser());
+		TavrelRecording::ClearCalls();
+		frame.ApplySettings();
+		EXPECT_EQ(TavrelRecording::CallTexts(), c.expected);
+	}
+}
+
+TEST_F(MainFrameTest, ResolutionMarkIsClearedAndSettingsWithoutInstanceSendNothing)
+{
+	CMainFrame &frame = CreateFrame();
+	theOptions().resolutionChanged = true;
+	frame.ApplySettings();
+	EXPECT_TRUE(TavrelRecording::Calls().empty());
+	EXPECT_TRUE(theOptions().resolutionChanged);
+	ASSERT_TRUE(frame.SignIn());
+	EXPECT_FALSE(theOptions().resolutionChanged);
+	frame.SendMessage(CMainFrame::WM_CLEAR_AUDIO_CODECS);
+	EXPECT_EQ(TavrelRecording::CallTexts().back(), "Tavrel_clearAudioCodec()");
+}
+
+TEST_F(MainFrameTest, CodecNumbers)
+{
+	EXPECT_EQ(CMainFrame::AudioCodecNumber("G.711 aLaw"), 8);
+	EXPECT_EQ(CMainFrame::AudioCodecNumber("speex-wb"), 102);
+	EXPECT_EQ(CMainFrame::AudioCodecNumber("G.722.1"), 121);
+	EXPECT_EQ(CMainFrame::AudioCodecNumber("G.722"), 9);
+	EXPECT_EQ(CMainFrame::AudioCodecNumber(""), -1);
+	EXPECT_EQ(CMainFrame::AudioCodecNumber("H.263"), -1);
+	EXPECT_EQ(CMainFrame::VideoCodecNumber("H.263"), 34);
+	EXPECT_EQ(CMainFrame::VideoCodecNumber("G.729"), -1);
+}
+
+// --- Sign-out and exit ----------------------------------------------------------------------------------------
+
+TEST_F(MainFrameTest, SignOutOrder)
+{
+	struct Case {
+		const char *name;
+		bool registered;
+		Calls expected;
+	};
+	for (const Case &c : {Case{"registered", true, {"Tavrel_unRegisterServer", "Tavrel_unInitialize"}},
+		     Case{"not registered", false, {"Tavrel_unInitialize"}}}) {
+		SCOPED_TRACE(c.name);
+		theUser() = GoodAccount();
+		CMainFrame &frame = SignedIn();
+		frame.SetRegistered(c.registered);
+		const TAVREL_HANDLE handle = frame.GetSdkHandle();
+		frame.SignOut(true);
+		EXPECT_EQ(Names(), c.expected);
+		for (const auto &call : TavrelRecording::Calls())
+			EXPECT_EQ(call.handle, handle);
+		EXPECT_FALSE(frame.IsSdkInitialized());
+		EXPECT_FALSE(frame.IsRegistered());
+		EXPECT_EQ(frame.GetStatusText(), Text(L"MAIN_WND", 35004));
+		UserInfo reset;
+		reset.Reset();
+		EXPECT_EQ(theUser(), reset);
+		m_frame.reset();
+		TavrelRecording::Reset();
+	}
+}
+
+TEST_F(MainFrameTest, SignOutWithoutInstanceSendsNothingAndKeepsTheAccount)
+{
+	CMainFrame &frame = CreateFrame();
+	frame.SetStatusText(L"before");
+	frame.SignOut(true);
+	EXPECT_TRUE(TavrelRecording::Calls().empty());
+	EXPECT_EQ(theUser(), GoodAccount());
+	EXPECT_EQ(frame.GetStatusText(), L"before");
+}
+
+TEST_F(MainFrameTest, SignOutCommandSignsOutAndStaysOutWithoutLogin)
+{
+	CMainFrame &frame = SignedIn();
+	frame.SetRegistered(1);
+	frame.SendMessage(WM_COMMAND, MAKEWPARAM(CMainFrame::ID_SIGN_OUT, 0), 0);
+	EXPECT_EQ(Names(), (Calls{"Tavrel_unRegisterServer", "Tavrel_unInitialize"}));
+	EXPECT_EQ(StatusButtonText(), Text(L"MENU_STATUS", 16005));
+	EXPECT_FALSE(frame.IsSdkInitialized());
+	EXPECT_FALSE(frame.IsSigningOut());
+	EXPECT_TRUE(frame.IsWindow());
+}
+
+TEST_F(MainFrameTest, ExitOrder)
+{
+	const std::string dbPath = m_home.path("exit.db");
+	ASSERT_TRUE(theDatabase().Open(dbPath));
+	CMainFrame &frame = SignedIn();
+	frame.SetRegistered(1);
+	frame.ShowWindow(SW_SHOW);
+	frame.SendMessage(WM_COMMAND, MAKEWPARAM(CMainFrame::ID_EXIT, 0), 0);
+	EXPECT_EQ(Names(), (Calls{"Tavrel_unRegisterServer", "Tavrel_unInitialize"}));
+	EXPECT_FALSE(theDatabase().IsOpen());
+	EXPECT_FALSE(frame.IsWindow());
+	EXPECT_EQ(CMainFrame::MainWindowHandle(), nullptr);
+	UserInfo reset;
+	reset.Reset();
+	EXPECT_EQ(theUser(), reset);
+}
+
+// --- Small services -------------------------------------------------------------------------------------------
+
+TEST_F(MainFrameTest, AvatarPaths)
+{
+	const std::string skin = WideToAnsi(CBrindleApp::GetAppDirectory()) + "Skins/Orvane/avatars/";
+	struct Case {
+		std::string in;
+		std::string bmp;
+	};
+	for (const Case &c : {Case{"/x/avatars/FACE07.ICO", "/x/avatars/face07.bmp"},
+		     Case{"/x/face015.ico", "/x/face015.bmp"}, Case{"/x/face010.ico", "/x/face010.bmp"},
+		     Case{"face03.ico", skin + "face01.bmp"}, Case{"/x/face16.ico", skin + "face01.bmp"},
+		     Case{"/x/face1.ico", skin + "face01.bmp"}, Case{"", skin + "face01.bmp"}})
+		EXPECT_EQ(CMainFrame::AvatarBmpPath(c.in), c.bmp) << c.in;
+	EXPECT_EQ(CMainFrame::AvatarIcoPath("/x/Face02.bmp"), "/x/face02.ico");
+	EXPECT_EQ(CMainFrame::AvatarIcoPath("/x/face02.ico"), skin + "face01.ico");
+}
+
+TEST_F(MainFrameTest, CanonicalGroupName)
+{
+	const std::string label = WideToAnsi(Text(L"CONTACTDETAILS_WND", 32000));
+	ASSERT_FALSE(label.empty());
+	EXPECT_EQ(CMainFrame::CanonicalGroupName(label), "Friends");
+	std::string upper = label;
+	for (char &ch : upper)
+		ch = char(std::toupper(static_cast<unsigned char>(ch)));
+	EXPECT_EQ(CMainFrame::CanonicalGroupName(upper), upper);
+	EXPECT_EQ(CMainFrame::CanonicalGroupName("Work"), "Work");
+}
+
+TEST_F(MainFrameTest, DialNumberOfEmptyTextIsRefused)
+{
+	CMainFrame &frame = SignedIn();
+	EXPECT_FALSE(frame.DialNumber(L""));
+	EXPECT_TRUE(TavrelRecording::Calls().empty());
+}
+
+TEST_F(MainFrameTest, SnapshotSignedIn)
+{
+	CMainFrame &frame = SignedIn();
+	frame.ShowWindow(SW_SHOW);
+	TavrelEventFields success;
+	success.type = TAVREL_REGISTER_SUCCESS;
+	ASSERT_TRUE(TavrelRecording::RaiseEventFromThread(success));
+	ASSERT_TRUE(WaitUntil([&] { return SdkEvent::LiveCount() == m_liveEvents; }, 2000));
+	frame.SetStatusText(AnsiToWide(theUser().UserName));
+	EXPECT_TRUE(SaveWindowPng(frame.GetSafeHwnd(), SnapshotPath(ORVANE_BINARY_DIR, "mainframe_signed_in")));
+}
+
+} // namespace
