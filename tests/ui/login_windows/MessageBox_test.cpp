@@ -2,6 +2,7 @@
 #include "LoginFixture.h"
 
 #include "calls/MessageBox.h"
+#include "support/WindowSnapshot.h"
 
 namespace {
 
@@ -55,6 +56,9 @@ TEST_F(SkinnedMessageBox, AnEmptyOrLongTextIsShownAsGiven)
 			EXPECT_EQ(text(w, CMessageBox::IDC_STA_TEXT), given);
 			EXPECT_EQ(text(w, CMessageBox::IDC_STA_TITLE), CString(L"T"));
 			EXPECT_NE(w.GetDlgItem(CMessageBox::IDC_BTN_OK), nullptr);
+			if (!given.IsEmpty()) {
+				EXPECT_TRUE(SaveWindowPng(w.m_hWnd, SnapshotPath(ORVANE_BINARY_DIR, "messagebox_long")));
+			}
 			w.EndDialog(IDOK);
 		});
 		EXPECT_EQ(box.DoModal(nullptr), IDOK);
