@@ -3,6 +3,7 @@
 #include "calls/TabPane.h"
 #include "calls/VoipEvent.h"
 #include "core/BrindleApp.h"
+#include "core/ProvisionThread.h"
 #include "core/ProgramObjects.h"
 #include "core/TavSQL.h"
 #include "core/TavUtility.h"
@@ -62,6 +63,10 @@ CMainFrame::~CMainFrame()
 	if (m_hWnd)
 		DestroyWindow();
 	DeleteVoipEvent();
+	// A frame that goes without exit (start-up failing after creation) still ends its thread.
+	if (m_pProvisionThread)
+		m_pProvisionThread->PostThreadMessage(WM_QUIT, 0, 0);
+	m_pProvisionThread = nullptr;
 	CMainFrame *self = this;
 	g_mainFrame.compare_exchange_strong(self, nullptr);
 }
@@ -105,8 +110,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 
 void CMainFrame::InitOnCreate()
 {
-	// The provisioning thread (a user-interface thread with an internet session) is started here once it
-	// exists; until then its pointer stays null and exit posts nothing.
+	// A failed start leaves the pointer null; exit then posts nothing.
+	m_pProvisionThread = AfxBeginThread(RUNTIME_CLASS(CProvisionThread), THREAD_PRIORITY_NORMAL);
 	SetButtonTips();
 	RenameDefaultGroup();
 }

@@ -47,8 +47,3 @@ void CMainFrame::StopLocalVideo() {}
 
 bool CMainFrame::SendVideo(bool) { return false; }
 
-bool CMainFrame::ReLogin()
-{
-	// Without the login window nobody can choose an account: the program stays signed out.
-	return false;
-}

@@ -1,6 +1,7 @@
 // The SDK instance's life: sign-in, sign-out, the login window again, exit.
 #include "calls/MainFrame.h"
 
+#include "calls/LoginWnd.h"
 #include "calls/VoipEvent.h"
 #include "core/BrindleApp.h"
 #include "core/Crypto.h"
@@ -189,7 +190,22 @@ void CMainFrame::OnExit()
 	theDatabase().Close();
 	if (m_pProvisionThread)
 		m_pProvisionThread->PostThreadMessage(WM_QUIT, 0, 0);
+	// The thread deletes itself once it has ended.
+	m_pProvisionThread = nullptr;
 	RemoveTrayIcon();
 	m_bExiting = 1;
 	SendMessage(WM_CLOSE);
+}
+
+bool CMainFrame::ReLogin()
+{
+	CLoginWnd login;
+	for (int attempt = 1; attempt <= 3; ++attempt) {
+		if (login.DoModal() != IDOK)
+			return false;
+		if (theApp().SaveAccount())
+			return true;
+		AfxMessageBox(Text(L"MAIN_WND", 35010), MB_ICONINFORMATION);
+	}
+	return false;
 }

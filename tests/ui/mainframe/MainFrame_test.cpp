@@ -16,7 +16,10 @@
 #include "tavrel/TavrelRecording.h"
 #include "uikit/SkinButton.h"
 #include "uikit/UIKit.h"
+#include "core/DatabaseSchema.h"
 #include "win/CodePage.h"
+#include "win/MessageBox.h"
+#include "win/TestSeams.h"
 
 #include <gtest/gtest.h>
 
@@ -632,8 +635,9 @@ TEST_F(MainFrameTest, SignOutOrder)
 		const TAVREL_HANDLE handle = frame.GetSdkHandle();
 		frame.SignOut(true);
 		EXPECT_EQ(Names(), c.expected);
-		for (const auto &call : TavrelRecording::Calls())
+		for (const auto &call : TavrelRecording::Calls()) {
 			EXPECT_EQ(call.handle, handle);
+		}
 		EXPECT_FALSE(frame.IsSdkInitialized());
 		EXPECT_FALSE(frame.IsRegistered());
 		EXPECT_EQ(frame.GetStatusText(), Text(L"MAIN_WND", 35004));
@@ -659,12 +663,19 @@ TEST_F(MainFrameTest, SignOutCommandSignsOutAndStaysOutWithoutLogin)
 {
 	CMainFrame &frame = SignedIn();
 	frame.SetRegistered(1);
+	int showings = 0;
+	SetModalRunHook([&](CWnd &window) {
+		++showings;
+		window.EndDialog(IDCLOSE);
+	});
 	frame.SendMessage(WM_COMMAND, MAKEWPARAM(CMainFrame::ID_SIGN_OUT, 0), 0);
 	EXPECT_EQ(Names(), (Calls{"Tavrel_unRegisterServer", "Tavrel_unInitialize"}));
 	EXPECT_EQ(StatusButtonText(), Text(L"MENU_STATUS", 16005));
 	EXPECT_FALSE(frame.IsSdkInitialized());
 	EXPECT_FALSE(frame.IsSigningOut());
 	EXPECT_TRUE(frame.IsWindow());
+	EXPECT_EQ(showings, 1);
+	SetModalRunHook({});
 }
 
 TEST_F(MainFrameTest, ExitOrder)
@@ -684,6 +695,119 @@ TEST_F(MainFrameTest, ExitOrder)
 	EXPECT_EQ(theUser(), reset);
 }
 
+// The login window after a sign-out: each showing ends as the script says, with this account in theUser().
+class ReLoginTest : public MainFrameTest {
+protected:
+	void TearDown() override
+	{
+		SetModalRunHook({});
+		SetMessageBoxHandlerForTesting({});
+		MainFrameTest::TearDown();
+	}
+
+	// complete false: the account lacks its password, so saving it fails.
+	void Script(std::vector<int> endings, bool complete = true)
+	{
+		m_endings = std::move(endings);
+		SetModalRunHook([this, complete](CWnd &window) {
+			const int ending = m_showings < int(m_endings.size()) ? m_endings[size_t(m_showings)] : IDCANCEL;
+			++m_showings;
+			UserInfo account = GoodAccount();
+			account.UserName = "bob";
+			account.ProxyServer = "127.0.0.1";
+			account.ProxyPort = 5099;
+			if (!complete)
+				account.Password.clear();
+			theUser() = account;
+			window.EndDialog(ending);
+		});
+		SetMessageBoxHandlerForTesting([this](const MessageBoxRequest &request) {
+			m_boxes.push_back(request.text);
+			return IDOK;
+		});
+	}
+
+	void OpenDatabase()
+	{
+		ASSERT_TRUE(theDatabase().Open(m_home.path("relogin.db")));
+		ASSERT_TRUE(theDatabase().Exec(DatabaseSchema::CreateStatement(DatabaseSchema::User)));
+	}
+
+	std::vector<int> m_endings;
+	int m_showings = 0;
+	std::vector<CString> m_boxes;
+};
+
+TEST_F(ReLoginTest, ClosingTheLoginWindowLeavesTheProgramSignedOut)
+{
+	OpenDatabase();
+	CMainFrame &frame = SignedIn();
+	Script({IDCLOSE});
+	EXPECT_FALSE(frame.OnSignOut());
+	EXPECT_EQ(m_showings, 1);
+	EXPECT_TRUE(m_boxes.empty());
+	EXPECT_FALSE(frame.IsSdkInitialized());
+	EXPECT_EQ(Names(), Calls{"Tavrel_unInitialize"});
+	EXPECT_TRUE(frame.IsWindow());
+}
+
+TEST_F(ReLoginTest, ASavedAccountSignsInAgain)
+{
+	OpenDatabase();
+	CMainFrame &frame = SignedIn();
+	Script({IDOK});
+	EXPECT_TRUE(frame.OnSignOut());
+	EXPECT_EQ(m_showings, 1);
+	EXPECT_TRUE(frame.IsSdkInitialized());
+	const auto setUser = TavrelRecording::CallsOf("Tavrel_setUser");
+	ASSERT_EQ(setUser.size(), 1u);
+	EXPECT_EQ(setUser[0].args.at(0), "bob");
+	EXPECT_EQ(Names().front(), "Tavrel_unInitialize");
+	EXPECT_EQ(Names().back(), "Tavrel_registerServer");
+}
+
+TEST_F(ReLoginTest, ThreeFailedSavesGiveUp)
+{
+	OpenDatabase();
+	CMainFrame &frame = SignedIn();
+	Script({IDOK, IDOK, IDOK, IDOK}, false);
+	EXPECT_FALSE(frame.OnSignOut());
+	EXPECT_EQ(m_showings, 3);
+	ASSERT_EQ(m_boxes.size(), 3u);
+	for (const CString &text : m_boxes) {
+		EXPECT_EQ(text, Text(L"MAIN_WND", 35010));
+	}
+	EXPECT_FALSE(frame.IsSdkInitialized());
+}
+
+TEST_F(ReLoginTest, AFailedSaveThenACancel)
+{
+	OpenDatabase();
+	CMainFrame &frame = SignedIn();
+	Script({IDOK, IDCANCEL}, false);
+	EXPECT_FALSE(frame.OnSignOut());
+	EXPECT_EQ(m_showings, 2);
+	EXPECT_EQ(m_boxes.size(), 1u);
+}
+
+TEST_F(ReLoginTest, SignOutIsNotEnteredAgainWhileItRuns)
+{
+	OpenDatabase();
+	CMainFrame &frame = SignedIn();
+	bool nested = true;
+	m_endings = {IDCLOSE};
+	SetModalRunHook([&](CWnd &window) {
+		++m_showings;
+		// A second registration failure handled while the login window runs.
+		nested = frame.OnSignOut();
+		window.EndDialog(IDCLOSE);
+	});
+	EXPECT_FALSE(frame.OnSignOut());
+	EXPECT_FALSE(nested);
+	EXPECT_EQ(m_showings, 1);
+	EXPECT_EQ(Names(), Calls{"Tavrel_unInitialize"});
+}
+
 // --- Small services -------------------------------------------------------------------------------------------
 
 TEST_F(MainFrameTest, AvatarPaths)
@@ -696,8 +820,9 @@ TEST_F(MainFrameTest, AvatarPaths)
 	for (const Case &c : {Case{"/x/avatars/FACE07.ICO", "/x/avatars/face07.bmp"},
 		     Case{"/x/face015.ico", "/x/face015.bmp"}, Case{"/x/face010.ico", "/x/face010.bmp"},
 		     Case{"face03.ico", skin + "face01.bmp"}, Case{"/x/face16.ico", skin + "face01.bmp"},
-		     Case{"/x/face1.ico", skin + "face01.bmp"}, Case{"", skin + "face01.bmp"}})
+		     Case{"/x/face1.ico", skin + "face01.bmp"}, Case{"", skin + "face01.bmp"}}) {
 		EXPECT_EQ(CMainFrame::AvatarBmpPath(c.in), c.bmp) << c.in;
+	}
 	EXPECT_EQ(CMainFrame::AvatarIcoPath("/x/Face02.bmp"), "/x/face02.ico");
 	EXPECT_EQ(CMainFrame::AvatarIcoPath("/x/face02.ico"), skin + "face01.ico");
 }
