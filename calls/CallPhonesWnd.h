@@ -1,0 +1,151 @@
+// CCallPhonesWnd: the call tab of the main window. Five telephone lines (one Session each), the number box with
+// the numbers dialled since start, the dial pad and its key sounds, the call buttons and check boxes, the two
+// volume sliders and three labels that show the texts of the active line. It receives the SDK's call events
+// from the main window one at a time, on the user-interface thread.
+#pragma once
+
+#include "calls/Conference.h"
+#include "calls/Session.h"
+
+#include "tavrel/Tavrel.h"
+#include "uikit/UIWnd.h"
+#include "win/CString.h"
+
+#include <string>
+#include <vector>
+
+class CSliderCtrlEx;
+class CSkinComboBox;
+class CSkinButton;
+
+class CCallPhonesWnd : public CUIWnd
+{
+public:
+	enum : UINT {
+		IDW_CALLPHONES = 1015,
+		IDC_SLDEX_MIC = 1016,
+		IDC_SLDEX_VOLUME = 1017,
+		IDC_BTN_DIAL = 1018,
+		IDC_BTN_CLEAR = 1019,
+		IDC_BTN_HANGUP = 1020,
+		IDC_BTN_NUM1 = 1021,
+		IDC_BTN_NUM9 = 1029,
+		IDC_BTN_NUMSTAR = 1030,
+		IDC_BTN_NUM0 = 1031,
+		IDC_BTN_NUMSHARP = 1032,
+		IDC_CHK_RECORD = 1033,
+		IDC_CHK_TRANSFER = 1034,
+		IDC_CHK_HOLD = 1035,
+		IDC_CHK_AA = 1036,
+		IDC_CHK_DND = 1037,
+		IDC_CHK_CONFERENCE = 1038,
+		IDC_CHK_MUTEMIC = 1039,
+		IDC_CHK_LINE1 = 1040,
+		IDC_CHK_LINE5 = 1044,
+		IDC_STA_LINE1 = 1045,
+		IDC_STA_LINE2 = 1046,
+		IDC_STA_LINE3 = 1047,
+		IDC_CHK_MUTESPK = 1048,
+		IDC_STA_CONFERENCE = 1049,
+		IDC_CMB_PHONENUMBER = 1050,
+		IDC_BTN_VM = 1051,
+	};
+	enum : UINT_PTR {
+		TIMER_RING_IN = 13,
+		TIMER_RING_BACK = 14,
+		TIMER_LINE1 = 20, // lines 1 to 5: 20 to 24
+		TIMER_PRESENCE = 41,
+	};
+	static constexpr int LineCount = 5;
+
+	CCallPhonesWnd();
+	~CCallPhonesWnd() override;
+
+	void InitWindowID() override { m_nID = IDW_CALLPHONES; }
+	BOOL PreTranslateMessage(MSG *pMsg) override;
+
+	// Labels. which: 1 party, 2 status, 3 time text. store keeps the text in the line's record, show puts it on
+	// the label whether or not line is the active line (callers decide).
+	void SetLineButtonTexts();
+	void SetLineText(const CString &text, int line, int which, bool show, bool store);
+	void SetAllLinesText(const CString &text, int which);
+
+	// The number box.
+	CString GetComboText() const;
+	void SetComboText(const CString &text);
+	void ClearComboText();
+	// Appends to the number; the first character after a call ended (or an incoming call came) on a free
+	// active line starts a new number.
+	void AppendDial(const CString &text);
+	// all: empties the number and resets the texts of every line; otherwise removes its last character.
+	void ClearNumber(bool all);
+	void AddDialledNumber(const CString &number);
+
+	bool IsAutoAnswerChecked() const;
+	bool IsDndChecked() const;
+	bool IsConferenceChecked() const;
+	// 1 to 5; -1 when no line holds the event's session.
+	int FindLineBySession(const SdkEvent &event) const;
+	// The first line neither in call nor ringing; -1 when all five are busy.
+	int FindFreeLine() const;
+
+	// Every call event of the SDK (the main window keeps ownership).
+	void OnSdkEvent(SdkEvent *event);
+
+	// Keys typed anywhere in the main window while the call tab shows; true when the key was consumed.
+	bool TranslateDialKey(MSG *pMsg);
+	// The key sound of a key code, and its DTMF tone on the active line's call.
+	void PlayKey(char code);
+	void ShowVoicemailButton(SdkEvent *event);
+
+	// Places a call on the active line; the callers check registration and the line.
+	bool MakeCall(const CString &number);
+	bool DialFromComboBox();
+	void RefreshVolumeSliders();
+
+	// The one-second timer of a line's running call time.
+	void StartCallTimer(int line);
+	void KillCallTimer(int line);
+
+	int GetActiveLine() const { return m_activeLine; }
+	Session &GetSession(int line) { return m_lines[line]; }
+	const Session &GetSession(int line) const { return m_lines[line]; }
+	const std::vector<std::string> &GetDialledNumbers() const { return m_dialledNumbers; }
+	const CString &GetLastNumber() const { return m_lastNumber; }
+	bool GetClearNumberMark() const { return m_clearNumber != 0; }
+	void SetClearNumberMark(bool set) { m_clearNumber = set ? 1 : 0; }
+	Conference &GetConference() { return m_conference; }
+
+protected:
+	afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+	afx_msg void OnTimer(UINT_PTR nIDEvent);
+	afx_msg LRESULT OnHScroll(WPARAM wParam, LPARAM lParam);
+	afx_msg void OnBtnClear();
+	afx_msg void OnBtnDigit(UINT nID);
+	afx_msg void OnBtnVoicemail();
+	afx_msg void OnDropDownNumbers();
+	DECLARE_MESSAGE_MAP()
+
+private:
+	void OnRegistered(SdkEvent *event);
+	void OnRegisterFailed(SdkEvent *event);
+	bool IsLine(int line) const { return line >= 1 && line <= LineCount; }
+	bool IsInNumberBox() const;
+	// The user is typing the target of a transfer: the active call is held and waits for the number.
+	bool IsComposingTransfer() const;
+	bool TranslateKey(const MSG &msg);
+	CSkinComboBox *NumberBox() const;
+	CSkinButton *Button(UINT id) const;
+	bool IsChecked(UINT id) const;
+	TAVREL_HANDLE Handle() const;
+
+	CSliderCtrlEx *m_pMicSlider = nullptr;
+	CSliderCtrlEx *m_pSpeakerSlider = nullptr;
+	int m_clearNumber = 0;
+	int m_activeLine = 1;
+	Session m_lines[LineCount + 1];
+	std::vector<std::string> m_dialledNumbers;
+	CString m_lastNumber;
+	Conference m_conference;
+	bool m_recording = false;
+};
