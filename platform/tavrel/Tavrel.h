@@ -155,8 +155,10 @@ void Tavrel_unInitialize(TAVREL_HANDLE handle);
 int Tavrel_setUser(TAVREL_HANDLE handle, const char *userName, const char *displayName, const char *authName,
 	const char *password, const char *localIp, int localSipPort, const char *userDomain, const char *proxyServer,
 	int proxyPort, const char *stunServer, int stunServerPort, const char *outboundServer, int outboundPort);
-// Sends REGISTER with digest authentication; expires in seconds (> 0). retryTimes: 0 = the SDK's own policy.
-// Gives 0 when the request was sent (the outcome comes as event 1 or 2), -1 without a user.
+// Sends REGISTER with digest authentication; expires in seconds (> 0, else 3600). retryTimes: 0 = the SDK's own
+// policy. Gives 0 when the request was sent (the outcome comes as event 1 or 2), -1 without a user. A server that
+// gives no answer within half the expiry (at most 15 s) is reported once as event 2 with 408 "Request Timeout";
+// the stack keeps trying, and a later success still comes as event 1.
 int Tavrel_registerServer(TAVREL_HANDLE handle, int expires, int retryTimes);
 // Un-registers (REGISTER with expires 0). Raises no event.
 int Tavrel_unRegisterServer(TAVREL_HANDLE handle);

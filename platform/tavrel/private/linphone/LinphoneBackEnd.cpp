@@ -967,6 +967,9 @@ void LinphoneBackEnd::OnCallState(LinphoneCall *call, int state)
 		break;
 	case LinphoneCallStateReleased:
 		FinishRecording(*s);
+		// The program keeps its own history; the stack's list of past calls has no limit and nobody reads it.
+		if (LinphoneCallLog *log = linphone_call_get_call_log(call))
+			linphone_core_remove_call_log(m_core, log);
 		s->released = true;
 		linphone_call_unref(s->call);
 		s->call = nullptr;

@@ -1,0 +1,146 @@
+// Many calls in a row through the SDK: nothing piles up, and nothing comes after un-initialising.
+#include "rig/KamailioRig.h"
+#include "rig/PeerClient.h"
+#include "support/TempHome.h"
+#include "tavrel/Tavrel.h"
+
+#include <gtest/gtest.h>
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class Counter final : public Tavrel::AbstractCallbackDispatcher {
+public:
+	void OnEvent(SdkEvent *event) override
+	{
+		std::lock_guard lock(m_mutex);
+		m_types.push_back({event->GetType(), event->GetSessionId()});
+		Tavrel_delCallbackParameters(event);
+		m_changed.notify_all();
+	}
+	bool waitFor(int type, int session, std::chrono::milliseconds timeout)
+	{
+		std::unique_lock lock(m_mutex);
+		return m_changed.wait_for(lock, timeout, [&] {
+			for (auto &[t, s] : m_types)
+				if (t == type && (!session || s == session))
+					return true;
+			return false;
+		});
+	}
+	size_t size()
+	{
+		std::lock_guard lock(m_mutex);
+		return m_types.size();
+	}
+	int count(int type)
+	{
+		std::lock_guard lock(m_mutex);
+		int n = 0;
+		for (auto &[t, s] : m_types)
+			n += t == type;
+		return n;
+	}
+
+private:
+	std::mutex m_mutex;
+	std::condition_variable m_changed;
+	std::vector<std::pair<int, int>> m_types;
+};
+
+long rssKb()
+{
+	std::ifstream in("/proc/self/statm");
+	long size = 0, resident = 0;
+	in >> size >> resident;
+	return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+size_t heapInUseKb() { return mallinfo2().uordblks / 1024; }
+
+constexpr int kWarmUpCalls = 60;
+constexpr int kCalls = 200;
+
+TEST(TavrelSoak, TwoHundredCallsInARowLeaveNothingBehind)
+{
+	TempHome home;
+	KamailioRig rig;
+	ASSERT_TRUE(rig.start()) << rig.error();
+	PeerClient bob("bob");
+	ASSERT_TRUE(bob.start()) << bob.error();
+	ASSERT_TRUE(bob.registerUser("bob", KamailioRig::password("bob")));
+	ASSERT_TRUE(bob.command("autoanswer on"));
+
+	const int liveBefore = SdkEvent::LiveCount();
+	Counter events;
+	int error = -1;
+	TAVREL_HANDLE h = Tavrel_initialize(&events, TAVREL_TRANSPORT_UDP, 0, "", 5, "Orvane soak", 0, 0, &error);
+	ASSERT_NE(h, nullptr);
+	ASSERT_EQ(Tavrel_setUser(h, "alice", "Alice", "alice", "alicepw", "", 0, "", "127.0.0.1", KamailioRig::kPort, "",
+				  0, "", 0),
+		0);
+	ASSERT_EQ(Tavrel_registerServer(h, 60, 0), 0);
+	ASSERT_TRUE(events.waitFor(TAVREL_REGISTER_SUCCESS, 0, 10s));
+
+	const auto deadline = std::chrono::steady_clock::now() + 120s;
+	std::vector<int> sessions;
+	auto callOnce = [&](int i) {
+		ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "call " << i;
+		const int session = Tavrel_call(h, "bob", 1, 1);
+		ASSERT_GT(session, sessions.empty() ? 0 : sessions.back()) << "call " << i;
+		sessions.push_back(session);
+		ASSERT_TRUE(events.waitFor(TAVREL_INVITE_ANSWERED, session, 10s)) << "call " << i;
+		ASSERT_EQ(Tavrel_hangUp(h, session), 0);
+		ASSERT_TRUE(bob.waitFor("^call-state Released$", 10s)) << "call " << i;
+	};
+	// The stack keeps each ended call until its SIP transactions time out (32 s over UDP), so the process grows
+	// to its working size over the first calls (and sets up the media threads' allocator arenas, the codecs and
+	// its caches); the allocator keeps those pages for the calls that follow. The measure starts after them.
+	for (int i = 0; i < kWarmUpCalls; ++i)
+		ASSERT_NO_FATAL_FAILURE(callOnce(i));
+	malloc_trim(0);
+	const long firstRss = rssKb();
+	const size_t firstHeap = heapInUseKb();
+	for (int i = 0; i < kCalls; ++i)
+		ASSERT_NO_FATAL_FAILURE(callOnce(kWarmUpCalls + i));
+	EXPECT_EQ(events.count(TAVREL_INVITE_ANSWERED), kWarmUpCalls + kCalls);
+	EXPECT_EQ(events.count(TAVREL_INVITE_FAILURE), 0);
+	EXPECT_EQ(events.count(TAVREL_INVITE_CLOSED), 0); // every call was hung up here
+	// Every ended call is forgotten: none of the ids can be acted on any more.
+	for (int session : sessions)
+		ASSERT_EQ(Tavrel_hangUp(h, session), -1) << session;
+
+	// Once the stack has let go of the ended calls the heap is back where it was; then compare what the process
+	// holds, with the freed memory handed back to the system first.
+	const auto settled = std::chrono::steady_clock::now() + 60s;
+	while (heapInUseKb() > firstHeap && std::chrono::steady_clock::now() < settled)
+		std::this_thread::sleep_for(500ms);
+	malloc_trim(0);
+	const long lastRss = rssKb();
+	EXPECT_LE(heapInUseKb(), firstHeap) << "before " << firstHeap << " kB in use";
+	EXPECT_LE(lastRss, firstRss + firstRss / 10) << "before " << firstRss << " kB, after " << lastRss << " kB";
+	std::printf("soak: RSS after %d warm-up calls %ld kB, after %d calls %ld kB; heap in use %zu kB, then %zu kB\n",
+		kWarmUpCalls, firstRss, kCalls, lastRss, firstHeap, heapInUseKb());
+
+	Tavrel_unInitialize(h);
+	const size_t after = events.size();
+	// A call attempt on the old handle must not wake anything up either.
+	EXPECT_LE(Tavrel_call(h, "bob", 1, 1), 0);
+	EXPECT_FALSE(bob.waitFor("^incoming", 1s));
+	EXPECT_EQ(events.size(), after);
+	EXPECT_EQ(SdkEvent::LiveCount(), liveBefore);
+}
+
+} // namespace
