@@ -5,15 +5,31 @@
 #pragma once
 
 #include "win/CString.h"
+#include "win/WinApp.h"
 
 #include <atomic>
 #include <functional>
 
-class CBrindleApp
+class CUIWnd;
+
+class CBrindleApp : public CWinApp
 {
 public:
-	CBrindleApp() = default;
-	virtual ~CBrindleApp() = default;
+	// Named by its title string; the default group is named by the language texts.
+	CBrindleApp();
+	~CBrindleApp() override;
+
+	// The start-up sequence: true runs the message loop, false ends the program.
+	BOOL InitInstance() override;
+	// Deletes the main window object and releases the skin.
+	int ExitInstance() override;
+
+	// Loads "Skins/Orvane/the.xui" into the kit; on failure closes the database and returns false.
+	bool LoadSkin();
+	// Creates the main window object and its top-level window, kept both here and as the framework's main
+	// window (the object even when the window could not be made). False when the window could not be made.
+	bool CreateMainWindow();
+	CUIWnd *MainWindow() const { return m_pMainFrame; }
 
 	// The program's folder, ending in a separator.
 	static CString GetAppDirectory();
@@ -42,7 +58,16 @@ public:
 	bool OptionsLoaded() const { return m_optionsLoaded; }
 	void SetOptionsLoaded(bool loaded) { m_optionsLoaded = loaded; }
 
+protected:
+	DECLARE_MESSAGE_MAP()
+
 private:
+	// Runs the login window until an account is stored; false when the program is to end.
+	bool RunLogin();
+
+	CUIWnd *m_pMainFrame = nullptr;
 	std::atomic<bool> m_optionsLoaded{false};
+	// Kept open for the life of the process: it marks this instance as the running one.
+	HANDLE m_hInstanceEvent = nullptr;
 	std::function<CString()> m_defaultGroupName;
 };

@@ -1,8 +1,15 @@
 // Entry point of the softphone.
-#include <cstdio>
+#include "core/BrindleApp.h"
+#include "core/ProgramObjects.h"
 
-int main()
+int main(int argc, char **argv)
 {
-	std::fputs("Orvane Softphone: the user interface is not built yet; nothing to run.\n", stderr);
-	return 0;
+	// The program-wide objects in their fixed order; being function statics, they go in the reverse order
+	// after main returns.
+	CBrindleApp &app = theApp();
+	theDatabase();
+	theUser();
+	theOptions();
+	theStrings();
+	return app.WinMain(argc, argv);
 }

@@ -36,8 +36,8 @@ public:
 	UINT GetWindowID() const { return m_nID; }
 	void SetWindowID(UINT nID) { m_nID = nID; }
 
-	// A top-level (pop-up) window: title from the string resource nIDTitleAndIcon when there is one, centred on
-	// the screen. The two flags are accepted as the program passes them and change nothing here.
+	// A top-level (pop-up) window: title and icon from the string and icon resources nIDTitleAndIcon when there
+	// are such, centred on the screen. The two flags are accepted as the program passes them and change nothing here.
 	BOOL CreateTopLevel(UINT nIDTitleAndIcon, DWORD dwStyle, CWnd *pParentWnd = nullptr, BOOL bFlag1 = TRUE,
 		BOOL bFlag2 = TRUE);
 	// Creates the window as a pop-up when it does not exist, runs it modally (the owner disabled meanwhile),

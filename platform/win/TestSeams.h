@@ -9,3 +9,6 @@ class CWnd;
 // messages, send input, or end the run at once with EndDialog. Returns the previous hook; an empty hook removes it.
 using ModalRunHook = std::function<void(CWnd &window)>;
 ModalRunHook SetModalRunHook(ModalRunHook hook);
+
+// What AfxOleInit reports; the default is success. Returns the previous setting.
+bool SetOleInitResultForTesting(bool succeeds);

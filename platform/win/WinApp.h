@@ -36,5 +36,5 @@ private:
 CWinApp *AfxGetApp();
 CWnd *AfxGetMainWnd();
 LPCTSTR AfxGetAppName();
-// OLE needs no set-up here; it succeeds.
+// OLE needs no set-up here; it succeeds (a test may make it fail, win/TestSeams.h).
 BOOL AfxOleInit();

@@ -12,7 +12,9 @@
 #include "uikit/private/SkinLog.h"
 #include "uikit/private/SkinRegistry.h"
 #include "uikit/private/StatePainter.h"
+#include "win/Resources.h"
 #include "win/private/QtBridge.h"
+#include "win/private/ResourceStore.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -20,6 +22,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <iterator>
 #include <vector>
 
 struct CUIWnd::State {
@@ -166,8 +169,15 @@ QRect anchored(const QRect &original, const uikit::LayoutMode &mode, int dx, int
 	return r;
 }
 
-// The program's string resources are not reachable from the kit yet: top-level windows start untitled.
-QString loadTitle(UINT) { return QString(); }
+// The title is the string resource of that number; an id without one leaves the window untitled.
+QString loadTitle(UINT id)
+{
+	if (id == 0)
+		return QString();
+	wchar_t text[256] = {};
+	const int length = LoadStringW(AfxGetInstanceHandle(), id, text, int(std::size(text)));
+	return QString::fromWCharArray(text, length);
+}
 
 } // namespace
 
@@ -371,6 +381,9 @@ BOOL CUIWnd::CreateTopLevel(UINT nIDTitleAndIcon, DWORD dwStyle, CWnd *pParentWn
 	if (!CreateEx(0, nullptr, CString(title.toStdWString()), style, CRect(0, 0, 100, 100), pParentWnd, 0))
 		return FALSE;
 	if (QWidget *face = orvane::win::WidgetOf(this)) {
+		if (nIDTitleAndIcon != 0)
+			if (HICON icon = LoadIconW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(nIDTitleAndIcon)))
+				face->setWindowIcon(orvane::win::IconOf(icon));
 		if (QScreen *screen = QGuiApplication::primaryScreen()) {
 			const QRect area = screen->availableGeometry();
 			face->move(area.center() - QPoint(face->width() / 2, face->height() / 2));

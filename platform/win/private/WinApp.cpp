@@ -1,8 +1,11 @@
 #include "win/WinApp.h"
 
+#include "win/TestSeams.h"
+
 #include <QApplication>
 #include <QFile>
 
+#include <atomic>
 #include <memory>
 
 IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
@@ -88,4 +91,10 @@ CWnd *AfxGetMainWnd()
 
 LPCTSTR AfxGetAppName() { return g_app && g_app->m_pszAppName ? g_app->m_pszAppName : L""; }
 
-BOOL AfxOleInit() { return TRUE; }
+namespace {
+std::atomic<bool> g_oleSucceeds{true};
+}
+
+BOOL AfxOleInit() { return g_oleSucceeds ? TRUE : FALSE; }
+
+bool SetOleInitResultForTesting(bool succeeds) { return g_oleSucceeds.exchange(succeeds); }

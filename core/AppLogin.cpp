@@ -1,0 +1,28 @@
+// The login loop of start-up: three tries to store the account the login window gives.
+#include "core/BrindleApp.h"
+
+#include "core/ProgramObjects.h"
+#include "core/TavSQL.h"
+#include "localisation/LanguageStrings.h"
+
+#include "skin/Resource.h"
+#include "uikit/UIWnd.h"
+#include "win/MessageBox.h"
+
+bool CBrindleApp::RunLogin()
+{
+	CUIWnd login;
+	login.SetWindowID(IDW_LOGINWINDOW);
+	constexpr int attempts = 3;
+	for (int attempt = 1;; ++attempt) {
+		if (login.DoModal(nullptr) != IDOK)
+			return false;
+		if (SaveAccount())
+			return true;
+		AfxMessageBox(theStrings().Get(L"DLG_LOGIN", 20021), MB_OK | MB_ICONINFORMATION);
+		if (attempt == attempts) {
+			theDatabase().Close();
+			return false;
+		}
+	}
+}

@@ -1,0 +1,17 @@
+#include "core/BrindleApp.h"
+
+#include "uikit/UIKit.h"
+#include "uikit/UIWnd.h"
+
+int CBrindleApp::ExitInstance()
+{
+	if (m_pMainFrame) {
+		// The framework must not keep a pointer to the object that goes here.
+		if (m_pMainWnd == m_pMainFrame)
+			m_pMainWnd = nullptr;
+		delete m_pMainFrame;
+		m_pMainFrame = nullptr;
+	}
+	LibUIDK::ReleaseSkin();
+	return CWinApp::ExitInstance();
+}

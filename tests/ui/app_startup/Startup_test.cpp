@@ -1,0 +1,436 @@
+// Start-up and shut-down of the application object, run against the carried skin and language files in a
+// temporary program folder, with message boxes and the login window answered by the test.
+#include "core/BrindleApp.h"
+#include "core/OptionsInfo.h"
+#include "core/ProgramObjects.h"
+#include "core/TavSQL.h"
+#include "core/UserInfo.h"
+#include "localisation/LanguageStrings.h"
+
+#include "skin/Resource.h"
+#include "support/EventWait.h"
+#include "support/TempHome.h"
+#include "support/WindowSnapshot.h"
+#include "uikit/UIKit.h"
+#include "uikit/UIWnd.h"
+#include "win/EmbeddedResource.h"
+#include "win/Files.h"
+#include "win/Kernel.h"
+#include "win/MessageBox.h"
+#include "win/TestSeams.h"
+#include "win/private/QtBridge.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QIcon>
+#include <QTimer>
+#include <QWidget>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+// The texts of the default language as the sources hold them.
+const LanguageStrings &SourceTexts()
+{
+	static const LanguageStrings texts = [] {
+		LanguageStrings strings;
+		LoadLanguageStrings(CString(ORVANE_SOURCE_DIR "/resources/language/SP_CHS.ini"), strings);
+		return strings;
+	}();
+	return texts;
+}
+
+CString Text(const wchar_t *section, int key)
+{
+	const CString text = SourceTexts().Get(section, key);
+	EXPECT_FALSE(text.IsEmpty()) << "no source text for " << key;
+	return text;
+}
+
+void FillAccount(UserInfo &user)
+{
+	user.UserName = "alice";
+	user.Password = "0123456789ABCDEF";
+	user.ProxyServer = "127.0.0.1";
+	user.ProxyPort = 5060;
+	user.SIPUri = user.AccountKey();
+}
+
+class Startup : public testing::Test
+{
+public:
+	void SetUp() override
+	{
+		QDir().mkpath(QString::fromStdString(program()));
+		SetModuleFileNameForTesting(QString::fromStdString(program() + "/orvane").toStdWString());
+		ResetRecords();
+		SetMessageBoxHandlerForTesting([this](const MessageBoxRequest &box) {
+			boxes.push_back(box);
+			return IDOK;
+		});
+		SetModalRunHook([this](CWnd &window) {
+			++loginRuns;
+			auto *skinWindow = dynamic_cast<CUIWnd *>(&window);
+			loginIds.push_back(skinWindow ? skinWindow->GetWindowID() : 0);
+			if (login)
+				login(window, loginRuns);
+			else
+				window.EndDialog(IDCANCEL);
+		});
+	}
+	void TearDown() override
+	{
+		theApp().ExitInstance();
+		if (heldEvent)
+			CloseHandle(heldEvent);
+		SetModalRunHook(nullptr);
+		SetMessageBoxHandlerForTesting(nullptr);
+		SetOleInitResultForTesting(true);
+		theDatabase().Close();
+		SetModuleFileNameForTesting(L"");
+		ResetRecords();
+	}
+	static void ResetRecords()
+	{
+		theOptions() = OptionsInfo();
+		theUser() = UserInfo();
+		theStrings() = LanguageStrings();
+		theApp().SetOptionsLoaded(false);
+	}
+
+	std::string program() const { return home.path("program"); }
+	std::string languageFolder() const { return program() + "/Language/Orvane"; }
+
+	// A database made as a first start makes it, then changed by the statements.
+	void PrepareDatabase(const std::string &statements = "")
+	{
+		ASSERT_TRUE(theApp().OpenDatabase());
+		if (!statements.empty()) {
+			std::string error;
+			ASSERT_TRUE(theDatabase().Exec(statements, nullptr, nullptr, error)) << error;
+		}
+		theDatabase().Close();
+		ResetRecords();
+	}
+
+	// A file where the data folder belongs: neither the folder nor the database can be made.
+	void BreakDataFolder() { WriteTestFile(program() + "/data", "not a folder"); }
+	// Another instance's event, held until the test ends.
+	void HoldInstanceEvent()
+	{
+		heldEvent = CreateEventW(nullptr, FALSE, FALSE, L"Orvane");
+		ASSERT_NE(heldEvent, nullptr);
+		ASSERT_NE(GetLastError(), DWORD(ERROR_ALREADY_EXISTS));
+	}
+
+	std::vector<std::string> UserRows()
+	{
+		TavSQL db;
+		EXPECT_TRUE(db.Open(program() + "/data/Data.db"));
+		char **table = nullptr;
+		int rows = 0, columns = 0;
+		std::string error;
+		EXPECT_TRUE(db.Query("select SIPUri from User", table, rows, columns, error)) << error;
+		std::vector<std::string> keys;
+		for (int r = 1; r <= rows; ++r)
+			keys.push_back(table[r * columns] ? table[r * columns] : "<null>");
+		TavSQL::FreeTable(table);
+		return keys;
+	}
+
+	std::vector<CString> BoxTexts() const
+	{
+		std::vector<CString> texts;
+		for (const MessageBoxRequest &box : boxes)
+			texts.push_back(box.text);
+		return texts;
+	}
+
+	TempHome home;
+	HANDLE heldEvent = nullptr;
+	std::vector<MessageBoxRequest> boxes;
+	int loginRuns = 0;
+	std::vector<UINT> loginIds;
+	std::function<void(CWnd &, int run)> login;
+};
+
+void AcceptAccount(CWnd &window, int)
+{
+	FillAccount(theUser());
+	window.EndDialog(IDOK);
+}
+
+// A text of the language; section null: the fixed text of a failed language load.
+struct BoxText {
+	const wchar_t *section;
+	int key;
+};
+const BoxText LanguageFailed{nullptr, 0};
+
+CString Expected(const BoxText &box)
+{
+	return box.section ? Text(box.section, box.key) : CString(L"Load language file failed, Softphone will exit.");
+}
+
+struct Scenario {
+	const char *name;
+	std::function<void(Startup &)> prepare;
+	std::function<void(CWnd &, int)> login; // null: the login window is cancelled
+	bool started;
+	int loginRuns;
+	std::vector<BoxText> boxes;
+	bool databaseOpenAfter;
+};
+
+void PrintTo(const Scenario &scenario, std::ostream *out)
+{
+	*out << scenario.name;
+}
+
+class StartupScenario : public Startup, public testing::WithParamInterface<Scenario>
+{
+};
+
+const Scenario scenarios[] = {
+    {"LanguageLoadFailed",
+     [](Startup &t) { t.PrepareDatabase("update Options set Language = 'SP_KLINGON'"); },
+     nullptr,
+     false,
+     0,
+     {LanguageFailed},
+     true},
+    {"LanguageAndOleFailedShowsOnlyTheLanguageText",
+     [](Startup &t) {
+	     t.PrepareDatabase("update Options set Language = 'SP_KLINGON'");
+	     SetOleInitResultForTesting(false);
+     },
+     nullptr,
+     false,
+     0,
+     {LanguageFailed},
+     true},
+    {"OleFailed",
+     [](Startup &) { SetOleInitResultForTesting(false); },
+     nullptr,
+     false,
+     0,
+     {BoxText{L"APP_INSTANCE", 37004}},
+     true},
+    {"OleFailureComesBeforeSecondInstanceAndDatabase",
+     [](Startup &t) {
+	     SetOleInitResultForTesting(false);
+	     t.HoldInstanceEvent();
+	     t.BreakDataFolder();
+     },
+     nullptr,
+     false,
+     0,
+     {BoxText{L"APP_INSTANCE", 37004}},
+     false},
+    {"SecondInstanceComesBeforeDatabase",
+     [](Startup &t) {
+	     t.HoldInstanceEvent();
+	     t.BreakDataFolder();
+     },
+     nullptr,
+     false,
+     0,
+     {BoxText{L"APP_INSTANCE", 37003}},
+     false},
+    {"DatabaseFailed",
+     [](Startup &t) { t.BreakDataFolder(); },
+     nullptr,
+     false,
+     0,
+     {BoxText{L"APP_INSTANCE", 37000}},
+     false},
+    {"SkinFailed",
+     [](Startup &t) {
+	     // A broken layout that start-up cannot replace, and the chosen language file already in place (the
+	     // skin writer stops before the language files when it cannot write the layout).
+	     const std::string program = t.program();
+	     const std::string layout = program + "/Skins/Orvane/the.xui";
+	     WriteTestFile(layout, "<LibUIDKUI><Version Version=\"0600\"/></LibUIDKUI>");
+	     chmod(layout.c_str(), 0444);
+	     std::string language;
+	     ASSERT_TRUE(LoadEmbeddedResource("LGFILE", 335, language));
+	     WriteTestFile(program + "/Language/Orvane/SP_CHS.txt", language);
+     },
+     nullptr,
+     false,
+     0,
+     {BoxText{L"APP_INSTANCE", 37002}},
+     false},
+    {"CompleteAutomaticLoginAccountNeedsNoLoginWindow",
+     [](Startup &t) {
+	     t.PrepareDatabase();
+	     ASSERT_TRUE(theApp().OpenDatabase());
+	     FillAccount(theUser());
+	     theUser().autoLogin = 1;
+	     ASSERT_TRUE(theApp().SaveAccount());
+	     theDatabase().Close();
+	     theOptions() = OptionsInfo();
+	     theUser() = UserInfo();
+     },
+     nullptr,
+     true,
+     0,
+     {},
+     true},
+    {"LoginCancelledEndsWithoutMessage", nullptr, nullptr, false, 1, {}, true},
+    {"ThreeFailedSavesEnd",
+     [](Startup &t) {
+	     t.PrepareDatabase("create trigger refuse before insert on User begin select raise(abort, 'refused'); end");
+     },
+     AcceptAccount,
+     false,
+     3,
+     {BoxText{L"DLG_LOGIN", 20021}, BoxText{L"DLG_LOGIN", 20021}, BoxText{L"DLG_LOGIN", 20021}},
+     false},
+    {"OneFailedSaveThenAGoodOne",
+     [](Startup &t) {
+	     t.PrepareDatabase("create trigger refuse before insert on User begin select raise(abort, 'refused'); end");
+     },
+     [](CWnd &window, int run) {
+	     if (run == 2) {
+		     ASSERT_TRUE(theDatabase().Exec("drop trigger refuse"));
+	     }
+	     AcceptAccount(window, run);
+     },
+     true,
+     2,
+     {BoxText{L"DLG_LOGIN", 20021}},
+     true},
+};
+
+TEST_P(StartupScenario, RunsTheSequence)
+{
+	const Scenario &scenario = GetParam();
+	if (scenario.prepare)
+		scenario.prepare(*this);
+	login = scenario.login;
+
+	const BOOL started = theApp().InitInstance();
+
+	EXPECT_EQ(started != FALSE, scenario.started);
+	EXPECT_EQ(loginRuns, scenario.loginRuns);
+	for (UINT id : loginIds)
+		EXPECT_EQ(id, UINT(IDW_LOGINWINDOW));
+	std::vector<CString> expected;
+	for (const BoxText &box : scenario.boxes)
+		expected.push_back(Expected(box));
+	EXPECT_EQ(BoxTexts(), expected);
+	for (const MessageBoxRequest &box : boxes) {
+		EXPECT_EQ(box.caption, CString(L"Orvane"));
+		EXPECT_EQ(box.flags, UINT(MB_OK | MB_ICONINFORMATION));
+	}
+	EXPECT_EQ(theDatabase().IsOpen(), scenario.databaseOpenAfter);
+	EXPECT_TRUE(theApp().OptionsLoaded()) << "the options load always finishes";
+
+	std::vector<std::string> left;
+	if (fs::is_directory(languageFolder()))
+		for (const auto &entry : fs::directory_iterator(languageFolder()))
+			left.push_back(entry.path().filename().string());
+	EXPECT_TRUE(left.empty()) << "a language file is left: " << left.front();
+
+	CUIWnd *main = theApp().MainWindow();
+	if (scenario.started) {
+		ASSERT_NE(main, nullptr);
+		EXPECT_EQ(theApp().m_pMainWnd, main);
+		EXPECT_TRUE(main->IsWindowVisible());
+		EXPECT_EQ(main->GetWindowID(), UINT(IDW_MAIN));
+		EXPECT_EQ(main->GetWindowTextString(), CString(L"Orvane"));
+		EXPECT_EQ(main->GetStyle() & (WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX),
+		          DWORD(WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX));
+		EXPECT_EQ(UserRows(), std::vector<std::string>{"sip:alice@127.0.0.1:5060"});
+		EXPECT_TRUE(theUser().IsComplete());
+	} else {
+		EXPECT_EQ(main, nullptr);
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(, StartupScenario, testing::ValuesIn(scenarios),
+                         [](const testing::TestParamInfo<Scenario> &info) { return std::string(info.param.name); });
+
+TEST_F(Startup, SecondInstanceRunsTheFileStepsBeforeItStops)
+{
+	HoldInstanceEvent();
+
+	EXPECT_FALSE(theApp().InitInstance());
+
+	EXPECT_EQ(BoxTexts(), std::vector<CString>{Text(L"APP_INSTANCE", 37003)});
+	EXPECT_EQ(loginRuns, 0);
+	EXPECT_EQ(theApp().MainWindow(), nullptr);
+	EXPECT_TRUE(fs::is_regular_file(program() + "/Skins/Orvane/the.xui"));
+	EXPECT_TRUE(fs::is_regular_file(program() + "/Skins/Orvane/Resource.h"));
+	EXPECT_TRUE(fs::is_directory(program() + "/RecordFiles"));
+	EXPECT_TRUE(fs::is_directory(languageFolder()));
+	EXPECT_TRUE(fs::is_empty(languageFolder()));
+	EXPECT_TRUE(theDatabase().IsOpen());
+	EXPECT_TRUE(theDatabase().TableExists("Options"));
+	EXPECT_TRUE(theApp().OptionsLoaded());
+	EXPECT_FALSE(theStrings().Get(L"APP_INSTANCE", 37003).IsEmpty()) << "the language was loaded";
+	EXPECT_FALSE(fs::is_empty(home.dataHome() + "/applications")) << "the sip: handler was registered";
+}
+
+TEST_F(Startup, RunningInstanceHoldsTheEventAndTheLoginStoresTheAccount)
+{
+	// AutoLoginSIPUri names no stored account: UserInfo is emptied before the login window comes up.
+	PrepareDatabase("update Options set AutoLoginSIPUri = 'sip:nobody@127.0.0.1:5060'");
+	theUser().UserName = "stale";
+	theUser().Transport = 1;
+	UserInfo seen;
+	login = [&](CWnd &window, int run) {
+		seen = theUser();
+		AcceptAccount(window, run);
+	};
+
+	ASSERT_TRUE(theApp().InitInstance());
+
+	UserInfo reset;
+	reset.Reset();
+	EXPECT_EQ(seen, reset) << "the login window starts from an empty UserInfo";
+	EXPECT_EQ(loginRuns, 1);
+	EXPECT_TRUE(boxes.empty());
+	const HANDLE other = CreateEventW(nullptr, FALSE, FALSE, L"Orvane");
+	EXPECT_EQ(GetLastError(), DWORD(ERROR_ALREADY_EXISTS)) << "a started instance holds the event";
+	CloseHandle(other);
+	EXPECT_FALSE(LibUIDK::GetSkinFolder().IsEmpty());
+	ASSERT_NE(theApp().MainWindow(), nullptr);
+	QWidget *face = orvane::win::WidgetOf(theApp().MainWindow());
+	ASSERT_NE(face, nullptr);
+	EXPECT_FALSE(face->windowIcon().isNull()) << "icon 128";
+	SaveWindowPng(theApp().MainWindow()->m_hWnd, SnapshotPath(ORVANE_BINARY_DIR, "startup_main_window"));
+}
+
+TEST_F(Startup, ClosingTheMainWindowEndsTheLoopAndExitReleasesEverything)
+{
+	login = AcceptAccount;
+	ASSERT_TRUE(theApp().InitInstance());
+	CUIWnd *main = theApp().MainWindow();
+	ASSERT_NE(main, nullptr);
+	const HWND window = main->m_hWnd;
+	QTimer::singleShot(0, [window] { PostMessage(window, WM_CLOSE, 0, 0); });
+	// Only a safety net: a loop that the window's end does not stop ends here with another code.
+	QTimer::singleShot(10000, [] { PostQuitMessage(77); });
+
+	const int code = theApp().Run();
+
+	EXPECT_EQ(code, 0);
+	EXPECT_FALSE(IsWindow(window));
+	EXPECT_EQ(theApp().MainWindow(), nullptr);
+	EXPECT_EQ(theApp().m_pMainWnd, nullptr);
+	EXPECT_TRUE(LibUIDK::GetSkinFolder().IsEmpty()) << "the skin is released";
+}
+
+} // namespace

@@ -1,0 +1,2 @@
+# Start-up writes the skin and language files the executable carries, and titles with its own strings.
+set(TEST_LINK orvane_system orvane_skin_resources orvane_language_resources orvane_app_resources)
