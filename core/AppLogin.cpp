@@ -1,18 +1,16 @@
 // The login loop of start-up: three tries to store the account the login window gives.
 #include "core/BrindleApp.h"
 
+#include "calls/LoginWnd.h"
 #include "core/ProgramObjects.h"
 #include "core/TavSQL.h"
 #include "localisation/LanguageStrings.h"
 
-#include "skin/Resource.h"
-#include "uikit/UIWnd.h"
 #include "win/MessageBox.h"
 
 bool CBrindleApp::RunLogin()
 {
-	CUIWnd login;
-	login.SetWindowID(IDW_LOGINWINDOW);
+	CLoginWnd login;
 	constexpr int attempts = 3;
 	for (int attempt = 1;; ++attempt) {
 		if (login.DoModal(nullptr) != IDOK)

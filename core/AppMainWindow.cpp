@@ -1,8 +1,12 @@
 // The main window: for now the bare skin window; closing it ends the program.
 #include "core/BrindleApp.h"
 
-#include "skin/Resource.h"
 #include "uikit/UIWnd.h"
+
+namespace
+{
+constexpr UINT IDW_MAIN = 1000;
+}
 
 bool CBrindleApp::CreateMainWindow()
 {

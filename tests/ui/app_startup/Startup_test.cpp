@@ -1,5 +1,6 @@
 // Start-up and shut-down of the application object, run against the carried skin and language files in a
 // temporary program folder, with message boxes and the login window answered by the test.
+#include "calls/LoginWnd.h"
 #include "core/BrindleApp.h"
 #include "core/OptionsInfo.h"
 #include "core/ProgramObjects.h"
@@ -7,7 +8,6 @@
 #include "core/UserInfo.h"
 #include "localisation/LanguageStrings.h"
 
-#include "skin/Resource.h"
 #include "support/EventWait.h"
 #include "support/TempHome.h"
 #include "support/WindowSnapshot.h"
@@ -38,6 +38,8 @@ namespace fs = std::filesystem;
 
 namespace
 {
+
+constexpr UINT IDW_MAIN = 1000;
 
 // The texts of the default language as the sources hold them.
 const LanguageStrings &SourceTexts()
@@ -80,8 +82,7 @@ public:
 		});
 		SetModalRunHook([this](CWnd &window) {
 			++loginRuns;
-			auto *skinWindow = dynamic_cast<CUIWnd *>(&window);
-			loginIds.push_back(skinWindow ? skinWindow->GetWindowID() : 0);
+			loginWindows.push_back(dynamic_cast<CLoginWnd *>(&window) != nullptr);
 			if (login)
 				login(window, loginRuns);
 			else
@@ -160,7 +161,7 @@ public:
 	HANDLE heldEvent = nullptr;
 	std::vector<MessageBoxRequest> boxes;
 	int loginRuns = 0;
-	std::vector<UINT> loginIds;
+	std::vector<bool> loginWindows; // per run: whether it was the login window
 	std::function<void(CWnd &, int run)> login;
 };
 
@@ -277,6 +278,7 @@ const Scenario scenarios[] = {
 	     ASSERT_TRUE(theApp().OpenDatabase());
 	     FillAccount(theUser());
 	     theUser().autoLogin = 1;
+	     theUser().XMPPUserName = "true"; // remembered, so the password is stored with the account
 	     ASSERT_TRUE(theApp().SaveAccount());
 	     theDatabase().Close();
 	     theOptions() = OptionsInfo();
@@ -324,8 +326,7 @@ TEST_P(StartupScenario, RunsTheSequence)
 
 	EXPECT_EQ(started != FALSE, scenario.started);
 	EXPECT_EQ(loginRuns, scenario.loginRuns);
-	for (UINT id : loginIds)
-		EXPECT_EQ(id, UINT(IDW_LOGINWINDOW));
+	EXPECT_EQ(loginWindows, std::vector<bool>(size_t(scenario.loginRuns), true));
 	std::vector<CString> expected;
 	for (const BoxText &box : scenario.boxes)
 		expected.push_back(Expected(box));
@@ -392,6 +393,7 @@ TEST_F(Startup, RunningInstanceHoldsTheEventAndTheLoginStoresTheAccount)
 	UserInfo seen;
 	login = [&](CWnd &window, int run) {
 		seen = theUser();
+		SaveWindowPng(window.m_hWnd, SnapshotPath(ORVANE_BINARY_DIR, "startup_login_window"));
 		AcceptAccount(window, run);
 	};
 
