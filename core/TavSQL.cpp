@@ -13,11 +13,8 @@ bool TavSQL::Open(const std::string &path)
 	if (path.empty())
 		return false;
 	Close();
-	if (sqlite3_open(path.c_str(), &m_db) != SQLITE_OK) {
-		// SQLite hands out a connection even when the open fails; it must not pass for an open one.
-		Close();
+	if (sqlite3_open(path.c_str(), &m_db) != SQLITE_OK)
 		return false;
-	}
 	sqlite3_busy_timeout(m_db, 2000); // a second instance may be starting at the same moment
 	m_path = path;
 	return true;

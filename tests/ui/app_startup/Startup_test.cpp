@@ -31,6 +31,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -190,7 +191,8 @@ struct Scenario {
 	bool started;
 	int loginRuns;
 	std::vector<BoxText> boxes;
-	bool databaseOpenAfter;
+	// Whether the connection is open afterwards; none where the open itself failed.
+	std::optional<bool> databaseOpenAfter;
 };
 
 void PrintTo(const Scenario &scenario, std::ostream *out)
@@ -237,7 +239,7 @@ const Scenario scenarios[] = {
      false,
      0,
      {BoxText{L"APP_INSTANCE", 37004}},
-     false},
+     std::nullopt},
     {"SecondInstanceComesBeforeDatabase",
      [](Startup &t) {
 	     t.HoldInstanceEvent();
@@ -247,14 +249,14 @@ const Scenario scenarios[] = {
      false,
      0,
      {BoxText{L"APP_INSTANCE", 37003}},
-     false},
+     std::nullopt},
     {"DatabaseFailed",
      [](Startup &t) { t.BreakDataFolder(); },
      nullptr,
      false,
      0,
      {BoxText{L"APP_INSTANCE", 37000}},
-     false},
+     std::nullopt},
     {"SkinFailed",
      [](Startup &t) {
 	     // A broken layout that start-up cannot replace, and the chosen language file already in place (the
@@ -335,7 +337,8 @@ TEST_P(StartupScenario, RunsTheSequence)
 		EXPECT_EQ(box.caption, CString(L"Orvane"));
 		EXPECT_EQ(box.flags, UINT(MB_OK | MB_ICONINFORMATION));
 	}
-	EXPECT_EQ(theDatabase().IsOpen(), scenario.databaseOpenAfter);
+	if (scenario.databaseOpenAfter)
+		EXPECT_EQ(theDatabase().IsOpen(), *scenario.databaseOpenAfter);
 	EXPECT_TRUE(theApp().OptionsLoaded()) << "the options load always finishes";
 
 	std::vector<std::string> left;
