@@ -62,6 +62,9 @@ CMainFrame::~CMainFrame()
 	// The window goes before the receiver: no event can reach a half-destroyed frame.
 	if (m_hWnd)
 		DestroyWindow();
+	// Gone without exit: the instance must not outlive its receiver.
+	Tavrel_unInitialize(m_hSdk);
+	m_hSdk = nullptr;
 	DeleteVoipEvent();
 	// A frame that goes without exit (start-up failing after creation) still ends its thread.
 	if (m_pProvisionThread)

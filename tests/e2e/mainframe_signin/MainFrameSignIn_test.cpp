@@ -1,0 +1,151 @@
+// The main window signing in with the real SDK at the rig's Kamailio on 127.0.0.1:5099: a good account registers
+// and shows it, a wrong password does not, and exit unregisters at the server.
+#include "calls/MainFrame.h"
+#include "core/BrindleApp.h"
+#include "core/Crypto.h"
+#include "core/OptionsInfo.h"
+#include "core/ProgramObjects.h"
+#include "core/TavSQL.h"
+#include "core/TextConversions.h"
+#include "core/UserInfo.h"
+#include "localisation/LanguageStrings.h"
+#include "rig/KamailioRig.h"
+#include "support/EventWait.h"
+#include "support/TempHome.h"
+#include "support/WindowSnapshot.h"
+#include "uikit/UIKit.h"
+#include "win/TestSeams.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const CString &Text(const wchar_t *section, int key) { return theStrings().Get(section, key); }
+
+UserInfo Account(const std::string &user, const std::string &password)
+{
+	UserInfo account;
+	account.UserName = user;
+	account.AuthName = user;
+	EXPECT_TRUE(Crypto::Encrypt(password, account.Password));
+	account.ProxyServer = "127.0.0.1";
+	account.ProxyPort = 5099;
+	account.displayName = user;
+	account.Transport = 0;
+	account.RegVal = 60;
+	return account;
+}
+
+class MainFrameSignIn : public ::testing::Test {
+protected:
+	static void SetUpTestSuite()
+	{
+		CBrindleApp app;
+		app.ExtractSkinFiles();
+		app.DeleteLanguageFiles();
+		ASSERT_EQ(LibUIDK::LoadSkinFile(CBrindleApp::GetAppDirectory() + L"Skins/Orvane/the.xui", 1),
+			LibUIDK::SKIN_LOADED);
+		ASSERT_TRUE(LoadLanguageStrings(CString(ORVANE_SOURCE_DIR "/resources/language/SP_ENG.ini")));
+	}
+
+	void SetUp() override
+	{
+		ASSERT_TRUE(m_rig.start()) << m_rig.error();
+		theOptions() = OptionsInfo();
+		theOptions().EnableAudioCodec1 = "G.711 uLaw";
+		// Login windows after a sign-out are closed at once.
+		SetModalRunHook([](CWnd &window) { window.EndDialog(IDCLOSE); });
+	}
+
+	void TearDown() override
+	{
+		m_frame.reset();
+		SetModalRunHook({});
+		m_rig.stop();
+	}
+
+	// Created as start-up does; its sign-in timer signs in a second later.
+	CMainFrame &Create(const UserInfo &account)
+	{
+		theUser() = account;
+		m_frame = std::make_unique<CMainFrame>();
+		EXPECT_TRUE(m_frame->CreateTopLevel(128, WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX, nullptr, 1, 1));
+		m_frame->ShowWindow(SW_SHOW);
+		return *m_frame;
+	}
+
+	CString StatusButtonText() const
+	{
+		CString text;
+		m_frame->GetDlgItem(CMainFrame::IDC_BTN_STATUSLIST)->GetWindowText(text);
+		return text;
+	}
+
+	bool WaitForContacts(const std::string &user, int count, int ms)
+	{
+		return WaitUntil([&] { return m_rig.contactCount(user) == count; }, ms);
+	}
+
+	TempHome m_home;
+	KamailioRig m_rig;
+	std::unique_ptr<CMainFrame> m_frame;
+};
+
+TEST_F(MainFrameSignIn, GoodAccountRegistersShowsItAndExitUnregisters)
+{
+	CMainFrame &frame = Create(Account("alice", "alicepw"));
+	ASSERT_TRUE(WaitUntil([&] { return StatusButtonText() == Text(L"MENU_STATUS", 16000); }, 10000))
+		<< StatusButtonText().str();
+	EXPECT_TRUE(frame.IsSdkInitialized());
+	EXPECT_TRUE(frame.GetTabPane(1)->IsWindowVisible());
+	EXPECT_TRUE(frame.IsInClipboardViewerChain());
+	EXPECT_TRUE(WaitForContacts("alice", 1, 5000));
+	// The call-lines window marks the account registered on this event; without it the mark is set here.
+	if (!frame.GetCallPhonesWnd())
+		frame.SetRegistered(1);
+	frame.SetStatusText(AnsiToWide(theUser().UserName));
+	EXPECT_TRUE(SaveWindowPng(frame.GetSafeHwnd(), SnapshotPath(ORVANE_BINARY_DIR, "mainframe_e2e_signed_in")));
+
+	const std::string dbPath = m_home.path("exit.db");
+	ASSERT_TRUE(theDatabase().Open(dbPath));
+	frame.SendMessage(WM_COMMAND, MAKEWPARAM(CMainFrame::ID_EXIT, 0), 0);
+	EXPECT_FALSE(frame.IsWindow());
+	EXPECT_FALSE(frame.IsSdkInitialized());
+	EXPECT_FALSE(theDatabase().IsOpen());
+	EXPECT_TRUE(WaitForContacts("alice", 0, 5000)) << "still registered after exit";
+}
+
+TEST_F(MainFrameSignIn, WrongPasswordDoesNotRegister)
+{
+	CMainFrame &frame = Create(Account("bob", "wrong"));
+	ASSERT_TRUE(WaitUntil([&] { return frame.GetStatusText() == Text(L"MAIN_WND", 35008); }, 5000));
+	// The failure comes back as an event; with the call-lines window it also signs out.
+	RunEventsFor(3000);
+	EXPECT_FALSE(frame.IsRegistered());
+	EXPECT_NE(StatusButtonText(), Text(L"MENU_STATUS", 16000));
+	EXPECT_EQ(m_rig.contactCount("bob"), 0);
+	if (frame.GetCallPhonesWnd()) {
+		EXPECT_FALSE(frame.IsSdkInitialized());
+	}
+}
+
+TEST_F(MainFrameSignIn, SignOutUnregistersAtTheServer)
+{
+	CMainFrame &frame = Create(Account("carol", "carolpw"));
+	ASSERT_TRUE(WaitForContacts("carol", 1, 10000));
+	ASSERT_TRUE(WaitUntil([&] { return StatusButtonText() == Text(L"MENU_STATUS", 16000); }, 5000));
+	if (!frame.GetCallPhonesWnd())
+		frame.SetRegistered(1);
+	frame.SendMessage(WM_COMMAND, MAKEWPARAM(CMainFrame::ID_SIGN_OUT, 0), 0);
+	EXPECT_FALSE(frame.IsSdkInitialized());
+	EXPECT_EQ(frame.GetStatusText(), Text(L"MAIN_WND", 35004));
+	EXPECT_TRUE(WaitForContacts("carol", 0, 5000));
+	EXPECT_TRUE(frame.IsWindow());
+}
+
+} // namespace
