@@ -337,8 +337,9 @@ TEST_P(StartupScenario, RunsTheSequence)
 		EXPECT_EQ(box.caption, CString(L"Orvane"));
 		EXPECT_EQ(box.flags, UINT(MB_OK | MB_ICONINFORMATION));
 	}
-	if (scenario.databaseOpenAfter)
+	if (scenario.databaseOpenAfter) {
 		EXPECT_EQ(theDatabase().IsOpen(), *scenario.databaseOpenAfter);
+	}
 	EXPECT_TRUE(theApp().OptionsLoaded()) << "the options load always finishes";
 
 	std::vector<std::string> left;
