@@ -133,6 +133,12 @@ protected: \
 		return self->OnMouseWheel(UINT(GET_KEYSTATE_WPARAM(wParam)), GET_WHEEL_DELTA_WPARAM(wParam), \
 			ORVANE_LPARAM_POINT);)
 #define ON_WM_MOUSELEAVE() ORVANE_WM(WM_MOUSELEAVE, self->OnMouseLeave(); return 0;)
+#define ON_WM_DRAWCLIPBOARD() ORVANE_WM(WM_DRAWCLIPBOARD, self->OnDrawClipboard(); return 0;)
+#define ON_WM_CHANGECBCHAIN() \
+	ORVANE_WM(WM_CHANGECBCHAIN, \
+		self->OnChangeCbChain(reinterpret_cast<HWND>(std::uintptr_t(wParam)), \
+			reinterpret_cast<HWND>(std::uintptr_t(lParam))); \
+		return 0;)
 
 // Any message: LRESULT handler(WPARAM, LPARAM).
 #define ON_MESSAGE(message, memberFxn) ORVANE_WM(message, return self->memberFxn(wParam, lParam);)

@@ -3,6 +3,7 @@
 
 #include "win/Button.h"
 #include "win/CString.h"
+#include "win/Clipboard.h"
 #include "win/CmdTarget.h"
 #include "win/CodePage.h"
 #include "win/ComboBox.h"
@@ -11,6 +12,7 @@
 #include "win/FileDialog.h"
 #include "win/Files.h"
 #include "win/Geometry.h"
+#include "win/GlobalMemory.h"
 #include "win/InternetSession.h"
 #include "win/Kernel.h"
 #include "win/Keyboard.h"

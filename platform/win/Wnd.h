@@ -188,6 +188,8 @@ protected:
 	afx_msg void OnMButtonUp(UINT nFlags, CPoint point);
 	afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
 	afx_msg void OnMouseLeave();
+	afx_msg void OnDrawClipboard();
+	afx_msg void OnChangeCbChain(HWND hWndRemove, HWND hWndAfter);
 
 	int m_nModalResult = 0;
 
