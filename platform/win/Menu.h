@@ -1,5 +1,4 @@
-// Menus: the program's menu resources, their items and states. Showing a pop-up (TrackPopupMenu) belongs
-// with the windows it reports to and is not here yet; the TPM_ flags are.
+// Menus: the program's menu resources, their items and states, and pop-up menus (TrackPopupMenu).
 //
 // A menu resource is the text resource "MENU"/<id> (resources/menus/<id>.menu, see the README there). Items
 // are found by command id (searching sub-menus too) or by position (MF_BYPOSITION).
@@ -7,6 +6,8 @@
 
 #include "win/CString.h"
 #include "win/WinTypes.h"
+
+class CWnd;
 
 constexpr UINT MF_STRING = 0x0000;
 constexpr UINT MF_ENABLED = 0x0000;
@@ -91,6 +92,11 @@ BOOL EnableMenuItem(HMENU menu, UINT item, UINT enable);
 BOOL CheckMenuRadioItem(HMENU menu, UINT first, UINT last, UINT item, UINT flags);
 BOOL SetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, const MENUITEMINFOW *info);
 BOOL GetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, MENUITEMINFOW *info);
+// Shows the menu at (x, y) on the screen (the TPM_ alignment flags say which corner or middle that is) and runs
+// until an item is chosen or the menu is dismissed; posted messages and timers go on meanwhile. With
+// TPM_RETURNCMD the chosen command is the answer (0 for none) and nobody is told; without it the owner gets
+// WM_COMMAND (the command, code 0) posted, and the answer is TRUE. FALSE (0) for a missing menu or owner window.
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT *rect);
 
 
 // MFC's menu object. Menus loaded or created through it are destroyed with it; those from FromHandle and
@@ -136,6 +142,7 @@ public:
 	{
 		return ::GetMenuItemInfoW(m_hMenu, item, byPosition, info);
 	}
+	BOOL TrackPopupMenu(UINT flags, int x, int y, CWnd *owner, LPCRECT rect = nullptr);
 
 	HMENU m_hMenu = nullptr;
 
