@@ -11,7 +11,13 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <map>
 
 using orvane::win::WindowAccess;
 using orvane::win::WindowRegistry;
@@ -283,6 +289,30 @@ BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent)
 	return orvane::win::TimerHub::Instance()->Kill(hWnd, uIDEvent) ? TRUE : FALSE;
 }
 
+namespace {
+
+// Whether the pointer is over the window's widget now (inside its shape, when it has one).
+bool PointerInside(QWidget *widget)
+{
+	if (!widget || !widget->isVisible())
+		return false;
+	const QPoint local = widget->mapFromGlobal(QCursor::pos());
+	if (!widget->rect().contains(local))
+		return false;
+	return widget->mask().isEmpty() || widget->mask().contains(local);
+}
+
+// The hover timers, one per window, children of the window's widget (so they go with it).
+QPointer<QTimer> &HoverTimer(HWND hWnd)
+{
+	static std::map<HWND, QPointer<QTimer>> timers;
+	for (auto it = timers.begin(); it != timers.end();)
+		it = (!it->second && it->first != hWnd) ? timers.erase(it) : std::next(it);
+	return timers[hWnd];
+}
+
+} // namespace
+
 BOOL TrackMouseEvent(LPTRACKMOUSEEVENT lpEventTrack)
 {
 	if (!lpEventTrack)
@@ -290,8 +320,44 @@ BOOL TrackMouseEvent(LPTRACKMOUSEEVENT lpEventTrack)
 	CWnd *window = CWnd::FromHandle(lpEventTrack->hwndTrack);
 	if (!window)
 		return FALSE;
-	if (lpEventTrack->dwFlags & TME_LEAVE)
-		WindowAccess::TrackLeave(*window) = !(lpEventTrack->dwFlags & TME_CANCEL);
+	const HWND hWnd = window->m_hWnd;
+	const DWORD flags = lpEventTrack->dwFlags;
+	QWidget *widget = orvane::win::WidgetOf(hWnd);
+	if (flags & TME_LEAVE) {
+		bool &tracking = WindowAccess::TrackLeave(*window);
+		tracking = !(flags & TME_CANCEL);
+		// Asked while the pointer is already elsewhere: the leave is due now, and the request is used up.
+		if (tracking && !PointerInside(widget)) {
+			tracking = false;
+			PostMessage(hWnd, WM_MOUSELEAVE, 0, 0);
+		}
+	}
+	if (flags & TME_HOVER) {
+		QPointer<QTimer> &timer = HoverTimer(hWnd);
+		if (timer)
+			timer->stop();
+		if (!(flags & TME_CANCEL) && widget) {
+			if (!timer) {
+				timer = new QTimer(widget);
+				timer->setSingleShot(true);
+				QObject::connect(timer, &QTimer::timeout, widget, [hWnd] {
+					QWidget *w = orvane::win::WidgetOf(hWnd);
+					if (!w || !PointerInside(w))
+						return;
+					const QPoint p = w->mapFromGlobal(QCursor::pos());
+					WPARAM keys = 0;
+					const Qt::MouseButtons buttons = QGuiApplication::mouseButtons();
+					if (buttons & Qt::LeftButton)
+						keys |= MK_LBUTTON;
+					if (buttons & Qt::RightButton)
+						keys |= MK_RBUTTON;
+					SendMessage(hWnd, WM_MOUSEHOVER, keys, MAKELPARAM(WORD(short(p.x())), WORD(short(p.y()))));
+				});
+			}
+			const DWORD time = lpEventTrack->dwHoverTime == HOVER_DEFAULT ? 400 : lpEventTrack->dwHoverTime;
+			timer->start(int(std::min<DWORD>(time, 0x7FFFFFFF)));
+		}
+	}
 	return TRUE;
 }
 
