@@ -14,6 +14,10 @@
 #include "win/Messages.h"
 
 class CCmdTarget;
+class CDC;
+
+// CDC::FromHandle, for the message-map entries that hand a device context over.
+CDC *AfxDCFromHandle(HDC hdc);
 
 #define afx_msg
 
@@ -133,6 +137,10 @@ protected: \
 		return self->OnMouseWheel(UINT(GET_KEYSTATE_WPARAM(wParam)), GET_WHEEL_DELTA_WPARAM(wParam), \
 			ORVANE_LPARAM_POINT);)
 #define ON_WM_MOUSELEAVE() ORVANE_WM(WM_MOUSELEAVE, self->OnMouseLeave(); return 0;)
+#define ON_WM_MOUSEHOVER() ORVANE_MOUSE_ENTRY(WM_MOUSEHOVER, OnMouseHover)
+// The handler gets the device context of the erase (win/DC.h).
+#define ON_WM_ERASEBKGND() \
+	ORVANE_WM(WM_ERASEBKGND, return self->OnEraseBkgnd(AfxDCFromHandle(reinterpret_cast<HDC>(wParam)));)
 #define ON_WM_DRAWCLIPBOARD() ORVANE_WM(WM_DRAWCLIPBOARD, self->OnDrawClipboard(); return 0;)
 #define ON_WM_CHANGECBCHAIN() \
 	ORVANE_WM(WM_CHANGECBCHAIN, \

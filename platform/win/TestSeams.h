@@ -1,7 +1,11 @@
 // The window layer's test seams, one place each. The product never sets them.
 #pragma once
 
+#include "win/CString.h"
+#include "win/WinTypes.h"
+
 #include <functional>
+#include <vector>
 
 class CWnd;
 
@@ -12,3 +16,35 @@ ModalRunHook SetModalRunHook(ModalRunHook hook);
 
 // What AfxOleInit reports; the default is success. Returns the previous setting.
 bool SetOleInitResultForTesting(bool succeeds);
+
+// The notification-area icons as the program set them, and a click on one as the tray would report it.
+enum class TrayClick { Left, Double, Right, Middle };
+struct TrayIconForTesting {
+	HWND hWnd;
+	UINT id;
+	UINT callbackMessage;
+	HICON icon;
+	CString tip;
+	bool inSystemTray; // false where there is no system tray (offscreen)
+};
+std::vector<TrayIconForTesting> TrayIconsForTesting();
+// Posts the callback messages of the click; false when there is no such icon (or its window is gone).
+bool ClickTrayIconForTesting(HWND hWnd, UINT id, TrayClick click);
+
+// Pop-up menus in tests: instead of a user, the hook picks from the menu as it is shown (items as the menu shows
+// them, sub-menus nested) and returns the command to choose, or 0 to dismiss the menu.
+struct PopupMenuItem {
+	UINT id = 0;
+	CString text;
+	bool enabled = true;
+	bool checked = false;
+	bool separator = false;
+	std::vector<PopupMenuItem> subItems;
+};
+struct PopupMenuShown {
+	std::vector<PopupMenuItem> items;
+	POINT at; // top-left corner of the menu on the screen
+	UINT flags = 0;
+};
+using PopupMenuHook = std::function<UINT(const PopupMenuShown &menu)>;
+PopupMenuHook SetPopupMenuHook(PopupMenuHook hook);

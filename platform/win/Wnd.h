@@ -18,6 +18,7 @@
 
 class QWidget;
 class QEventLoop;
+class CDC;
 namespace orvane::win {
 class WindowAccess;
 }
@@ -188,6 +189,8 @@ protected:
 	afx_msg void OnMButtonUp(UINT nFlags, CPoint point);
 	afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
 	afx_msg void OnMouseLeave();
+	afx_msg void OnMouseHover(UINT nFlags, CPoint point);
+	afx_msg BOOL OnEraseBkgnd(CDC *pDC);
 	afx_msg void OnDrawClipboard();
 	afx_msg void OnChangeCbChain(HWND hWndRemove, HWND hWndAfter);
 
@@ -266,7 +269,9 @@ BOOL BringWindowToTop(HWND hWnd);
 int SetWindowRgn(HWND hWnd, HRGN hRgn, BOOL bRedraw);
 UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc);
 BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent);
-// WM_MOUSELEAVE once the pointer leaves the window (TME_LEAVE); the request is used up by that message.
+// TME_LEAVE: WM_MOUSELEAVE once the pointer leaves the window (posted at once when it is outside already); the
+// request is used up by that message. TME_HOVER: WM_MOUSEHOVER (client coordinates) when the pointer is inside
+// the window after the hover time (HOVER_DEFAULT is 400 ms), once per request. TME_CANCEL withdraws either.
 BOOL TrackMouseEvent(LPTRACKMOUSEEVENT lpEventTrack);
 BOOL GetCursorPos(LPPOINT lpPoint);
 BOOL SetCursorPos(int x, int y);

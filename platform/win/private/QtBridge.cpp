@@ -1,5 +1,6 @@
 #include "win/private/QtBridge.h"
 
+#include "win/private/DeviceContexts.h"
 #include "win/private/WindowAccess.h"
 #include "win/private/WindowRegistry.h"
 
@@ -214,9 +215,16 @@ bool ForwardQtEvent(BridgeBase &bridge, QWidget *widget, QEvent *event, const st
 		event->accept();
 		return true;
 	}
-	case QEvent::Paint:
-		WindowAccess::CallWithQtDefault(MakeMsg(hWnd, WM_PAINT, 0, 0), event, qtDefault);
+	case QEvent::Paint: {
+		// A paint begins with the erase of the background, which the window may answer (WM_ERASEBKGND): here when
+		// WM_PAINT is left to the default, from BeginPaint when the window paints itself.
+		const std::function<bool(QEvent *)> erasingDefault = [hWnd, &qtDefault](QEvent *e) {
+			SendEraseBackground(hWnd);
+			return qtDefault(e);
+		};
+		WindowAccess::CallWithQtDefault(MakeMsg(hWnd, WM_PAINT, 0, 0), event, erasingDefault);
 		return true;
+	}
 	case QEvent::Close:
 		// The window procedure decides: WM_CLOSE's default destroys the window (or cancels a modal run).
 		event->ignore();

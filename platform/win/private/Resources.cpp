@@ -87,6 +87,13 @@ QByteArray AsDib(const QByteArray &file)
 {
 	if (file.size() > 14 + int(sizeof(InfoHeader)) && file.startsWith("BM"))
 		return file.mid(14);
+	// Already device-independent data: an info header (of any version) comes first.
+	if (file.size() > int(sizeof(InfoHeader))) {
+		std::uint32_t headerSize = 0;
+		std::memcpy(&headerSize, file.constData(), 4);
+		if (headerSize == 40 || headerSize == 108 || headerSize == 124)
+			return file;
+	}
 	QImage image = QImage::fromData(file).convertToFormat(QImage::Format_ARGB32);
 	if (image.isNull())
 		return QByteArray();

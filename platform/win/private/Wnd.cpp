@@ -1059,5 +1059,7 @@ void CWnd::OnMButtonDown(UINT, CPoint) { Default(); }
 void CWnd::OnMButtonUp(UINT, CPoint) { Default(); }
 BOOL CWnd::OnMouseWheel(UINT, short, CPoint) { return BOOL(Default()); }
 void CWnd::OnMouseLeave() { Default(); }
+void CWnd::OnMouseHover(UINT, CPoint) { Default(); }
+BOOL CWnd::OnEraseBkgnd(CDC *) { return BOOL(Default()); }
 void CWnd::OnDrawClipboard() { Default(); }
 void CWnd::OnChangeCbChain(HWND, HWND) { Default(); }

@@ -1,0 +1,3 @@
+#include "win/Pen.h"
+
+CPen *CPen::FromHandle(HPEN pen) { return static_cast<CPen *>(TemporaryFor(pen, []() -> CGdiObject * { return new CPen; })); }
