@@ -191,6 +191,8 @@ bool ForwardQtEvent(BridgeBase &bridge, QWidget *widget, QEvent *event, const st
 	case QEvent::MouseMove: {
 		auto *mouse = static_cast<QMouseEvent *>(event);
 		UINT message = MouseMessage(event->type(), mouse->button());
+		// Input that reached the window says the pointer is over it, whatever the cursor position reports.
+		widget->setProperty("orvanePointerIn", true);
 		if (!message)
 			return qtDefault(event);
 		DeliverInput(hWnd, MakeMsg(hWnd, message, MouseKeys(mouse->buttons(), mouse->modifiers()),
@@ -259,6 +261,7 @@ bool ForwardQtEvent(BridgeBase &bridge, QWidget *widget, QEvent *event, const st
 		return result;
 	}
 	case QEvent::Leave: {
+		widget->setProperty("orvanePointerIn", false);
 		bool result = qtDefault(event);
 		if (IsWindow(hWnd) && WindowAccess::TrackLeave(*window)) {
 			WindowAccess::TrackLeave(*window) = false;

@@ -296,6 +296,8 @@ bool PointerInside(QWidget *widget)
 {
 	if (!widget || !widget->isVisible())
 		return false;
+	if (widget->property("orvanePointerIn").toBool())
+		return true;
 	const QPoint local = widget->mapFromGlobal(QCursor::pos());
 	if (!widget->rect().contains(local))
 		return false;
