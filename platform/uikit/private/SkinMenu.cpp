@@ -2,16 +2,13 @@
 
 #include "uikit/private/SkinLog.h"
 #include "uikit/private/SkinRegistry.h"
+#include "win/private/PopupMenu.h"
 
-#include <QAction>
-#include <QApplication>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyleOptionMenuItem>
-
-#include <vector>
 
 namespace {
 
@@ -163,44 +160,6 @@ private:
 	uikit::MenuStyle m_style;
 };
 
-QString itemText(HMENU menu, int position)
-{
-	wchar_t buffer[512] = {};
-	const int length = GetMenuStringW(menu, UINT(position), buffer, 512, MF_BYPOSITION);
-	return QString::fromWCharArray(buffer, std::max(0, length));
-}
-
-// The menu's items as Qt actions; each command action carries its id.
-void fill(QMenu &target, HMENU menu, QStyle *style, std::vector<std::unique_ptr<QMenu>> &subMenus)
-{
-	const int count = GetMenuItemCount(menu);
-	for (int i = 0; i < count; ++i) {
-		const UINT state = GetMenuState(menu, UINT(i), MF_BYPOSITION);
-		if (state & MF_SEPARATOR) {
-			target.addSeparator();
-			continue;
-		}
-		const QString text = itemText(menu, i);
-		const bool enabled = !(state & (MF_GRAYED | MF_DISABLED));
-		if (HMENU sub = ::GetSubMenu(menu, i)) {
-			auto popup = std::make_unique<QMenu>(text);
-			popup->setStyle(style);
-			fill(*popup, sub, style, subMenus);
-			QAction *action = target.addMenu(popup.get());
-			action->setEnabled(enabled);
-			subMenus.push_back(std::move(popup));
-			continue;
-		}
-		QAction *action = target.addAction(text);
-		action->setData(QVariant::fromValue(GetMenuItemID(menu, i)));
-		action->setEnabled(enabled);
-		if (state & MF_CHECKED) {
-			action->setCheckable(true);
-			action->setChecked(true);
-		}
-	}
-}
-
 } // namespace
 
 CSkinMenu::CSkinMenu() = default;
@@ -243,25 +202,15 @@ BOOL CSkinMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd *pWnd, LPCRECT)
 	const uikit::MenuStyle *found = skin ? skin->findMenuStyle(QString::fromWCharArray(m_style.GetString())) : nullptr;
 	if (!found)
 		qCInfo(uikitLog) << "menu style" << QString::fromWCharArray(m_style.GetString()) << "not in the skin";
-	MenuStyleProxy style(found ? *found : fallbackStyle());
-	std::vector<std::unique_ptr<QMenu>> subMenus;
-	QMenu menu;
-	menu.setStyle(&style);
-	menu.setFont(uikit::SkinRegistry::font((found ? *found : fallbackStyle()).normal.font));
-	fill(menu, m_hMenu, &style, subMenus);
-	const QSize size = menu.sizeHint();
-	QPoint at(x, y);
-	if (nFlags & TPM_RIGHTALIGN)
-		at.rx() -= size.width();
-	else if (nFlags & TPM_CENTERALIGN)
-		at.rx() -= size.width() / 2;
-	if (nFlags & TPM_BOTTOMALIGN)
-		at.ry() -= size.height();
-	else if (nFlags & TPM_VCENTERALIGN)
-		at.ry() -= size.height() / 2;
+	const uikit::MenuStyle &look = found ? *found : fallbackStyle();
+	MenuStyleProxy style(look);
+	const QFont font = uikit::SkinRegistry::font(look.normal.font);
 	const HWND owner = pWnd->m_hWnd;
-	QAction *chosen = menu.exec(at);
-	const UINT command = chosen && chosen->data().isValid() ? chosen->data().toUInt() : 0;
+	const UINT command = orvane::win::TrackPopupMenuStyled(m_hMenu, nFlags | TPM_RETURNCMD, x, y, owner,
+		[&style, &font](QMenu &menu, HMENU) {
+			menu.setStyle(&style);
+			menu.setFont(font);
+		});
 	if (nFlags & TPM_RETURNCMD)
 		return BOOL(command);
 	if (!command)
