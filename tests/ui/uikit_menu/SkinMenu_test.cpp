@@ -47,21 +47,27 @@ BEGIN_MESSAGE_MAP(CommandSink, CWnd)
 	ON_COMMAND_RANGE(32000, 33000, OnAny)
 END_MESSAGE_MAP()
 
-// Runs action on the menu as soon as it is up (the menu runs its own loop).
-void WhenMenuShows(std::function<void(QMenu &)> action)
-{
-	auto tries = std::make_shared<int>(0);
-	auto poll = std::make_shared<std::function<void()>>();
-	*poll = [action, tries, poll] {
+// Runs action on the menu as soon as it is up (the menu runs its own loop). Each try schedules the next one as a
+// copy of itself, so nothing is left behind once the menu has shown or the tries run out.
+struct MenuPoll {
+	std::function<void(QMenu &)> action;
+	int tries = 0;
+
+	void operator()() const
+	{
 		auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
 		if (menu && menu->isVisible()) {
 			action(*menu);
 			return;
 		}
-		if (++*tries < 200)
-			QTimer::singleShot(10, *poll);
-	};
-	QTimer::singleShot(0, *poll);
+		if (tries + 1 < 200)
+			QTimer::singleShot(10, MenuPoll{action, tries + 1});
+	}
+};
+
+void WhenMenuShows(std::function<void(QMenu &)> action)
+{
+	QTimer::singleShot(0, MenuPoll{std::move(action)});
 }
 
 QAction *actionNamed(QMenu &menu, const QString &text)
