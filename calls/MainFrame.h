@@ -4,7 +4,8 @@
 // SDK's events, which __VOIP_EVENT posts to it, to the call-lines and contacts windows.
 //
 // The source is split by topic: MainFrame.cpp (creation, tabs, layout, small services), MainFrameSignIn.cpp
-// (the SDK instance's life), MainFrameSettings.cpp (options to the SDK), MainFrameEvents.cpp (routing) and
+// (the SDK instance's life), MainFrameSettings.cpp (options to the SDK), MainFrameEvents.cpp (routing),
+// MainFrameMenus.cpp (the pop-up menus, their texts and the commands behind the buttons and menus) and
 // MainFramePanes.cpp (every call into the tab windows, each made only when that window exists).
 #pragma once
 
@@ -15,6 +16,7 @@
 #include <string>
 
 struct __VOIP_EVENT;
+class CMenu;
 class CSkinButton;
 class CContactsWnd;
 class CCallPhonesWnd;
@@ -37,6 +39,7 @@ public:
 		IDC_BTN_ADDCONTACT = 1009,
 		IDC_BTN_STATUSLIST = 1010,
 		IDC_BTN_WEBCAM = 1011,
+		IDC_BTN_LOGO = 1012,
 		// The tab panes' window ids (also their skin windows).
 		IDW_CONTACTS = 1013,
 		IDW_CALLPHONES = 1015,
@@ -51,6 +54,37 @@ public:
 		ID_SIGN_OUT = 32775,
 		ID_SIGN_OUT_STATUS = 32826,
 		ID_EXIT = 32774,
+	};
+	// The program's menu resources.
+	enum : UINT {
+		IDR_MENU_MAIN = 130,
+		IDR_MENU_HISTORY = 227,
+		IDR_MENU_STATUS = 254,
+		IDR_MENU_BLANK = 264,
+		IDR_MENU_GROUP = 265,
+		IDR_MENU_CONTACT = 266,
+	};
+	// Commands of the main and status menus.
+	enum : UINT {
+		ID_VIEW_AUDIO_RECORDS = 32776,
+		ID_VIEW_VIDEO_RECORDS = 32777,
+		ID_OPTIONS = 32778,
+		ID_HELP = 32784,
+		ID_ABOUT = 32785,
+		ID_SUPPORT_MAIL = 32787,
+		ID_RECOMMEND = 32839,
+		ID_STATUS_AVAILABLE = 32820,
+		ID_STATUS_BUSY = 32822,
+		ID_STATUS_AWAY = 32823,
+		ID_STATUS_BE_RIGHT_BACK = 32824,
+		ID_STATUS_IN_CALL = 32825,
+		ID_LANGUAGE_ENGLISH = 32844,
+		ID_LANGUAGE_ITALIAN = 32845,
+		ID_LANGUAGE_SPANISH = 32846,
+		ID_LANGUAGE_FRENCH = 32847,
+		ID_LANGUAGE_RUSSIAN = 32851,
+		ID_LANGUAGE_PORTUGUESE = 32871,
+		ID_LANGUAGE_CHINESE = 32873,
 	};
 	// What SignIn passes to the SDK besides the account.
 	static constexpr const char *kUserAgent = "Orvane v1.0.0, Build 11212017";
@@ -124,6 +158,10 @@ public:
 	void StopLocalVideo();
 	bool SendVideo(bool on);
 
+	// Gives a pop-up menu (the sub-menu 0 of a menu resource) the texts of the chosen language, for the main
+	// window's menus and those of the contact list and history. A null menu or an unknown id changes nothing.
+	static void LocalizeMenu(CMenu *menu, UINT resourceId);
+
 	// Small services.
 	static std::string AvatarBmpPath(const std::string &iconPath);
 	static std::string AvatarIcoPath(const std::string &bitmapPath);
@@ -152,6 +190,21 @@ protected:
 	afx_msg void OnTabHistory();
 	afx_msg void OnCmdSignOut();
 	afx_msg void OnCmdExit();
+	afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
+	afx_msg void OnBtnDownMenu();
+	afx_msg void OnBtnStatusList();
+	afx_msg void OnBtnAddContact();
+	afx_msg void OnBtnWebcam();
+	afx_msg void OnBtnLogo();
+	afx_msg void OnCmdViewAudioRecords();
+	afx_msg void OnCmdViewVideoRecords();
+	afx_msg void OnCmdOptions();
+	afx_msg void OnCmdHelp();
+	afx_msg void OnCmdAbout();
+	afx_msg void OnCmdSupportMail();
+	afx_msg void OnCmdRecommend();
+	afx_msg void OnCmdStatus(UINT id);
+	afx_msg void OnCmdLanguage(UINT id);
 	DECLARE_MESSAGE_MAP()
 
 private:
@@ -167,6 +220,16 @@ private:
 	void JoinClipboardViewerChain();
 	void LeaveClipboardViewerChain();
 	void DeleteVoipEvent();
+	// Menus (MainFrameMenus.cpp).
+	void TrackMenuAtCursor(UINT resourceId);
+	void ShowTrayMenu();
+	void ViewRecordFiles(const wchar_t *filter);
+	void OnWebcam();
+	// Into windows that do not exist yet; each does nothing until its window does.
+	void ContactsAddContact();
+	void ContactsPublishStatus(const std::string &status);
+	void RunSettingsWindow();
+	void RunAboutWindow();
 
 	// Calls into the tab windows (MainFramePanes.cpp); each does nothing while its window does not exist.
 	void LinesSetAllText(const CString &text, int which);
