@@ -82,7 +82,8 @@ CMainFrame::~CMainFrame()
 	if (m_hWnd)
 		DestroyWindow();
 	// Gone without exit: the instance must not outlive its receiver.
-	Tavrel_unInitialize(m_hSdk);
+	if (m_hSdk)
+		Tavrel_unInitialize(m_hSdk);
 	m_hSdk = nullptr;
 	DeleteVoipEvent();
 	// A frame that goes without exit (start-up failing after creation) still ends its thread.

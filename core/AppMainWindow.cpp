@@ -1,17 +1,11 @@
-// The main window: for now the bare skin window; closing it ends the program.
+// The main window: created once the account is known; its own creation goes on to the tabs and the sign-in.
 #include "core/BrindleApp.h"
 
-#include "uikit/UIWnd.h"
-
-namespace
-{
-constexpr UINT IDW_MAIN = 1000;
-}
+#include "calls/MainFrame.h"
 
 bool CBrindleApp::CreateMainWindow()
 {
-	m_pMainFrame = new CUIWnd;
-	m_pMainFrame->SetWindowID(IDW_MAIN);
+	m_pMainFrame = new CMainFrame;
 	m_pMainWnd = m_pMainFrame;
 	return m_pMainFrame->CreateTopLevel(128, WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX, nullptr, TRUE,
 	                                    TRUE) != FALSE;

@@ -1,6 +1,7 @@
 // Start-up and shut-down of the application object, run against the carried skin and language files in a
 // temporary program folder, with message boxes and the login window answered by the test.
 #include "calls/LoginWnd.h"
+#include "calls/MainFrame.h"
 #include "core/BrindleApp.h"
 #include "core/OptionsInfo.h"
 #include "core/ProgramObjects.h"
@@ -11,6 +12,7 @@
 #include "support/EventWait.h"
 #include "support/TempHome.h"
 #include "support/WindowSnapshot.h"
+#include "tavrel/TavrelRecording.h"
 #include "uikit/UIKit.h"
 #include "uikit/UIWnd.h"
 #include "win/EmbeddedResource.h"
@@ -75,6 +77,7 @@ public:
 	void SetUp() override
 	{
 		QDir().mkpath(QString::fromStdString(program()));
+		TavrelRecording::Reset();
 		SetModuleFileNameForTesting(QString::fromStdString(program() + "/orvane").toStdWString());
 		ResetRecords();
 		SetMessageBoxHandlerForTesting([this](const MessageBoxRequest &box) {
@@ -101,6 +104,7 @@ public:
 		theDatabase().Close();
 		SetModuleFileNameForTesting(L"");
 		ResetRecords();
+		TavrelRecording::Reset();
 	}
 	static void ResetRecords()
 	{
@@ -419,14 +423,35 @@ TEST_F(Startup, RunningInstanceHoldsTheEventAndTheLoginStoresTheAccount)
 	SaveWindowPng(theApp().MainWindow()->m_hWnd, SnapshotPath(ORVANE_BINARY_DIR, "startup_main_window"));
 }
 
-TEST_F(Startup, ClosingTheMainWindowEndsTheLoopAndExitReleasesEverything)
+TEST_F(Startup, ClosingOnlyHidesTheMainWindowAndExitEndsTheLoopAndReleasesEverything)
 {
 	login = AcceptAccount;
 	ASSERT_TRUE(theApp().InitInstance());
-	CUIWnd *main = theApp().MainWindow();
-	ASSERT_NE(main, nullptr);
-	const HWND window = main->m_hWnd;
-	QTimer::singleShot(0, [window] { PostMessage(window, WM_CLOSE, 0, 0); });
+	auto *frame = dynamic_cast<CMainFrame *>(theApp().MainWindow());
+	ASSERT_NE(frame, nullptr) << "start-up makes the main window";
+	const HWND window = frame->m_hWnd;
+	EXPECT_EQ(CMainFrame::Instance(), frame);
+
+	// A second after creation the main window signs in with the stored account.
+	ASSERT_TRUE(WaitUntil([] { return !TavrelRecording::CallsOf("Tavrel_registerServer").empty(); }, 4000));
+	const auto setUser = TavrelRecording::CallsOf("Tavrel_setUser");
+	ASSERT_EQ(setUser.size(), 1u);
+	EXPECT_EQ(setUser[0].args.at(0), "alice");
+	TavrelEventFields registered;
+	registered.type = TAVREL_REGISTER_SUCCESS;
+	ASSERT_TRUE(TavrelRecording::RaiseEventFromThread(registered));
+	ASSERT_TRUE(WaitUntil([&] { return frame->IsInClipboardViewerChain(); }, 2000));
+	// Until the call tab marks the account registered on this event.
+	frame->SetRegistered(1);
+
+	PostMessage(window, WM_CLOSE, 0, 0);
+	RunEventsFor(100);
+	ASSERT_TRUE(IsWindow(window)) << "closing only hides the main window";
+	EXPECT_FALSE(IsWindowVisible(window));
+	EXPECT_TRUE(frame->IsSdkInitialized());
+
+	TavrelRecording::ClearCalls();
+	QTimer::singleShot(0, [window] { PostMessage(window, WM_COMMAND, MAKEWPARAM(CMainFrame::ID_EXIT, 0), 0); });
 	// Only a safety net: a loop that the window's end does not stop ends here with another code.
 	QTimer::singleShot(10000, [] { PostQuitMessage(77); });
 
@@ -434,8 +459,11 @@ TEST_F(Startup, ClosingTheMainWindowEndsTheLoopAndExitReleasesEverything)
 
 	EXPECT_EQ(code, 0);
 	EXPECT_FALSE(IsWindow(window));
+	EXPECT_EQ(TavrelRecording::CallTexts(), (std::vector<std::string>{"Tavrel_unRegisterServer()", "Tavrel_unInitialize()"}));
+	EXPECT_FALSE(theDatabase().IsOpen());
 	EXPECT_EQ(theApp().MainWindow(), nullptr);
 	EXPECT_EQ(theApp().m_pMainWnd, nullptr);
+	EXPECT_EQ(CMainFrame::Instance(), nullptr);
 	EXPECT_TRUE(LibUIDK::GetSkinFolder().IsEmpty()) << "the skin is released";
 }
 
