@@ -1,5 +1,6 @@
 // What the call-lines window asks of the main window: its SDK handle, its registered mark, its status line, the
-// reload and sign-out it runs, the presence pop-ups switch, the sounds, the handset and the video area.
+// reload and sign-out it runs, the presence pop-ups switch, the sounds, the handset, the video area, bringing
+// the call tab to the front and the history entry of every ended call.
 //
 // The window reaches it afresh for every use (the main window creates the call-lines window before the first
 // sign-in, and its handle changes with each sign-in). Null while no main window exists; every caller checks.
@@ -7,6 +8,8 @@
 
 #include "tavrel/Tavrel.h"
 #include "win/CString.h"
+
+#include <string>
 
 class Yealink;
 
@@ -25,6 +28,15 @@ public:
 	virtual Yealink &GetHandset() = 0;
 	virtual void EnableToolbarHangUp(bool enable) = 0;
 	virtual HWND GetRemoteVideoWnd() = 0;
+	// The main window restored, in front, showing the call tab.
+	virtual void BringToFront() = 0;
+	virtual void ShowCallPhonesTab() = 0;
+	virtual void StartLocalVideo() = 0;
+	virtual bool SendVideo(bool on) = 0;
+	virtual void SetSendVideoButton(bool sending) = 0;
+	// One ended call: text is the start time, four blanks and the duration; all three texts in ANSI.
+	virtual void AddHistoryEntry(const std::string &text, const std::string &uri, const std::string &number,
+		int callType) = 0;
 
 protected:
 	~CallLinesHost() = default;

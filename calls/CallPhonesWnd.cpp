@@ -12,6 +12,8 @@
 #include "uikit/SkinButton.h"
 #include "uikit/SkinComboBox.h"
 #include "uikit/SliderCtrlEx.h"
+#include "win/Clipboard.h"
+#include "win/GlobalMemory.h"
 #include "win/Keyboard.h"
 
 #include <cstring>
@@ -95,6 +97,9 @@ BEGIN_MESSAGE_MAP(CCallPhonesWnd, CUIWnd)
 	ON_CONTROL_RANGE(BN_CLICKED, IDC_BTN_NUM1, IDC_BTN_NUMSHARP, OnBtnDigit)
 	ON_BN_CLICKED(IDC_BTN_VM, OnBtnVoicemail)
 	ON_CBN_DROPDOWN(IDC_CMB_PHONENUMBER, OnDropDownNumbers)
+	ON_BN_CLICKED(IDC_BTN_DIAL, OnBtnDial)
+	ON_BN_CLICKED(IDC_BTN_HANGUP, OnBtnHangUp)
+	ON_CONTROL_RANGE(BN_CLICKED, IDC_CHK_LINE1, IDC_CHK_LINE5, OnLineButton)
 END_MESSAGE_MAP()
 
 CCallPhonesWnd::CCallPhonesWnd() = default;
@@ -322,11 +327,35 @@ void CCallPhonesWnd::OnSdkEvent(SdkEvent *event)
 	case 2:
 		OnRegisterFailed(event);
 		break;
+	case 3:
+		OnIncomingCall(event);
+		break;
+	case 4:
+		OnTrying(event);
+		break;
+	case 6:
+		OnRinging(event);
+		break;
+	case 7:
+		OnCallConnected(event);
+		break;
+	case 8:
+		OnCallFailed(event);
+		break;
+	case 12:
+		OnCallClosed(event);
+		break;
+	case 13:
+		OnRemoteHold(event);
+		break;
+	case 14:
+		OnRemoteUnhold(event);
+		break;
 	case 24:
 		ShowVoicemailButton(event);
 		break;
 	default:
-		// The call and transfer events have no handler yet; every other type means nothing to the lines.
+		// The transfer events have no handler yet; every other type means nothing to the lines.
 		break;
 	}
 }
@@ -499,6 +528,10 @@ bool CCallPhonesWnd::TranslateKey(const MSG &msg)
 		AppendDial(shifted.symbol);
 		return true;
 	}
+	if (!inBox && vk == 'V' && GetAsyncKeyState(VK_CONTROL) < 0) {
+		PasteNumber();
+		return true;
+	}
 	if (vk == VK_BACK) {
 		if (inBox)
 			return false;
@@ -530,6 +563,21 @@ bool CCallPhonesWnd::TranslateKey(const MSG &msg)
 		return false;
 	AppendDial(text);
 	return true;
+}
+
+void CCallPhonesWnd::PasteNumber()
+{
+	CString text;
+	if (OpenClipboard(m_hWnd)) {
+		HGLOBAL block = GetClipboardData(CF_TEXT);
+		if (const char *data = block ? static_cast<const char *>(GlobalLock(block)) : nullptr) {
+			// The block need not end with a terminator; read no further than its size.
+			text = AnsiToWide(std::string(data, strnlen(data, GlobalSize(block))));
+			GlobalUnlock(block);
+		}
+		CloseClipboard();
+	}
+	AppendDial(text);
 }
 
 void CCallPhonesWnd::ShowVoicemailButton(SdkEvent *event)

@@ -101,6 +101,36 @@ public:
 	// Places a call on the active line; the callers check registration and the line.
 	bool MakeCall(const CString &number);
 	bool DialFromComboBox();
+	// A call from a contact, a history row or the clipboard pop-up: only on a free active line.
+	bool DialNumber(const CString &number);
+	// Answers the ringing active line; false when it is not ringing.
+	bool AnswerCall();
+	// Ends the active line's call (or rejects its ringing call with 486).
+	void HangUpActive();
+	// Sign-out: every busy line is hung up or rejected and recorded; no text changes.
+	void HangUpAll();
+	// Hands the line's call to the main window as a history entry; the line's end is stamped now.
+	void AddHistoryRecord(int line);
+
+	// The number and the URI a history entry of this number gets, for the account's server and port: a number
+	// at the account's own server keeps only its user part; one at another server is kept whole.
+	struct HistoryParty {
+		std::string number;
+		std::string uri;
+	};
+	static HistoryParty HistoryPartyOf(const std::string &number, const std::string &proxyServer, int proxyPort);
+
+	// Line switching and the hold, transfer and conference states that follow a call's connection or end.
+	void SelectLine(int line);
+	void EnableHold(bool enable);
+	void SetHoldCheck(bool check);
+	void EnableTransfer(bool enable);
+	void UpdateHoldButtons();
+	void JoinConference(int line);
+	// Shown in the active line's status label, not stored; empty: the conference summary, if one is on.
+	void ShowConferenceText(const CString &text);
+	void StartRecord(int session, bool all);
+	bool IsRecording() const { return m_recording; }
 	void RefreshVolumeSliders();
 
 	// The one-second timer of a line's running call time.
@@ -124,11 +154,32 @@ protected:
 	afx_msg void OnBtnDigit(UINT nID);
 	afx_msg void OnBtnVoicemail();
 	afx_msg void OnDropDownNumbers();
+	afx_msg void OnBtnDial();
+	afx_msg void OnBtnHangUp();
+	afx_msg void OnLineButton(UINT nID);
 	DECLARE_MESSAGE_MAP()
 
 private:
 	void OnRegistered(SdkEvent *event);
 	void OnRegisterFailed(SdkEvent *event);
+	void OnIncomingCall(SdkEvent *event);
+	void OnTrying(SdkEvent *event);
+	void OnRinging(SdkEvent *event);
+	void OnCallConnected(SdkEvent *event);
+	void OnCallFailed(SdkEvent *event);
+	void OnCallClosed(SdkEvent *event);
+	void OnRemoteHold(SdkEvent *event);
+	void OnRemoteUnhold(SdkEvent *event);
+	void AutoAnswer(int line, SdkEvent *event);
+	void OnLineConnected(int line);
+	void OnLineEnded(int line, int session);
+	// Stops the line's call time, records it, frees it and tidies up after it.
+	void EndLine(int line);
+	// The busy line that holds the event's call; -1 for a call that is gone or never had a line.
+	int FindCallLine(const SdkEvent &event) const;
+	bool IsConferenceMode() const;
+	// Ctrl+V outside the number box: the clipboard's text joins the number.
+	void PasteNumber();
 	bool IsLine(int line) const { return line >= 1 && line <= LineCount; }
 	bool IsInNumberBox() const;
 	// The user is typing the target of a transfer: the active call is held and waits for the number.

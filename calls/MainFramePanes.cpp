@@ -2,6 +2,8 @@
 // only when that window exists; a tab that is still an empty pane takes no part.
 #include "calls/MainFrame.h"
 
+#include "calls/HistoryHandOver.h"
+
 void CMainFrame::LinesSetAllText(const CString &, int) {}
 
 void CMainFrame::LinesClearAllTexts() {}
@@ -39,7 +41,13 @@ bool CMainFrame::DialNumber(const CString &number)
 	return false;
 }
 
-void CMainFrame::AddHistoryEntry(const std::string &, const std::string &, const std::string &, int) {}
+void CMainFrame::AddHistoryEntry(const std::string &text, const std::string &, const std::string &number,
+	int callType)
+{
+	// The contact's name joins the number once the contacts window exists to find it by the URI; until the
+	// history window exists, the row goes straight into the table that window loads from.
+	StoreHistoryRow(text, number, callType);
+}
 
 void CMainFrame::StartLocalVideo() {}
 

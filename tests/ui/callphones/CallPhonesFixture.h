@@ -33,6 +33,15 @@ public:
 	Yealink &GetHandset() override { return handset; }
 	void EnableToolbarHangUp(bool enable) override { trace.push_back(enable ? "EnableToolbarHangUp(1)" : "EnableToolbarHangUp(0)"); }
 	HWND GetRemoteVideoWnd() override { return nullptr; }
+	void BringToFront() override { trace.push_back("BringToFront"); }
+	void ShowCallPhonesTab() override { trace.push_back("ShowCallPhonesTab"); }
+	void StartLocalVideo() override {}
+	bool SendVideo(bool) override { return false; }
+	void SetSendVideoButton(bool) override {}
+	void AddHistoryEntry(const std::string &, const std::string &, const std::string &, int) override
+	{
+		trace.push_back("AddHistoryEntry");
+	}
 
 	TAVREL_HANDLE handle = nullptr;
 	bool registered = false;

@@ -315,6 +315,13 @@ TEST_F(CallPhonesTest, DispatchOverEveryType)
 			EXPECT_EQ(host.trace.back(), "OnSignOut");
 			EXPECT_EQ(Label(2), "Registration failed: 503 - Service Unavailable");
 			break;
+		case 3:
+			// An incoming call takes the first free line; the call flow's tests follow it further.
+			EXPECT_TRUE(wnd.GetSession(1).IsIncoming());
+			EXPECT_EQ(after.trace, (std::vector<std::string>{"BringToFront", "ShowCallPhonesTab"}));
+			wnd.GetSession(1).Reset();
+			wnd.KillTimer(W::TIMER_RING_IN);
+			break;
 		case 24:
 			EXPECT_TRUE(after.voicemail);
 			break;

@@ -1,0 +1,5 @@
+# The call flow on the lines of the call-lines window, with the recording SDK back end.
+set(TEST_LINK orvane_system orvane_skin_resources orvane_platform_testing Qt5::Widgets Qt5::Test)
+if(TARGET orvane_language_resources)
+	list(APPEND TEST_LINK orvane_language_resources)
+endif()
