@@ -1,10 +1,17 @@
 #include "uikit/private/PainterDC.h"
 
+#include "win/private/PainterDC.h"
+
 namespace uikit {
 
-void WithPainterDC(QPainter &, const std::function<void(CDC *)> &draw)
+void WithPainterDC(QPainter &painter, HWND window, const std::function<void(CDC *)> &draw)
 {
-	draw(nullptr);
+	painter.save();
+	{
+		orvane::win::PainterDC dc(painter, window);
+		draw(&dc);
+	}
+	painter.restore();
 }
 
 } // namespace uikit

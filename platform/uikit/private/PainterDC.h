@@ -1,6 +1,8 @@
 // Hands a paint that the kit does with Qt to code that draws through a device context.
 #pragma once
 
+#include "win/WinTypes.h"
+
 #include <QPainter>
 
 #include <functional>
@@ -9,8 +11,8 @@ class CDC;
 
 namespace uikit {
 
-// Runs draw with a device context over painter. Until the window layer offers device contexts over a painter,
-// draw gets null and the kit's own drawing (which uses the painter) is what shows.
-void WithPainterDC(QPainter &painter, const std::function<void(CDC *)> &draw);
+// Runs draw with a device context over painter, in the painter's coordinates and within its clip, for window
+// (the window being painted). The painter's state is as it was when draw returns.
+void WithPainterDC(QPainter &painter, HWND window, const std::function<void(CDC *)> &draw);
 
 } // namespace uikit

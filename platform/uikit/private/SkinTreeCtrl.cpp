@@ -223,9 +223,7 @@ void TreeAccess::Paint(CSkinTreeCtrl &tree, QPainter &painter)
 	for (HTREEITEM h : shown) {
 		if (!impl.find(h))
 			continue;
-		painter.save();
-		WithPainterDC(painter, [&](CDC *dc) { tree.DrawItem(dc, h); });
-		painter.restore();
+		WithPainterDC(painter, tree.m_hWnd, [&](CDC *dc) { tree.DrawItem(dc, h); });
 	}
 	impl.painter = nullptr;
 }

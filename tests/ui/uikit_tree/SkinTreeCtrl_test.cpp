@@ -9,7 +9,10 @@
 #include "uikit/UIKit.h"
 #include "uikit/UIWnd.h"
 #include "uikit/private/SkinRegistry.h"
+#include "win/DC.h"
 #include "win/Edit.h"
+#include "win/Font.h"
+#include "win/Pen.h"
 #include "win/private/QtBridge.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +89,42 @@ public:
 	int DrawItem(CDC *, HTREEITEM hItem) override
 	{
 		drawn.push_back(hItem);
+		return 0;
+	}
+};
+
+// A tree that draws its rows itself through the device context it is given, as the contacts tree does: lines
+// along the row's top and bottom, the row filled white or in the selection colour, the label in black.
+class PaintingTree : public CSkinTreeCtrl {
+public:
+	static constexpr COLORREF Line = RGB(0xBE, 0xBE, 0xBE);
+	static constexpr COLORREF Selection = 0xFFFFE3;
+	int nullContexts = 0;
+	int DrawItem(CDC *pDC, HTREEITEM hItem) override
+	{
+		if (!pDC) {
+			++nullContexts;
+			return 0;
+		}
+		CRect r;
+		GetItemRect(hItem, &r, FALSE);
+		CPen pen(PS_SOLID, 1, Line);
+		CPen *oldPen = pDC->SelectObject(&pen);
+		pDC->MoveTo(r.left, r.top);
+		pDC->LineTo(r.right, r.top);
+		pDC->MoveTo(r.left, r.bottom - 1);
+		pDC->LineTo(r.right, r.bottom - 1);
+		pDC->SelectObject(oldPen);
+		const bool selected = GetItemState(hItem, TVIS_SELECTED) & TVIS_SELECTED;
+		pDC->FillSolidRect(r.left, r.top + 1, r.Width(), r.Height() - 2, selected ? Selection : RGB(255, 255, 255));
+		CFont font;
+		font.CreateFont(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
+		CFont *oldFont = pDC->SelectObject(&font);
+		pDC->SetBkMode(TRANSPARENT);
+		pDC->SetTextColor(RGB(0, 0, 0));
+		CRect text(r.left + 20, r.top, r.right, r.bottom);
+		pDC->DrawText(GetItemText(hItem), &text, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+		pDC->SelectObject(oldFont);
 		return 0;
 	}
 };
@@ -642,6 +681,50 @@ TEST_F(Tree, OwnerDrawHookIsCalledForEveryVisibleItem)
 		EXPECT_EQ(drawing.drawn[i], pass[i % pass.size()]) << i;
 	// The hook drew nothing: the rows show only the background.
 	EXPECT_EQ(image.pixelColor(100, 50), QColor(Qt::white));
+	drawing.DestroyWindow();
+}
+
+TEST_F(Tree, OwnerDrawnRowsPaintThroughTheDeviceContext)
+{
+	PaintingTree drawing;
+	ASSERT_TRUE(drawing.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_FULLROWSELECT | TVS_SHOWSELALWAYS,
+		CRect(0, 0, 200, 100), &sink, 1112));
+	drawing.SetItemHeight(32);
+	std::vector<HTREEITEM> rows;
+	for (const wchar_t *name : {L"Friends", L"Family", L"Work", L"Others", L"More"})
+		rows.push_back(drawing.InsertItem(name));
+	drawing.SelectItem(rows[1]);
+	auto inkIn = [](const QImage &image, const CRect &r) {
+		int ink = 0;
+		for (int y = r.top + 2; y < r.bottom - 2; ++y)
+			for (int x = r.left + 20; x < r.right; ++x)
+				ink += image.pixelColor(x, y).lightness() < 100;
+		return ink;
+	};
+	const QImage image = RenderWindowImage(drawing.m_hWnd);
+	ASSERT_FALSE(image.isNull());
+	EXPECT_EQ(drawing.nullContexts, 0);
+	CRect first, second;
+	ASSERT_TRUE(drawing.GetItemRect(rows[0], &first, FALSE));
+	ASSERT_TRUE(drawing.GetItemRect(rows[1], &second, FALSE));
+	EXPECT_EQ(image.pixelColor(first.left + 5, first.top), QColor(0xBE, 0xBE, 0xBE));
+	EXPECT_EQ(image.pixelColor(first.left + 5, first.top + 5), QColor(Qt::white));
+	// 0xFFFFE3 is blue 0xFF, green 0xFF, red 0xE3.
+	EXPECT_EQ(image.pixelColor(second.left + 5, second.top + 5), QColor(0xE3, 0xFF, 0xFF));
+	EXPECT_EQ(image.pixelColor(second.left + 5, second.bottom - 1), QColor(0xBE, 0xBE, 0xBE));
+	EXPECT_GT(inkIn(image, first), 10);
+	EXPECT_GT(inkIn(image, second), 10);
+	// The kit's own selection and label drawing stay out of rows the hook draws.
+	EXPECT_EQ(image.pixelColor(second.right - 4, second.top + 5), QColor(0xE3, 0xFF, 0xFF));
+
+	// Scrolled down, rows still land where the tree reports them.
+	drawing.EnsureVisible(rows[4]);
+	const QImage scrolled = RenderWindowImage(drawing.m_hWnd);
+	CRect last;
+	ASSERT_TRUE(drawing.GetItemRect(rows[4], &last, FALSE));
+	ASSERT_GT(last.top, 0);
+	EXPECT_EQ(scrolled.pixelColor(last.left + 5, last.top), QColor(0xBE, 0xBE, 0xBE));
+	EXPECT_GT(inkIn(scrolled, last), 10);
 	drawing.DestroyWindow();
 }
 
