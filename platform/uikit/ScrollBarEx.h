@@ -44,6 +44,12 @@ public:
 	void SetBottomButtonLength(int nLength);
 	int GetBottomButtonLength() const;
 
+	// The images of the four states (normal, mouse over, pressed, disabled) of the background and of the thumb.
+	// The bar keeps copies: the handles stay the caller's. A null handle leaves that state to the normal image;
+	// four null handles bring the plain bar back.
+	void SetBkImages(HBITMAP hNormal, HBITMAP hHighlight, HBITMAP hPressed, HBITMAP hDisabled);
+	void SetThumbImages(HBITMAP hNormal, HBITMAP hHighlight, HBITMAP hPressed, HBITMAP hDisabled);
+
 	// Range, page and position (the position stays within min .. max - page + 1).
 	void SetScrollRange(int nMinPos, int nMaxPos, BOOL bRedraw = TRUE);
 	void GetScrollRange(int *lpMinPos, int *lpMaxPos) const;

@@ -41,6 +41,9 @@ public:
 
 	CSkinTreeCtrl *GetTreeCtrl() const;
 	CScrollBarEx *GetVerScrollBar() const;
+	// The vertical bar's background and thumb images per state, as CScrollBarEx::SetBkImages and SetThumbImages.
+	void SetVerScrollBarBkImages(HBITMAP hNormal, HBITMAP hHighlight, HBITMAP hPressed, HBITMAP hDisabled);
+	void SetVerScrollBarThumbImages(HBITMAP hNormal, HBITMAP hHighlight, HBITMAP hPressed, HBITMAP hDisabled);
 	int GetHeaderHeight() const;
 
 	// Columns: the index of the new column (-1 on failure); nWidth -1 takes the rest of the width.

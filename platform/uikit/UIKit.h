@@ -30,6 +30,11 @@ void ReleaseSkin();
 // The folder of the current skin with a trailing '/'; empty while no skin is loaded.
 CString GetSkinFolder();
 
+// A bitmap from an image file (a full path, '/' or '\\' separated, found without regard to case); null when the
+// file is not there or cannot be read. The bitmap is the caller's (DeleteObject).
+HBITMAP LoadBitmapFile(const wchar_t *path);
+inline HBITMAP LoadBitmapFile(const CString &path) { return LoadBitmapFile(path.GetString()); }
+
 // The text of what the last LoadSkinFile skipped or could not find, one line each (empty when all was read).
 CString GetLoadProblems();
 

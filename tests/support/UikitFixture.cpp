@@ -150,6 +150,60 @@ QImage treeButton(bool expanded)
 	return image;
 }
 
+// A vertical scroll bar's background in a state: arrow buttons of 19 pixels at both ends, the track between.
+QImage scrollBackground(int state)
+{
+	QImage image = blank(21, 60, TrackRgb[state]);
+	QPainter p(&image);
+	p.setRenderHint(QPainter::Antialiasing);
+	for (const bool top : {true, false}) {
+		const QRect button = top ? QRect(0, 0, 21, 19) : QRect(0, 41, 21, 19);
+		p.fillRect(button, rgb(StateRgb[state]));
+		p.setPen(rgb(0xDDE6F0));
+		p.setBrush(Qt::NoBrush);
+		p.drawRect(button.adjusted(0, 0, -1, -1));
+		p.setPen(Qt::NoPen);
+		p.setBrush(Qt::white);
+		const int c = button.center().x(), m = button.center().y();
+		p.drawPolygon(top ? QPolygon({QPoint(c - 5, m + 3), QPoint(c + 5, m + 3), QPoint(c, m - 3)})
+						  : QPolygon({QPoint(c - 5, m - 3), QPoint(c + 5, m - 3), QPoint(c, m + 3)}));
+	}
+	return image;
+}
+
+// A thumb in a state: its shade inside a dark rim with a light inner edge (the kit stretches it around its
+// middle, so it carries nothing there that would smear).
+QImage scrollThumb(int state)
+{
+	QImage image = blank(21, 21, TrackRgb[state]);
+	QPainter p(&image);
+	p.fillRect(2, 0, 17, 21, rgb(ThumbRgb[state]));
+	p.setPen(rgb(0x33475C));
+	p.drawRect(2, 0, 16, 20);
+	p.setPen(rgb(0xE8EEF6));
+	p.drawLine(3, 1, 3, 19);
+	return image;
+}
+
+// A call-type picture of the history: a 28-pixel square of its colour with an arrow for the direction.
+QImage callPicture(unsigned colour, bool incoming)
+{
+	QImage image = blank(28, 28, 0xFFFFFF);
+	QPainter p(&image);
+	p.setRenderHint(QPainter::Antialiasing);
+	p.setPen(Qt::NoPen);
+	p.setBrush(rgb(colour));
+	p.drawEllipse(QRect(4, 4, 20, 20));
+	p.setPen(QPen(Qt::white, 2));
+	const QPoint tail = incoming ? QPoint(18, 10) : QPoint(10, 18);
+	const QPoint head = incoming ? QPoint(10, 18) : QPoint(18, 10);
+	const int back = incoming ? 6 : -6;
+	p.drawLine(tail, head);
+	p.drawLine(head, head + QPoint(0, -back));
+	p.drawLine(head, head + QPoint(back, 0));
+	return image;
+}
+
 void save(const QImage &image, const QString &folder, const char *name)
 {
 	ASSERT_TRUE(image.save(folder + QLatin1Char('/') + QLatin1String(name), "BMP")) << name;
@@ -218,5 +272,17 @@ std::string WriteUikitFixture(const std::string &folder, const std::function<std
 	save(combinedFaces(10, 20, 0), dir, "slider_thumb.bmp");
 	save(framed(160, 12, 0xFFFFFF, 0x8090A8), dir, "progress_bk.bmp");
 	save(framed(160, 12, 0x4CAF50, 0x2E7D32), dir, "progress_fill.bmp");
+	// Loaded by the program's own windows through LoadBitmapFile, as the skin writer spells them.
+	const char *states = "NHSD";
+	for (int state = 0; state < 4; ++state) {
+		const std::string bk = std::string("ScrollBar_") + states[state] + ".bmp";
+		const std::string thumb = std::string("ScrollBarThumb_") + states[state] + ".bmp";
+		save(scrollBackground(state), dir, bk.c_str());
+		save(scrollThumb(state), dir, thumb.c_str());
+	}
+	for (int type = 0; type < 4; ++type) {
+		const std::string name = "CallLog" + std::to_string(type + 1) + ".BMP";
+		save(callPicture(CallRgb[type], type % 2 == 0), dir, name.c_str());
+	}
 	return folder + "/the.xui";
 }

@@ -19,7 +19,18 @@ void PaintControl(QPainter &painter, const ControlLook &look, const QRect &rect,
 	const QString &text, bool drawText)
 {
 	const SkinControl &skin = look.skin;
-	DrawSkinImage(painter, ControlStateImage(skin, state, checked), rect, skin.nineGrid, skin.resizingPoint);
+	if (look.backgrounds) {
+		const QImage &own = (*look.backgrounds)[state];
+		const QImage &image = own.isNull() ? (*look.backgrounds)[StateNormal] : own;
+		if (!image.isNull() && !rect.isEmpty()) {
+			painter.save();
+			painter.setRenderHint(QPainter::SmoothPixmapTransform);
+			painter.drawImage(rect, image);
+			painter.restore();
+		}
+	} else {
+		DrawSkinImage(painter, ControlStateImage(skin, state, checked), rect, skin.nineGrid, skin.resizingPoint);
+	}
 	if (!drawText || text.isEmpty())
 		return;
 	QColor color = ControlTextColor(skin, state, checked);

@@ -5,6 +5,7 @@
 #include "uikit/private/SkinModel.h"
 
 #include <QColor>
+#include <QImage>
 #include <QPainter>
 #include <QWidget>
 
@@ -17,6 +18,9 @@ struct ControlLook {
 	SkinControl skin;
 	std::optional<std::array<QColor, StateCount>> textColors;
 	std::optional<std::array<QColor, StateCount>> checkedTextColors;
+	// Background images the program set in place of the layout's (a state without one takes the normal one),
+	// stretched to the control.
+	std::optional<std::array<QImage, StateCount>> backgrounds;
 };
 
 // The state a widget is drawn in.

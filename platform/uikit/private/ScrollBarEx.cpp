@@ -2,6 +2,7 @@
 
 #include "uikit/private/ScrollBarAccess.h"
 #include "uikit/private/StatePainter.h"
+#include "win/private/GdiObjects.h"
 #include "win/private/QtBridge.h"
 
 #include <QPainter>
@@ -151,6 +152,28 @@ BOOL CScrollBarEx::IsVertical() const { return m_impl->vertical; }
 void CScrollBarEx::SetTopButtonLength(int nLength)
 {
 	m_impl->topButton = std::max(0, nLength);
+	Invalidate();
+}
+
+namespace {
+
+void takeImages(QImage (&images)[uikit::StateCount], const HBITMAP (&handles)[uikit::StateCount])
+{
+	for (int i = 0; i < uikit::StateCount; ++i)
+		images[i] = handles[i] ? orvane::win::ImageOfBitmap(handles[i]) : QImage();
+}
+
+} // namespace
+
+void CScrollBarEx::SetBkImages(HBITMAP hNormal, HBITMAP hHighlight, HBITMAP hPressed, HBITMAP hDisabled)
+{
+	takeImages(m_impl->background, {hNormal, hHighlight, hPressed, hDisabled});
+	Invalidate();
+}
+
+void CScrollBarEx::SetThumbImages(HBITMAP hNormal, HBITMAP hHighlight, HBITMAP hPressed, HBITMAP hDisabled)
+{
+	takeImages(m_impl->thumb, {hNormal, hHighlight, hPressed, hDisabled});
 	Invalidate();
 }
 

@@ -4,6 +4,7 @@
 #include "uikit/private/ControlFace.h"
 #include "uikit/private/SkinRegistry.h"
 #include "uikit/private/StatePainter.h"
+#include "win/private/GdiObjects.h"
 #include "win/private/QtBridge.h"
 
 #include <QAbstractButton>
@@ -130,6 +131,25 @@ void CSkinButton::SetCheckedTextColors(COLORREF normal, COLORREF highlight, COLO
 	BOOL bRedraw)
 {
 	m_look->checkedTextColors = colors(normal, highlight, pressed, disabled);
+	if (bRedraw)
+		Invalidate();
+}
+
+void CSkinButton::SetBkBitmaps(HBITMAP hNormal, HBITMAP hHighlight, HBITMAP hPressed, HBITMAP hDisabled,
+	BOOL bRedraw, BOOL)
+{
+	const HBITMAP handles[uikit::StateCount] = {hNormal, hHighlight, hPressed, hDisabled};
+	std::array<QImage, uikit::StateCount> images;
+	bool any = false;
+	for (int i = 0; i < uikit::StateCount; ++i) {
+		if (handles[i])
+			images[size_t(i)] = orvane::win::ImageOfBitmap(handles[i]);
+		any = any || !images[size_t(i)].isNull();
+	}
+	if (any)
+		m_look->backgrounds = images;
+	else
+		m_look->backgrounds.reset();
 	if (bRedraw)
 		Invalidate();
 }

@@ -1,7 +1,6 @@
 #include "uikit/TreeListCtrl.h"
 
 #include "uikit/ScrollBarEx.h"
-#include "uikit/private/PainterDC.h"
 #include "uikit/private/SkinRegistry.h"
 #include "win/private/QtBridge.h"
 
@@ -28,8 +27,6 @@ struct CTreeListCtrl::Impl {
 	std::vector<Column> columns;
 	int headerHeight = 24;
 	int scrollWidth = 16;
-	// The device context of the row being drawn, for the message to this window.
-	CDC *dc = nullptr;
 };
 
 namespace uikit {
@@ -149,6 +146,19 @@ CSkinTreeCtrl *CTreeListCtrl::GetTreeCtrl() const { return m_impl->tree.get(); }
 CScrollBarEx *CTreeListCtrl::GetVerScrollBar() const
 {
 	return m_impl->tree ? m_impl->tree->GetVerScrollBar() : nullptr;
+}
+
+void CTreeListCtrl::SetVerScrollBarBkImages(HBITMAP hNormal, HBITMAP hHighlight, HBITMAP hPressed, HBITMAP hDisabled)
+{
+	if (CScrollBarEx *bar = GetVerScrollBar())
+		bar->SetBkImages(hNormal, hHighlight, hPressed, hDisabled);
+}
+
+void CTreeListCtrl::SetVerScrollBarThumbImages(HBITMAP hNormal, HBITMAP hHighlight, HBITMAP hPressed,
+	HBITMAP hDisabled)
+{
+	if (CScrollBarEx *bar = GetVerScrollBar())
+		bar->SetThumbImages(hNormal, hHighlight, hPressed, hDisabled);
 }
 
 int CTreeListCtrl::GetHeaderHeight() const { return m_impl->headerHeight; }

@@ -1,8 +1,10 @@
 #include "uikit/UIKit.h"
 
 #include "uikit/private/SkinLoader.h"
+#include "uikit/private/SkinLog.h"
 #include "uikit/private/SkinRegistry.h"
 #include "win/Files.h"
+#include "win/private/GdiObjects.h"
 
 #include <QString>
 
@@ -39,6 +41,20 @@ CString GetSkinFolder()
 {
 	const uikit::Skin *skin = uikit::SkinRegistry::skin();
 	return skin ? CString(skin->folder.toStdWString()) : CString();
+}
+
+HBITMAP LoadBitmapFile(const wchar_t *path)
+{
+	if (!path || !*path)
+		return nullptr;
+	// Read afresh each time (no cache): the program also loads pictures the user has just chosen.
+	const std::string native = NativePath(path);
+	QImage image;
+	if (!image.load(QString::fromStdString(ResolvePathIgnoringCase(native)))) {
+		qCWarning(uikitLog).noquote() << "no image" << QString::fromStdString(native);
+		return nullptr;
+	}
+	return orvane::win::CreateBitmapHandle(image);
 }
 
 CString GetLoadProblems() { return CString(lastProblems().join(QLatin1Char('\n')).toStdWString()); }

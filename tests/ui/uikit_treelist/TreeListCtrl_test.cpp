@@ -7,6 +7,10 @@
 #include "uikit/ScrollBarEx.h"
 #include "uikit/TreeListCtrl.h"
 #include "uikit/UIKit.h"
+#include "uikit/private/SkinModel.h"
+#include "win/Bitmap.h"
+#include "win/DC.h"
+#include "win/Font.h"
 #include "win/MessageMap.h"
 #include "win/private/QtBridge.h"
 
@@ -14,9 +18,13 @@
 
 #include <QImage>
 
+#include <array>
+#include <memory>
 #include <vector>
 
 namespace {
+
+QColor rgb(unsigned value) { return QColor((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF); }
 
 LPARAM at(int x, int y) { return MAKELPARAM(WORD(x), WORD(y)); }
 
@@ -235,6 +243,277 @@ TEST_F(TreeList, EmptyListHitsNoRow)
 	EXPECT_EQ(list.GetSelectedItem(), nullptr);
 	EXPECT_FALSE(list.DeleteItem(reinterpret_cast<HTREEITEM>(std::uintptr_t(12345))));
 	EXPECT_EQ(list.GetItemData(nullptr), 0u);
+}
+
+// A call history drawn as the program draws it, row by row through the device context of WM_TREELIST_DRAWITEM:
+// the call-type picture, the caption and the time text, over white or the selection colour. With a header,
+// the time goes to the second column.
+class CallHistoryList : public CTreeListCtrl {
+public:
+	static constexpr COLORREF Selection = 0xFFFFE3;
+	static constexpr COLORREF TimeColour = 0xAFA698;
+	struct Call {
+		CString caption;
+		CString time;
+		HBITMAP picture = nullptr;
+	};
+	~CallHistoryList() override
+	{
+		for (const auto &call : calls)
+			if (call->picture)
+				DeleteObject(call->picture);
+	}
+	HTREEITEM add(const wchar_t *caption, const wchar_t *time, int type)
+	{
+		const wchar_t *pictures[] = {L"Calllog1.bmp", L"Calllog2.bmp", L"Calllog4.bmp", L"Calllog3.bmp"};
+		auto call = std::make_unique<Call>();
+		call->caption = caption;
+		call->time = time;
+		call->picture = LibUIDK::LoadBitmapFile(LibUIDK::GetSkinFolder() + pictures[(type - 1) & 3]);
+		const HTREEITEM h = InsertItem(L"", TVI_ROOT, TVI_FIRST);
+		SetItemData(h, DWORD_PTR(call.get()));
+		calls.push_back(std::move(call));
+		return h;
+	}
+	int nullContexts = 0;
+
+protected:
+	afx_msg LRESULT OnDrawItem(WPARAM, LPARAM lParam)
+	{
+		const auto &info = *reinterpret_cast<const TREELISTDRAWITEM *>(lParam);
+		CDC *dc = info.pDC;
+		if (!dc) {
+			++nullContexts;
+			return 0;
+		}
+		const CRect row(info.rcItem);
+		dc->FillSolidRect(row.left, row.top + 1, row.Width(), row.Height() - 2,
+			(info.uItemState & TVIS_SELECTED) ? Selection : RGB(255, 255, 255));
+		const auto *call = reinterpret_cast<const Call *>(GetItemData(info.hItem));
+		if (!call)
+			return 1;
+		if (call->picture) {
+			BITMAP size;
+			GetObject(call->picture, sizeof size, &size);
+			CDC memory;
+			memory.CreateCompatibleDC(dc);
+			CBitmap *old = memory.SelectObject(CBitmap::FromHandle(call->picture));
+			dc->BitBlt(row.left, row.top, size.bmWidth, size.bmHeight, &memory, 0, 0, SRCCOPY);
+			memory.SelectObject(old);
+		}
+		CFont font;
+		font.CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
+		CFont *oldFont = dc->SelectObject(&font);
+		dc->SetBkMode(TRANSPARENT);
+		const int first = GetColumnCount() > 1 ? GetColumnWidth(0) : row.right;
+		dc->SetTextColor(RGB(0, 0, 0));
+		CRect caption(40, row.top + 1, first, row.top + 14);
+		CRect time(40, row.top + 14, first, row.top + 28);
+		if (GetColumnCount() > 1) {
+			caption.bottom = time.bottom;
+			time = CRect(first + 6, row.top, row.right, row.bottom);
+		}
+		dc->DrawText(call->caption, &caption, DT_SINGLELINE | (GetColumnCount() > 1 ? DT_VCENTER : 0));
+		dc->SetTextColor(TimeColour);
+		dc->DrawText(call->time, &time, DT_SINGLELINE | DT_VCENTER);
+		dc->SelectObject(oldFont);
+		return 1;
+	}
+	DECLARE_MESSAGE_MAP()
+
+private:
+	std::vector<std::unique_ptr<Call>> calls;
+};
+
+BEGIN_MESSAGE_MAP(CallHistoryList, CTreeListCtrl)
+	ON_MESSAGE(WM_TREELIST_DRAWITEM, OnDrawItem)
+END_MESSAGE_MAP()
+
+class SkinnedList : public testing::Test {
+protected:
+	void SetUp() override
+	{
+		const std::string layout = WriteUikitFixture(home.path("Skins/Orvane"));
+		ASSERT_EQ(LibUIDK::LoadSkinFile(CString(layout), 1), LibUIDK::SKIN_LOADED);
+		ASSERT_TRUE(host.CreateEx(0, nullptr, L"host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 320, 240), nullptr, 0));
+	}
+	void TearDown() override
+	{
+		host.DestroyWindow();
+		LibUIDK::ReleaseSkin();
+	}
+	// The history's bar images, loaded as the history loads them; the handles go once given.
+	void giveBarImages(CTreeListCtrl &list)
+	{
+		std::array<HBITMAP, 4> bk{}, thumb{};
+		const wchar_t *states[] = {L"N", L"H", L"S", L"D"};
+		for (int i = 0; i < 4; ++i) {
+			bk[size_t(i)] = LibUIDK::LoadBitmapFile(LibUIDK::GetSkinFolder() + L"ScrollBar_" + states[i] + L".bmp");
+			thumb[size_t(i)] =
+				LibUIDK::LoadBitmapFile(LibUIDK::GetSkinFolder() + L"ScrollBarThumb_" + states[i] + L".bmp");
+			ASSERT_NE(bk[size_t(i)], nullptr);
+			ASSERT_NE(thumb[size_t(i)], nullptr);
+		}
+		list.SetVerScrollBarBkImages(bk[0], bk[1], bk[2], bk[3]);
+		list.SetVerScrollBarThumbImages(thumb[0], thumb[1], thumb[2], thumb[3]);
+		for (HBITMAP h : bk)
+			DeleteObject(h);
+		for (HBITMAP h : thumb)
+			DeleteObject(h);
+		list.GetVerScrollBar()->SetTopButtonLength(19);
+		list.GetVerScrollBar()->SetBottomButtonLength(19);
+	}
+	static int inkIn(const QImage &image, const CRect &r)
+	{
+		int ink = 0;
+		for (int y = r.top; y < r.bottom; ++y)
+			for (int x = r.left; x < r.right; ++x)
+				ink += image.pixelColor(x, y).lightness() < 110;
+		return ink;
+	}
+
+	TempHome home;
+	CWnd host;
+};
+
+TEST_F(SkinnedList, RowsDrawnThroughTheDeviceContextReachThePixels)
+{
+	CallHistoryList list;
+	ASSERT_TRUE(list.Create(0x56001000, CRect(0, 0, 260, 200), &host, 1111, 0, 1, 21));
+	list.InsertColumn(0, L"No", LVCFMT_LEFT, 200, -1);
+	list.GetTreeCtrl()->SetBkColor(0xFFFFFF);
+	list.GetTreeCtrl()->SetItemHeight(28);
+	const HTREEITEM older = list.add(L"1001", L"2026-12-15 09:30:00 AM    00:01:05", 1);
+	const HTREEITEM newer = list.add(L"Alice | 1002", L"2026-12-15 10:00:00 AM    00:00:00", 3);
+	list.SelectItem(older);
+	CSkinTreeCtrl *tree = list.GetTreeCtrl();
+	const QImage image = RenderWindowImage(tree->m_hWnd);
+	ASSERT_FALSE(image.isNull());
+	EXPECT_EQ(list.nullContexts, 0);
+	CRect top, below;
+	ASSERT_TRUE(tree->GetItemRect(newer, &top, FALSE));
+	ASSERT_TRUE(tree->GetItemRect(older, &below, FALSE));
+	// The pictures, copied at each row's top-left: type 3 shows "Calllog4.bmp", type 1 "Calllog1.bmp".
+	EXPECT_EQ(image.pixelColor(top.left + 7, top.top + 14), rgb(uikit_fixture::CallRgb[3]));
+	EXPECT_EQ(image.pixelColor(below.left + 7, below.top + 14), rgb(uikit_fixture::CallRgb[0]));
+	// Selection colour 0xFFFFE3 (red 0xE3) right of the texts, white in the other row.
+	EXPECT_EQ(image.pixelColor(below.right - 3, below.top + 5), QColor(0xE3, 0xFF, 0xFF));
+	EXPECT_EQ(image.pixelColor(top.right - 3, top.top + 5), QColor(Qt::white));
+	// The caption in black in its box, the time text in its grey-blue below it.
+	EXPECT_GT(inkIn(image, CRect(40, top.top + 1, 200, top.top + 14)), 10);
+	int timeInk = 0;
+	for (int y = top.top + 14; y < top.top + 28; ++y)
+		for (int x = 40; x < top.right; ++x) {
+			const QColor c = image.pixelColor(x, y);
+			timeInk += c.blue() > c.red() + 10 && c.lightness() < 230;
+		}
+	EXPECT_GT(timeInk, 10);
+}
+
+TEST_F(SkinnedList, ScrollBarDrawsTheImagesOfItsState)
+{
+	CScrollBarEx bar;
+	ASSERT_TRUE(bar.Create(SBS_VERT | WS_VISIBLE, CRect(0, 0, 21, 150), &host, 5));
+	bar.SetTopButtonLength(19);
+	bar.SetBottomButtonLength(19);
+	bar.SetScrollRange(0, 99);
+	bar.SetPageSize(20);
+	// Without images: the plain bar.
+	QImage plain = RenderWindowImage(bar.m_hWnd);
+	EXPECT_EQ(plain.pixelColor(10, 19 + 90), QColor(0xE8, 0xEC, 0xF0));
+
+	std::array<HBITMAP, 4> bk{}, thumb{};
+	const wchar_t *states[] = {L"N", L"H", L"S", L"D"};
+	for (int i = 0; i < 4; ++i) {
+		bk[size_t(i)] = LibUIDK::LoadBitmapFile(LibUIDK::GetSkinFolder() + L"ScrollBar_" + states[i] + L".bmp");
+		thumb[size_t(i)] = LibUIDK::LoadBitmapFile(LibUIDK::GetSkinFolder() + L"ScrollBarThumb_" + states[i] + L".bmp");
+	}
+	bar.SetBkImages(bk[0], bk[1], bk[2], bk[3]);
+	bar.SetThumbImages(thumb[0], thumb[1], thumb[2], thumb[3]);
+	// The bar keeps its own copies.
+	for (HBITMAP h : bk)
+		DeleteObject(h);
+	for (HBITMAP h : thumb)
+		DeleteObject(h);
+
+	const CRect t = bar.GetThumbRect();
+	ASSERT_FALSE(t.IsRectEmpty());
+	ASSERT_EQ(t.top, 19);
+	auto look = [&](int state) {
+		const QImage image = RenderWindowImage(bar.m_hWnd);
+		EXPECT_EQ(image.pixelColor(3, 3), rgb(uikit_fixture::StateRgb[state])) << state;     // top button
+		EXPECT_EQ(image.pixelColor(3, 146), rgb(uikit_fixture::StateRgb[state])) << state;   // bottom button
+		EXPECT_EQ(image.pixelColor(10, t.bottom + 20), rgb(uikit_fixture::TrackRgb[state])) << state;
+		EXPECT_EQ(image.pixelColor(10, t.CenterPoint().y), rgb(uikit_fixture::ThumbRgb[state])) << state;
+	};
+	look(uikit::StateNormal);
+	bar.SendMessage(WM_MOUSEMOVE, 0, at(10, 100));
+	look(uikit::StateHighlight);
+	bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at(10, t.CenterPoint().y));
+	look(uikit::StatePressed);
+	bar.SendMessage(WM_LBUTTONUP, 0, at(10, t.CenterPoint().y));
+	bar.SendMessage(WM_MOUSELEAVE);
+	look(uikit::StateNormal);
+
+	// The page holds the whole range: disabled, its own background, no thumb.
+	bar.SetPageSize(100);
+	const QImage disabled = RenderWindowImage(bar.m_hWnd);
+	EXPECT_EQ(disabled.pixelColor(3, 3), rgb(uikit_fixture::StateRgb[uikit::StateDisabled]));
+	EXPECT_EQ(disabled.pixelColor(10, 75), rgb(uikit_fixture::TrackRgb[uikit::StateDisabled]));
+
+	// A state without an image takes the normal one; no images at all bring the plain bar back.
+	bar.SetPageSize(20);
+	const HBITMAP normal = LibUIDK::LoadBitmapFile(LibUIDK::GetSkinFolder() + L"ScrollBar_N.bmp");
+	bar.SetBkImages(normal, nullptr, nullptr, nullptr);
+	DeleteObject(normal);
+	bar.SendMessage(WM_MOUSEMOVE, 0, at(10, 100));
+	EXPECT_EQ(RenderWindowImage(bar.m_hWnd).pixelColor(3, 3), rgb(uikit_fixture::StateRgb[uikit::StateNormal]));
+	bar.SetBkImages(nullptr, nullptr, nullptr, nullptr);
+	bar.SetThumbImages(nullptr, nullptr, nullptr, nullptr);
+	EXPECT_EQ(RenderWindowImage(bar.m_hWnd).pixelColor(10, t.bottom + 20), QColor(0xE8, 0xEC, 0xF0));
+	bar.DestroyWindow();
+}
+
+// A tree-list with a header of two columns, rows drawn by the list and the skin's scroll bar, saved for review.
+TEST_F(SkinnedList, Snapshot)
+{
+	CallHistoryList list;
+	ASSERT_TRUE(list.Create(0x56001000, CRect(0, 0, 320, 240), &host, 1111, 24, 1, 21));
+	ASSERT_EQ(list.InsertColumn(0, L"Number", LVCFMT_LEFT, 150, -1), 0);
+	ASSERT_EQ(list.InsertColumn(1, L"Time", LVCFMT_LEFT, -1, -1), 1);
+	giveBarImages(list);
+	list.GetTreeCtrl()->SetBkColor(0xFFFFFF);
+	list.GetTreeCtrl()->SetItemHeight(28);
+	const struct {
+		const wchar_t *caption;
+		const wchar_t *time;
+		int type;
+	} calls[] = {{L"1001", L"2026-12-14 08:02:11 AM    00:03:12", 1}, {L"Alice | 1002", L"2026-12-14 09:15:40 AM    00:00:48", 2},
+		{L"1003", L"2026-12-14 11:20:05 AM    00:00:00", 3}, {L"Bob | 1004", L"2026-12-14 02:45:19 PM    00:00:00", 4},
+		{L"1005", L"2026-12-15 08:30:00 AM    00:12:01", 1}, {L"Carol | 1006", L"2026-12-15 09:01:27 AM    00:05:33", 2},
+		{L"1007", L"2026-12-15 10:10:10 AM    00:00:00", 3}, {L"1008", L"2026-12-15 11:11:11 AM    00:01:00", 2},
+		{L"Dave | 1009", L"2026-12-15 12:00:00 PM    00:00:15", 1}};
+	HTREEITEM second = nullptr;
+	for (const auto &call : calls) {
+		const HTREEITEM h = list.add(call.caption, call.time, call.type);
+		if (call.type == 2 && !second)
+			second = h;
+	}
+	list.SelectItem(second);
+	CScrollBarEx *bar = list.GetVerScrollBar();
+	ASSERT_TRUE(bar->IsWindowVisible());
+	const QImage image = RenderWindowImage(list.m_hWnd);
+	ASSERT_FALSE(image.isNull());
+	// The header shows both titles; the bar its skin images at the right edge.
+	EXPECT_GT(inkIn(image, CRect(0, 0, 150, 24)), 5);
+	EXPECT_GT(inkIn(image, CRect(150, 0, 299, 24)), 5);
+	CRect barRect;
+	bar->GetWindowRect(&barRect);
+	list.ScreenToClient(&barRect);
+	EXPECT_EQ(barRect.Width(), 21);
+	EXPECT_EQ(image.pixelColor(barRect.left + 3, barRect.top + 3), rgb(uikit_fixture::StateRgb[0]));
+	EXPECT_EQ(list.nullContexts, 0);
+	ASSERT_TRUE(SaveWindowPng(list.m_hWnd, SnapshotPath(ORVANE_BINARY_DIR, "uikit_treelist_history")));
 }
 
 } // namespace

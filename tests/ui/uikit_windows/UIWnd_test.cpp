@@ -14,13 +14,18 @@
 #include "uikit/UIWnd.h"
 #include "uikit/private/SkinModel.h"
 #include "uikit/private/SkinRegistry.h"
+#include "win/Gdi.h"
 #include "win/TestSeams.h"
 #include "win/private/QtBridge.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -430,6 +435,158 @@ TEST_F(SkinWindows, ComboEditSliderAndProgressAnswerTheirMessages)
 	progress->SendMessage(PBM_SETRANGE, 0, MAKELPARAM(0, 10));
 	EXPECT_EQ(progress->SendMessage(PBM_SETPOS, 4), 0);
 	EXPECT_EQ(progress->SendMessage(PBM_GETPOS), 4);
+}
+
+// A window that records every command its controls send, with the notification code.
+class CommandLog : public TestWnd {
+public:
+	using TestWnd::TestWnd;
+	std::vector<std::pair<UINT, WORD>> seen; // control id, code
+
+protected:
+	BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
+	{
+		if (lParam)
+			seen.emplace_back(LOWORD(wParam), HIWORD(wParam));
+		return TestWnd::OnCommand(wParam, lParam);
+	}
+};
+
+TEST_F(SkinWindows, ControlsTellTheirParentWhatTheUserDoesAsWin32ControlsDo)
+{
+	CommandLog page2(IDW_FIX_PAGE2);
+	ASSERT_TRUE(page2.CreateTopLevel(128, WS_POPUP | WS_VISIBLE));
+	CWnd *list = page2.GetDlgItem(IDC_CMB_LIST);
+	for (const wchar_t *item : {L"Alpha", L"Beta", L"Gamma"})
+		list->SendMessage(CB_ADDSTRING, 0, LPARAM(item));
+	// The program's own selection tells nobody.
+	list->SendMessage(CB_SETCURSEL, 0);
+	EXPECT_TRUE(page2.seen.empty());
+	// The user's: a key moves the selection of the closed list.
+	auto *combo = qobject_cast<QComboBox *>(orvane::win::WidgetOf(list));
+	ASSERT_NE(combo, nullptr);
+	QTest::keyClick(combo, Qt::Key_Down);
+	EXPECT_EQ(list->SendMessage(CB_GETCURSEL), 1);
+	EXPECT_EQ(page2.seen, (std::vector<std::pair<UINT, WORD>>{{IDC_CMB_LIST, CBN_SELCHANGE}}));
+	// Opening the list tells the parent first.
+	page2.seen.clear();
+	combo->showPopup();
+	combo->hidePopup();
+	ASSERT_FALSE(page2.seen.empty());
+	EXPECT_EQ(page2.seen.front(), std::make_pair(UINT(IDC_CMB_LIST), CBN_DROPDOWN));
+
+	// An edit box: every change of its text, the program's and the user's.
+	page2.seen.clear();
+	CWnd *notes = page2.GetDlgItem(IDC_EDT_NOTES);
+	notes->SetWindowText(L"hello");
+	ASSERT_FALSE(page2.seen.empty());
+	EXPECT_EQ(page2.seen.back(), std::make_pair(UINT(IDC_EDT_NOTES), EN_CHANGE));
+
+	CommandLog main(IDW_FIX_MAIN);
+	ASSERT_TRUE(main.CreateTopLevel(128, WS_POPUP | WS_VISIBLE));
+	auto *name = orvane::win::WidgetOf(main.GetDlgItem(IDC_EDT_NAME));
+	ASSERT_NE(name, nullptr);
+	QWidget *typed = name->findChild<QLineEdit *>() ? name->findChild<QLineEdit *>() : name;
+	QTest::keyClicks(typed, "ab");
+	int changes = 0;
+	for (const auto &[id, code] : main.seen)
+		changes += id == IDC_EDT_NAME && code == EN_CHANGE;
+	EXPECT_EQ(changes, 2);
+	EXPECT_EQ(main.GetDlgItem(IDC_EDT_NAME)->GetWindowTextString(), CString(L"ab"));
+}
+
+// A damaged skin: an unknown control type, an id "Resource.h" does not hold, a missing and a broken image.
+// Everything else is built; what is skipped is logged; nothing crashes.
+TEST_F(SkinWindows, DamagedSkinBuildsWhatItCan)
+{
+	LibUIDK::ReleaseSkin();
+	const std::string folder = home.path("Damaged");
+	const std::string layout = WriteUikitFixture(folder, [](std::string text) {
+		auto swap = [&text](const std::string &from, const std::string &to) {
+			const size_t at = text.find(from);
+			ASSERT_NE(at, std::string::npos) << from;
+			text.replace(at, from.size(), to);
+		};
+		swap("<EDIT>\n\t\t\t\t\t<ID Value=\"IDC_EDT_NAME\"/>", "<SPINNER>\n\t\t\t\t\t<ID Value=\"IDC_EDT_NAME\"/>");
+		const size_t open = text.find("<SPINNER>");
+		text.replace(text.find("</EDIT>", open), 7, "</SPINNER>");
+		swap("<ID Value=\"IDC_CHK_OPTION\"/>", "<ID Value=\"IDC_CHK_NOWHERE\"/>");
+		swap("btn_push.bmp", "not_there.bmp");
+		return text;
+	});
+	// The dialog's background cut short: it cannot be read.
+	const std::string dialogImage = folder + "/fix_dialog.bmp";
+	WriteTestFile(dialogImage, ReadTestFile(dialogImage).substr(0, 60));
+	ASSERT_EQ(LibUIDK::LoadSkinFile(CString(layout), 1), LibUIDK::SKIN_LOADED);
+	const CString problems = LibUIDK::GetLoadProblems();
+	EXPECT_NE(problems.Find(L"SPINNER"), -1);
+	EXPECT_NE(problems.Find(L"IDC_CHK_NOWHERE"), -1);
+	EXPECT_NE(problems.Find(L"not_there.bmp"), -1);
+
+	TestWnd main(IDW_FIX_MAIN);
+	ASSERT_TRUE(main.CreateTopLevel(128, WS_POPUP | WS_VISIBLE));
+	EXPECT_EQ(main.GetDlgItem(IDC_EDT_NAME), nullptr);
+	EXPECT_EQ(main.GetDlgItem(IDC_CHK_OPTION), nullptr);
+	ASSERT_NE(main.GetDlgItem(IDC_BTN_OK), nullptr);
+	EXPECT_NE(main.GetDlgItem(IDC_RAD_ONE), nullptr);
+	// The button without its image draws no face: the window's body shows through, the caption stays.
+	const QImage image = orvane::win::RenderWindow(main.GetSafeHwnd());
+	ASSERT_FALSE(image.isNull());
+	const QColor body((uikit_fixture::MainBodyRgb >> 16) & 0xFF, (uikit_fixture::MainBodyRgb >> 8) & 0xFF,
+		uikit_fixture::MainBodyRgb & 0xFF);
+	EXPECT_EQ(image.pixelColor(162, 128), body);
+
+	TestWnd dialog(IDW_FIX_DIALOG);
+	ASSERT_TRUE(dialog.CreateTopLevel(128, WS_POPUP | WS_VISIBLE));
+	EXPECT_NE(dialog.GetDlgItem(IDC_BTN_CANCEL), nullptr);
+	EXPECT_FALSE(orvane::win::RenderWindow(dialog.GetSafeHwnd()).isNull());
+}
+
+TEST_F(SkinWindows, ButtonTakesBitmapsInPlaceOfItsImages)
+{
+	TestWnd main(IDW_FIX_MAIN);
+	ASSERT_TRUE(main.CreateTopLevel(128, WS_POPUP | WS_VISIBLE));
+	auto *button = dynamic_cast<CSkinButton *>(main.GetDlgItem(IDC_BTN_OK));
+	ASSERT_NE(button, nullptr);
+	// An avatar picture: red on the left half, blue on the right.
+	auto picture = [this](const char *name, QColor left, QColor right) {
+		QImage image(50, 50, QImage::Format_RGB32);
+		image.fill(left);
+		for (int y = 0; y < 50; ++y)
+			for (int x = 25; x < 50; ++x)
+				image.setPixelColor(x, y, right);
+		const std::string path = home.path(std::string("Skins/Orvane/avatars/") + name);
+		QDir().mkpath(QString::fromStdString(home.path("Skins/Orvane/avatars")));
+		EXPECT_TRUE(image.save(QString::fromStdString(path), "BMP"));
+		return LibUIDK::LoadBitmapFile(CString(path.c_str()));
+	};
+	auto face = [button] { return orvane::win::RenderWindow(button->GetSafeHwnd()); };
+	const QColor layoutNormal((uikit_fixture::StateRgb[0] >> 16) & 0xFF, (uikit_fixture::StateRgb[0] >> 8) & 0xFF,
+		uikit_fixture::StateRgb[0] & 0xFF);
+	EXPECT_EQ(face().pixelColor(5, 12), layoutNormal);
+
+	const HBITMAP avatar = picture("face.bmp", Qt::red, Qt::blue);
+	ASSERT_NE(avatar, nullptr);
+	button->SetBkBitmaps(avatar, avatar, avatar, avatar, 1, 1);
+	DeleteObject(avatar); // the button keeps its own copy
+	QImage shown = face();
+	EXPECT_EQ(shown.pixelColor(5, 12), QColor(Qt::red));   // stretched over the whole 70 x 24 button
+	EXPECT_EQ(shown.pixelColor(64, 12), QColor(Qt::blue));
+	button->EnableWindow(FALSE);
+	EXPECT_EQ(face().pixelColor(64, 12), QColor(Qt::blue));
+
+	// Per state, a missing one taking the normal image.
+	const HBITMAP green = picture("green.bmp", Qt::green, Qt::green);
+	const HBITMAP grey = picture("grey.bmp", Qt::gray, Qt::gray);
+	button->SetBkBitmaps(green, nullptr, nullptr, grey, 1, 1);
+	EXPECT_EQ(face().pixelColor(5, 12), QColor(Qt::gray));
+	button->EnableWindow(TRUE);
+	EXPECT_EQ(face().pixelColor(5, 12), QColor(Qt::green));
+	DeleteObject(green);
+	DeleteObject(grey);
+	// No bitmap at all: the layout's images again.
+	button->SetBkBitmaps(nullptr, nullptr, nullptr, nullptr, 1, 1);
+	EXPECT_EQ(face().pixelColor(5, 12), layoutNormal);
 }
 
 // Every fixture window rendered to PNG in the build folder, plus a strip of each button state.
