@@ -246,7 +246,7 @@ std::string WriteUikitFixture(const std::string &folder, const std::function<std
 	save(windowBackground(200, 100, 20, true), dir, "fix_dialog.bmp");
 	save(windowBackground(300, 200, 28, false), dir, "fix_setting.bmp");
 	save(framed(180, 150, page, 0xB0B8C8), dir, "fix_page.bmp");
-	save(framed(30, 30, 0xDCE4EE, 0x5070A0), dir, "fix_pane.bmp");
+	save(framed(100, 60, 0xDCE4EE, 0x5070A0), dir, "fix_pane.bmp");
 	save(combinedFaces(18, 18, '_'), dir, "btn_min.bmp");
 	const char *closeNames[4] = {"btn_close_n.bmp", "btn_close_h.bmp", "btn_close_s.bmp", "btn_close_d.bmp"};
 	for (int state = 0; state < 4; ++state) {

@@ -649,6 +649,42 @@ void noteMissingImages(Skin &skin)
 	}
 }
 
+// Every font and colour id the layout names but does not hold, once each (they fall back to the defaults).
+void noteUnknownResources(Skin &skin)
+{
+	std::set<QString> fonts, colours;
+	auto font = [&](const QString &id) {
+		if (!id.isEmpty() && !skin.findFont(id))
+			fonts.insert(id);
+	};
+	auto colour = [&](const QString &id) {
+		if (!id.isEmpty() && !skin.findColor(id))
+			colours.insert(id);
+	};
+	for (const SkinWindow &window : skin.windows) {
+		if (window.useMaskColor)
+			colour(window.maskColorId);
+		for (const SkinControl &c : window.controls) {
+			for (int i = 0; i < StateCount; ++i) {
+				font(c.fontId[i]);
+				font(c.checkedFontId[i]);
+				colour(c.colorId[i]);
+				colour(c.checkedColorId[i]);
+			}
+			if (c.itemLineEnabled)
+				colour(c.itemLineColorId);
+			if (!c.selectedBackgroundIsImage)
+				colour(c.selectedBackgroundColorId);
+			if (c.highlightBackgroundEnabled && !c.highlightBackgroundIsImage)
+				colour(c.highlightBackgroundColorId);
+		}
+	}
+	for (const QString &id : fonts)
+		skin.problems << QStringLiteral("font \"%1\" is not in the layout; the default font is used").arg(id);
+	for (const QString &id : colours)
+		skin.problems << QStringLiteral("colour \"%1\" is not in the layout; it is not used").arg(id);
+}
+
 } // namespace
 
 void SkinLoader::ParseResourceHeader(const QByteArray &text, Skin &skin)
@@ -725,6 +761,7 @@ int SkinLoader::Load(const QString &layoutPath, std::unique_ptr<Skin> &out, QStr
 	if (code != LibUIDK::SKIN_LOADED)
 		return finish(code);
 	noteMissingImages(*result);
+	noteUnknownResources(*result);
 	return finish(LibUIDK::SKIN_LOADED);
 }
 

@@ -8,6 +8,7 @@
 #include "uikit/SkinEdit.h"
 #include "uikit/SkinProgressCtrl.h"
 #include "uikit/SkinStatic.h"
+#include "uikit/SkinTreeCtrl.h"
 #include "uikit/SliderCtrlEx.h"
 #include "uikit/TaskWndMgr.h"
 #include "uikit/UIKit.h"
@@ -57,6 +58,8 @@ enum : UINT {
 	IDC_BTN_DISABLED = 2024,
 	IDW_FIX_PANE = 2026,
 	IDC_BTN_RIGHT = 2027,
+	IDC_TREECTRL_PAGES = 2016,
+	IDC_TREECTRL_LIST = 2028,
 };
 
 class TestWnd : public CUIWnd {
@@ -172,10 +175,10 @@ TEST_F(SkinWindows, ChildIsSizedToItsBackgroundAndItsControlsFollowTheirLayoutMo
 		CRect(10, 30, 60, 80), &main, IDW_FIX_PANE));
 	CRect r;
 	pane.GetClientRect(&r);
-	EXPECT_EQ(r.Width(), 30);
-	EXPECT_EQ(r.Height(), 30);
+	EXPECT_EQ(r.Width(), 100);
+	EXPECT_EQ(r.Height(), 60);
 	// Grown by 100 x 30: the right-anchored button moves with the right edge, the default ones stay.
-	pane.MoveWindow(10, 30, 130, 60);
+	pane.MoveWindow(10, 30, 200, 90);
 	CRect button;
 	pane.GetDlgItem(IDC_BTN_RIGHT)->GetWindowRect(&button);
 	pane.ScreenToClient(&button);
@@ -614,7 +617,31 @@ TEST_F(SkinWindows, Snapshots)
 			window.GetDlgItem(IDC_PRG_LEVEL)->SendMessage(PBM_SETPOS, 60);
 		}
 		if (id == IDW_FIX_PANE)
-			window.MoveWindow(0, 0, 130, 60);
+			window.MoveWindow(0, 0, 200, 90);
+		if (id == IDW_FIX_DIALOG)
+			window.GetDlgItem(IDC_EDT_PASSWORD)->SetWindowText(L"secret");
+		if (id == IDW_FIX_SETTING) {
+			auto *tree = static_cast<CSkinTreeCtrl *>(window.GetDlgItem(IDC_TREECTRL_PAGES));
+			tree->InsertItem(L"General");
+			const HTREEITEM devices = tree->InsertItem(L"Devices");
+			const HTREEITEM codecs = tree->InsertItem(L"Codecs");
+			tree->InsertItem(L"Audio", codecs);
+			tree->InsertItem(L"Video", codecs);
+			tree->InsertItem(L"Network");
+			tree->Expand(codecs, TVE_EXPAND);
+			tree->SetFocus();
+			tree->SelectItem(devices);
+		}
+		if (id == IDW_FIX_PAGE2) {
+			window.GetDlgItem(IDC_EDT_NOTES)->SetWindowText(L"Read-only notes\r\nover two lines");
+			CWnd *list = window.GetDlgItem(IDC_CMB_LIST);
+			list->SendMessage(CB_ADDSTRING, 0, LPARAM(L"G.711 PCMU"));
+			list->SendMessage(CB_ADDSTRING, 0, LPARAM(L"Opus"));
+			list->SendMessage(CB_SETCURSEL, 1);
+			auto *tree = static_cast<CSkinTreeCtrl *>(window.GetDlgItem(IDC_TREECTRL_LIST));
+			tree->InsertItem(L"PCMU");
+			tree->InsertItem(L"Opus");
+		}
 		const QImage image = orvane::win::RenderWindow(window.GetSafeHwnd());
 		ASSERT_FALSE(image.isNull()) << name;
 		EXPECT_TRUE(image.save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"))) << name;

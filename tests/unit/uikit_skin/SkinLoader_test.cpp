@@ -55,7 +55,7 @@ TEST_F(SkinLoaderTest, LoadsTheFixtureWithoutProblems)
 	EXPECT_EQ(skin->windows.size(), 6u);
 	EXPECT_EQ(skin->ids.size(), 29u);
 	EXPECT_EQ(skin->fonts.size(), 4u);
-	EXPECT_EQ(skin->colors.size(), 6u);
+	EXPECT_EQ(skin->colors.size(), 7u);
 	EXPECT_TRUE(skin->folder.endsWith('/'));
 }
 
@@ -186,7 +186,7 @@ TEST_F(SkinLoaderTest, ReadsControlAttributesByType)
 	EXPECT_EQ(check.textAlignment.horizontal, TextAlignment::Left);
 	EXPECT_EQ(check.textAlignment.horizontalOffset, 20);
 	EXPECT_EQ(check.textAlignment.vertical, TextAlignment::VCenter);
-	EXPECT_EQ(check.checkedColorId[StateNormal], QStringLiteral("IDR_COLOR_5"));
+	EXPECT_EQ(check.checkedColorId[StateNormal], QStringLiteral("IDR_COLOR_6"));
 
 	EXPECT_TRUE(main.findControl(2006)->isGroup);
 	EXPECT_FALSE(main.findControl(2007)->isGroup);
@@ -342,6 +342,25 @@ TEST_F(SkinLoaderTest, IdsNotInResourceHeaderAreSkippedAndLogged)
 	EXPECT_EQ(skin->windows.size(), 5u);
 	EXPECT_EQ(skin->findWindow(2026), nullptr);
 	EXPECT_EQ(skin->countControls(ControlType::Check), 1);
+}
+
+TEST_F(SkinLoaderTest, FontsAndColoursNotInTheLayoutAreLoggedAndFallBack)
+{
+	ASSERT_EQ(load([](std::string text) {
+		text = replaceOnce(text, "<MaskColorResID Value=\"IDR_COLOR_1\"/>", "<MaskColorResID Value=\"IDR_COLOR_MASK\"/>");
+		return replaceOnce(text, "<FontResN Value=\"IDR_FONT_35\"/>", "<FontResN Value=\"IDR_FONT_99\"/>");
+	}),
+		LibUIDK::SKIN_LOADED);
+	EXPECT_TRUE(problemMentions(QStringLiteral("colour \"IDR_COLOR_MASK\"")));
+	EXPECT_TRUE(problemMentions(QStringLiteral("font \"IDR_FONT_99\"")));
+	// Named once each, however often they are used.
+	EXPECT_EQ(problems.filter(QStringLiteral("IDR_FONT_99")).size(), 1);
+	const SkinWindow *main = skin->findWindow(2000);
+	ASSERT_TRUE(main);
+	EXPECT_FALSE(skin->findColor(main->maskColorId));
+	SkinRegistry::set(std::move(skin));
+	EXPECT_EQ(SkinRegistry::font(QStringLiteral("IDR_FONT_99")), SkinRegistry::defaultFont());
+	SkinRegistry::release();
 }
 
 TEST_F(SkinLoaderTest, MissingImageIsLoggedAndDrawsNothing)

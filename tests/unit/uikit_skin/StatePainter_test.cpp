@@ -122,7 +122,7 @@ TEST_F(SkinFixture, FontsAndColoursPerState)
 	EXPECT_EQ(ControlTextColor(ok, StateNormal, false), QColor(Qt::white));
 	EXPECT_EQ(ControlTextColor(ok, StateDisabled, false), QColor(0x96, 0x96, 0x96));
 	const SkinControl &check = control(2000, 2005);
-	EXPECT_EQ(ControlTextColor(check, StateNormal, true), QColor(0x41, 0x69, 0xE1));
+	EXPECT_EQ(ControlTextColor(check, StateNormal, true), QColor(0xFF, 0xCC, 0x66)); // "#0066CCFF"
 	EXPECT_EQ(ControlTextColor(check, StateNormal, false), QColor(Qt::white));
 	EXPECT_TRUE(ControlFont(control(2000, 2004), StateNormal, false).bold());
 }
