@@ -21,6 +21,7 @@ public:
 	virtual void SetRegistered(bool registered) = 0;
 	virtual void SetStatusText(const CString &text) = 0;
 	virtual void ReloadContactsAndHistory() = 0;
+	// The sign-out after a registration failure (the failure's texts stay shown); then the login window.
 	virtual bool OnSignOut() = 0;
 	virtual void SetPresencePopupsOn() = 0;
 	// One sound file of the sound folder by name, played asynchronously.

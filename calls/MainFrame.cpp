@@ -1,5 +1,6 @@
 #include "calls/MainFrame.h"
 
+#include "calls/CallPhonesWnd.h"
 #include "calls/TabPane.h"
 #include "calls/VoipEvent.h"
 #include "core/BrindleApp.h"
@@ -182,7 +183,7 @@ bool CMainFrame::CreateTabPanes()
 	for (int tab = 0; tab < 3; ++tab) {
 		if (m_panes[tab])
 			continue;
-		auto *pane = new CTabPane(specs[tab].id);
+		CUIWnd *pane = tab == 1 ? static_cast<CUIWnd *>(new CCallPhonesWnd) : new CTabPane(specs[tab].id);
 		if (!pane->Create(nullptr, specs[tab].title, WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, area, this,
 				specs[tab].id)) {
 			delete pane;
@@ -190,6 +191,8 @@ bool CMainFrame::CreateTabPanes()
 			return false;
 		}
 		m_panes[tab] = pane;
+		if (tab == 1)
+			m_pCallPhonesWnd = static_cast<CCallPhonesWnd *>(pane);
 	}
 	return true;
 }

@@ -128,6 +128,9 @@ public:
 	// Sign out, then the login window and a new sign-in; false when the user did not sign in again (or a
 	// sign-out is already running).
 	bool OnSignOut();
+	// The sign-out a registration failure runs: the same, but the lines and the status line keep the failure's
+	// texts, so the user still sees why while the login window is up and after it.
+	bool OnSignOutAfterRegistrationFailure();
 	// The login window, up to three tries to save an account; true when one was saved.
 	bool ReLogin();
 	void OnExit();
@@ -233,7 +236,8 @@ private:
 
 	// Calls into the tab windows (MainFramePanes.cpp); each does nothing while its window does not exist.
 	void LinesSetAllText(const CString &text, int which);
-	void LinesClearAllTexts();
+	// Empties the three labels of every line; keepStatus leaves the status labels as they are.
+	void LinesClearTexts(bool keepStatus);
 	void LinesHangUpAll();
 	void LinesRefreshVolumeSliders();
 	void LinesSetLineButtonTexts();
@@ -264,6 +268,7 @@ private:
 	// The receiver generation whose events are routed; events of an older one are only freed.
 	LPARAM m_nEventGeneration = 0;
 	bool m_bSigningOut = false;
+	bool m_bKeepFailureTexts = false;
 };
 
 // Plays sound/<name>.wav of the program's folder, cutting off the sound playing; an empty name plays nothing.

@@ -2,21 +2,61 @@
 // only when that window exists; a tab that is still an empty pane takes no part.
 #include "calls/MainFrame.h"
 
+#include "calls/CallPhonesWnd.h"
 #include "calls/HistoryHandOver.h"
 
-void CMainFrame::LinesSetAllText(const CString &, int) {}
+void CMainFrame::LinesSetAllText(const CString &text, int which)
+{
+	if (m_pCallPhonesWnd)
+		m_pCallPhonesWnd->SetAllLinesText(text, which);
+}
 
-void CMainFrame::LinesClearAllTexts() {}
+void CMainFrame::LinesClearTexts(bool keepStatus)
+{
+	if (!m_pCallPhonesWnd)
+		return;
+	for (int line = 1; line <= kMaxLines; ++line) {
+		for (int which = 1; which <= 3; ++which) {
+			if (which != 2 || !keepStatus)
+				m_pCallPhonesWnd->SetLineText(L"", line, which, true, true);
+		}
+	}
+}
 
-void CMainFrame::LinesHangUpAll() {}
+void CMainFrame::LinesHangUpAll()
+{
+	if (m_pCallPhonesWnd)
+		m_pCallPhonesWnd->HangUpAll();
+}
 
-void CMainFrame::LinesRefreshVolumeSliders() {}
+void CMainFrame::LinesRefreshVolumeSliders()
+{
+	if (m_pCallPhonesWnd)
+		m_pCallPhonesWnd->RefreshVolumeSliders();
+}
 
-void CMainFrame::LinesSetLineButtonTexts() {}
+void CMainFrame::LinesSetLineButtonTexts()
+{
+	if (m_pCallPhonesWnd)
+		m_pCallPhonesWnd->SetLineButtonTexts();
+}
 
-void CMainFrame::LinesOnSdkEvent(SdkEvent *) {}
+void CMainFrame::LinesOnSdkEvent(SdkEvent *event)
+{
+	if (m_pCallPhonesWnd)
+		m_pCallPhonesWnd->OnSdkEvent(event);
+}
 
-bool CMainFrame::LinesPreTranslateMessage(MSG *) { return false; }
+bool CMainFrame::LinesPreTranslateMessage(MSG *pMsg)
+{
+	if (!m_pCallPhonesWnd || !pMsg)
+		return false;
+	if (pMsg->message == WM_KEYDOWN && pMsg->wParam == WPARAM(VK_RETURN)) {
+		m_pCallPhonesWnd->DialFromComboBox();
+		return true;
+	}
+	return m_pCallPhonesWnd->TranslateDialKey(pMsg);
+}
 
 void CMainFrame::ContactsOnSdkEvent(SdkEvent *) {}
 
@@ -30,15 +70,23 @@ void CMainFrame::CloseAllChatWnds() {}
 
 void CMainFrame::ReloadContactsAndHistory() {}
 
-void CMainFrame::HangUp() {}
+void CMainFrame::HangUp()
+{
+	// The hang-up button's own handler, as a click on it.
+	if (!m_pCallPhonesWnd)
+		return;
+	CWnd *button = m_pCallPhonesWnd->GetDlgItem(CCallPhonesWnd::IDC_BTN_HANGUP);
+	m_pCallPhonesWnd->SendMessage(WM_COMMAND, MAKEWPARAM(CCallPhonesWnd::IDC_BTN_HANGUP, BN_CLICKED),
+		LPARAM(button ? button->GetSafeHwnd() : nullptr));
+}
 
 void CMainFrame::AddContactWithNumber(const CString &) {}
 
 bool CMainFrame::DialNumber(const CString &number)
 {
-	if (number.IsEmpty())
+	if (number.IsEmpty() || !m_pCallPhonesWnd)
 		return false;
-	return false;
+	return m_pCallPhonesWnd->DialNumber(number);
 }
 
 void CMainFrame::AddHistoryEntry(const std::string &text, const std::string &, const std::string &number,

@@ -156,11 +156,22 @@ void CMainFrame::SignOut(bool reset)
 	m_bRegistered = 0;
 	// Events of this instance still queued are freed without being routed.
 	m_nEventGeneration = 0;
-	SetStatusText(Text(L"MAIN_WND", 35004));
-	LinesClearAllTexts();
+	if (!m_bKeepFailureTexts)
+		SetStatusText(Text(L"MAIN_WND", 35004));
+	LinesClearTexts(m_bKeepFailureTexts);
 	if (reset)
 		theUser().Reset();
 	DeleteVoipEvent();
+}
+
+bool CMainFrame::OnSignOutAfterRegistrationFailure()
+{
+	if (m_bSigningOut)
+		return false;
+	m_bKeepFailureTexts = true;
+	const bool signedIn = OnSignOut();
+	m_bKeepFailureTexts = false;
+	return signedIn;
 }
 
 bool CMainFrame::OnSignOut()

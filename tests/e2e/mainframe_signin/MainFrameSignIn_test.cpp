@@ -1,5 +1,6 @@
 // The main window signing in with the real SDK at the rig's Kamailio on 127.0.0.1:5099: a good account registers
 // and shows it, a wrong password does not, and exit unregisters at the server.
+#include "calls/CallPhonesWnd.h"
 #include "calls/MainFrame.h"
 #include "core/BrindleApp.h"
 #include "core/Crypto.h"
@@ -105,10 +106,9 @@ TEST_F(MainFrameSignIn, GoodAccountRegistersShowsItAndExitUnregisters)
 	EXPECT_TRUE(frame.GetTabPane(1)->IsWindowVisible());
 	EXPECT_TRUE(frame.IsInClipboardViewerChain());
 	EXPECT_TRUE(WaitForContacts("alice", 1, 5000));
-	// The call-lines window marks the account registered on this event; without it the mark is set here.
-	if (!frame.GetCallPhonesWnd())
-		frame.SetRegistered(1);
-	frame.SetStatusText(AnsiToWide(theUser().UserName));
+	// The call tab marks the account registered on this event and names it in the status line.
+	EXPECT_TRUE(frame.IsRegistered());
+	EXPECT_EQ(frame.GetStatusText(), L"alice");
 	EXPECT_TRUE(SaveWindowPng(frame.GetSafeHwnd(), SnapshotPath(ORVANE_BINARY_DIR, "mainframe_e2e_signed_in")));
 
 	const std::string dbPath = m_home.path("exit.db");
@@ -120,27 +120,42 @@ TEST_F(MainFrameSignIn, GoodAccountRegistersShowsItAndExitUnregisters)
 	EXPECT_TRUE(WaitForContacts("alice", 0, 5000)) << "still registered after exit";
 }
 
-TEST_F(MainFrameSignIn, WrongPasswordDoesNotRegister)
+TEST_F(MainFrameSignIn, WrongPasswordShowsTheFailureAndSignsOutToTheLoginWindow)
 {
+	// What the lines and the main window show when the login window comes back.
+	int logins = 0;
+	bool instanceGone = false;
+	CString lineStatus, statusLine;
+	SetModalRunHook([&](CWnd &window) {
+		++logins;
+		instanceGone = !m_frame->IsSdkInitialized();
+		lineStatus = m_frame->GetCallPhonesWnd()->GetDlgItem(CCallPhonesWnd::IDC_STA_LINE2)->GetWindowTextString();
+		statusLine = m_frame->GetStatusText();
+		window.EndDialog(IDCLOSE);
+	});
 	CMainFrame &frame = Create(Account("bob", "wrong"));
-	ASSERT_TRUE(WaitUntil([&] { return frame.GetStatusText() == Text(L"MAIN_WND", 35008); }, 5000));
-	// The failure comes back as an event; with the call-lines window it also signs out.
-	RunEventsFor(3000);
+	ASSERT_TRUE(WaitUntil([&] { return logins > 0; }, 10000)) << frame.GetStatusText().str();
+	EXPECT_EQ(logins, 1);
+	EXPECT_TRUE(instanceGone) << "signed out before the login window";
+	// The server's answer to the wrong password, as it came.
+	EXPECT_EQ(Utf8FromCString(lineStatus), Utf8FromCString(Text(L"CALL_WND", 30014)) + " 401 - Unauthorized");
+	EXPECT_EQ(Utf8FromCString(statusLine), "bob: " + Utf8FromCString(Text(L"CALL_WND", 30013)));
 	EXPECT_FALSE(frame.IsRegistered());
+	EXPECT_FALSE(frame.IsSdkInitialized());
 	EXPECT_NE(StatusButtonText(), Text(L"MENU_STATUS", 16000));
 	EXPECT_EQ(m_rig.contactCount("bob"), 0);
-	if (frame.GetCallPhonesWnd()) {
-		EXPECT_FALSE(frame.IsSdkInitialized());
-	}
+	// Closing the login window leaves the program running, signed out, the failure still in view.
+	EXPECT_TRUE(frame.IsWindow());
+	EXPECT_EQ(Utf8FromCString(frame.GetCallPhonesWnd()->GetDlgItem(CCallPhonesWnd::IDC_STA_LINE2)->GetWindowTextString()),
+		Utf8FromCString(lineStatus));
 }
 
 TEST_F(MainFrameSignIn, SignOutUnregistersAtTheServer)
 {
 	CMainFrame &frame = Create(Account("carol", "carolpw"));
 	ASSERT_TRUE(WaitForContacts("carol", 1, 10000));
-	ASSERT_TRUE(WaitUntil([&] { return StatusButtonText() == Text(L"MENU_STATUS", 16000); }, 5000));
-	if (!frame.GetCallPhonesWnd())
-		frame.SetRegistered(1);
+	ASSERT_TRUE(WaitUntil([&] { return frame.IsRegistered() != 0; }, 5000));
+	EXPECT_EQ(StatusButtonText(), Text(L"MENU_STATUS", 16000));
 	frame.SendMessage(WM_COMMAND, MAKEWPARAM(CMainFrame::ID_SIGN_OUT, 0), 0);
 	EXPECT_FALSE(frame.IsSdkInitialized());
 	EXPECT_EQ(frame.GetStatusText(), Text(L"MAIN_WND", 35004));

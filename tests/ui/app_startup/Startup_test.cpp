@@ -440,9 +440,7 @@ TEST_F(Startup, ClosingOnlyHidesTheMainWindowAndExitEndsTheLoopAndReleasesEveryt
 	TavrelEventFields registered;
 	registered.type = TAVREL_REGISTER_SUCCESS;
 	ASSERT_TRUE(TavrelRecording::RaiseEventFromThread(registered));
-	ASSERT_TRUE(WaitUntil([&] { return frame->IsInClipboardViewerChain(); }, 2000));
-	// Until the call tab marks the account registered on this event.
-	frame->SetRegistered(1);
+	ASSERT_TRUE(WaitUntil([&] { return frame->IsRegistered() != 0; }, 2000));
 
 	PostMessage(window, WM_CLOSE, 0, 0);
 	RunEventsFor(100);

@@ -1,5 +1,6 @@
 // The main window on the program's skin with the recording SDK: the SDK call sequences of sign-in, the failure
 // ladder, event routing and freeing, the options applied, sign-out and exit.
+#include "calls/CallPhonesWnd.h"
 #include "calls/MainFrame.h"
 #include "calls/VoipEvent.h"
 #include "core/BrindleApp.h"
@@ -87,6 +88,7 @@ protected:
 
 	void TearDown() override
 	{
+		SetModalRunHook({});
 		m_frame.reset();
 		TavrelRecording::Reset();
 		theDatabase().Close();
@@ -216,14 +218,16 @@ TEST_F(MainFrameTest, SignInCallSequence)
 	CreateFrame();
 	ASSERT_TRUE(m_frame->SignIn());
 	const Calls names = Names();
-	const Calls expected = {"Tavrel_initialize", "Tavrel_setUser", "Tavrel_enableCallForward",
-		"Tavrel_disableCallForward", "Tavrel_setAudioDeviceId", "Tavrel_setVideoDeviceId", "Tavrel_enableAEC",
-		"Tavrel_enableAGC", "Tavrel_enableVAD", "Tavrel_enableCNG", "Tavrel_setVideoResolution",
-		"Tavrel_setRtpPortRange", "Tavrel_setRtpKeepAlive", "Tavrel_clearAudioCodec", "Tavrel_addAudioCodec",
+	// The call tab reads the two volumes after initialising, after the devices and after the media settings.
+	const Calls expected = {"Tavrel_initialize", "Tavrel_getMicVolume", "Tavrel_getSpeakerVolume", "Tavrel_setUser",
+		"Tavrel_enableCallForward", "Tavrel_disableCallForward", "Tavrel_setAudioDeviceId", "Tavrel_setVideoDeviceId",
+		"Tavrel_getMicVolume", "Tavrel_getSpeakerVolume", "Tavrel_enableAEC", "Tavrel_enableAGC", "Tavrel_enableVAD",
+		"Tavrel_enableCNG", "Tavrel_setVideoResolution", "Tavrel_setRtpPortRange", "Tavrel_setRtpKeepAlive",
+		"Tavrel_getMicVolume", "Tavrel_getSpeakerVolume", "Tavrel_clearAudioCodec", "Tavrel_addAudioCodec",
 		"Tavrel_clearVideoCodec", "Tavrel_setVideoQos", "Tavrel_setAudioQos", "Tavrel_enableCheckMwi",
 		"Tavrel_registerServer"};
 	Calls withoutForward = expected;
-	withoutForward.erase(withoutForward.begin() + 2); // no forwarding target: only the disable
+	withoutForward.erase(withoutForward.begin() + 4); // no forwarding target: only the disable
 	EXPECT_EQ(names, withoutForward);
 	const auto init = TavrelRecording::CallsOf("Tavrel_initialize").at(0);
 	EXPECT_EQ(init.Text(), "Tavrel_initialize(dispatcher, 0, -1, , 5, Orvane v1.0.0, Build 11212017, 0, 0)");
@@ -337,7 +341,8 @@ TEST_F(MainFrameTest, SignInFailureLadder)
 		{"initialise fails with a handle", [] { TavrelRecording::SetInitializeErrorWithHandle(3); }, 35006, false,
 			{"Tavrel_initialize", "Tavrel_unInitialize"}},
 		{"set user fails", [] { TavrelRecording::PushResult("Tavrel_setUser", -1); }, 35018, false,
-			{"Tavrel_initialize", "Tavrel_setUser", "Tavrel_unInitialize"}},
+			{"Tavrel_initialize", "Tavrel_getMicVolume", "Tavrel_getSpeakerVolume", "Tavrel_setUser",
+				"Tavrel_unInitialize"}},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
@@ -371,7 +376,16 @@ TEST_F(MainFrameTest, SignInFailureLadder)
 
 TEST_F(MainFrameTest, ReceiverPostsAndTheWindowFreesEveryType)
 {
+	ASSERT_TRUE(theDatabase().Open(m_home.path("events.db")));
+	ASSERT_TRUE(theDatabase().Exec(DatabaseSchema::CreateStatement(DatabaseSchema::User)));
 	CMainFrame &frame = SignedIn();
+	// The registration failure signs out and brings the login window, which signs in again at once.
+	int logins = 0;
+	SetModalRunHook([&](CWnd &window) {
+		++logins;
+		theUser() = GoodAccount();
+		window.EndDialog(IDOK);
+	});
 	for (int type : {1, 2, 3, 4, 6, 7, 8, 12, 13, 14, 15, 18, 19, 20, 21, 24, 28, 31, 32, 33, 34, 35, 5, 9, 99}) {
 		SCOPED_TRACE(type);
 		TavrelEventFields fields;
@@ -382,14 +396,16 @@ TEST_F(MainFrameTest, ReceiverPostsAndTheWindowFreesEveryType)
 		EXPECT_EQ(SdkEvent::LiveCount(), m_liveEvents + 1);
 		ASSERT_TRUE(WaitUntil([&] { return SdkEvent::LiveCount() == m_liveEvents; }, 2000));
 	}
+	SetModalRunHook({});
+	EXPECT_EQ(logins, 1);
 	EXPECT_TRUE(frame.IsSdkInitialized());
+	EXPECT_EQ(TavrelRecording::CallsOf("Tavrel_initialize").size(), 1u) << "signed in again after the failure";
 }
 
 TEST_F(MainFrameTest, RegistrationEventsOnTheMainWindow)
 {
 	CMainFrame &frame = SignedIn();
 	frame.ShowTab(2);
-	frame.SetRegistered(1);
 
 	TavrelEventFields success;
 	success.type = TAVREL_REGISTER_SUCCESS;
@@ -398,13 +414,9 @@ TEST_F(MainFrameTest, RegistrationEventsOnTheMainWindow)
 	EXPECT_EQ(VisibleTab(), 1);
 	EXPECT_EQ(StatusButtonText(), Text(L"MENU_STATUS", 16000));
 	EXPECT_TRUE(frame.IsInClipboardViewerChain());
-
-	TavrelEventFields failure;
-	failure.type = TAVREL_REGISTER_FAILURE;
-	failure.statusCode = 403;
-	ASSERT_TRUE(TavrelRecording::RaiseEventFromThread(failure));
-	ASSERT_TRUE(WaitUntil([&] { return SdkEvent::LiveCount() == m_liveEvents; }, 2000));
-	EXPECT_FALSE(frame.IsRegistered());
+	// The call tab marks the account registered and names it in the status line.
+	EXPECT_TRUE(frame.IsRegistered());
+	EXPECT_EQ(frame.GetStatusText(), L"alice");
 
 	// Presence and message types reach only the contacts window: the tab stays as it is.
 	frame.ShowTab(0);
@@ -415,6 +427,38 @@ TEST_F(MainFrameTest, RegistrationEventsOnTheMainWindow)
 	}
 	ASSERT_TRUE(WaitUntil([&] { return SdkEvent::LiveCount() == m_liveEvents; }, 2000));
 	EXPECT_EQ(VisibleTab(), 0);
+	EXPECT_TRUE(frame.IsRegistered());
+
+	// A failure clears the mark and signs out: unregistered, the instance gone, the login window offered.
+	int logins = 0;
+	SetModalRunHook([&](CWnd &window) {
+		++logins;
+		EXPECT_FALSE(frame.IsSdkInitialized()) << "signed out before the login window";
+		window.EndDialog(IDCLOSE);
+	});
+	TavrelRecording::ClearCalls();
+	TavrelEventFields failure;
+	failure.type = TAVREL_REGISTER_FAILURE;
+	failure.statusCode = 403;
+	failure.statusText = "Forbidden";
+	ASSERT_TRUE(TavrelRecording::RaiseEventFromThread(failure));
+	ASSERT_TRUE(WaitUntil([&] { return SdkEvent::LiveCount() == m_liveEvents; }, 2000));
+	EXPECT_FALSE(frame.IsRegistered());
+	EXPECT_FALSE(frame.IsSdkInitialized());
+	EXPECT_EQ(logins, 1);
+	// Not registered any more, so nothing to unregister.
+	EXPECT_EQ(Names(), Calls{"Tavrel_unInitialize"});
+	EXPECT_EQ(StatusButtonText(), Text(L"MENU_STATUS", 16005));
+	// The user still sees why: on every line and in the status line.
+	CCallPhonesWnd *lines = frame.GetCallPhonesWnd();
+	ASSERT_NE(lines, nullptr);
+	const CString reason = Text(L"CALL_WND", 30014) + L" 403 - Forbidden";
+	EXPECT_EQ(lines->GetDlgItem(CCallPhonesWnd::IDC_STA_LINE2)->GetWindowTextString(), reason);
+	for (int line = 1; line <= CCallPhonesWnd::LineCount; ++line) {
+		EXPECT_EQ(lines->GetSession(line).GetStatusText(), reason) << line;
+		EXPECT_EQ(lines->GetSession(line).GetPartyText(), L"") << line;
+	}
+	EXPECT_EQ(frame.GetStatusText(), L"alice: " + Text(L"CALL_WND", 30013));
 }
 
 TEST_F(MainFrameTest, NullEventAndNullParameter)
@@ -477,10 +521,12 @@ TEST_F(MainFrameTest, ApplySettingsTable)
 		std::function<void(OptionsInfo &, UserInfo &)> edit;
 		Calls expected;
 	};
+	// The call tab reads the two volumes back after the devices and after the media settings.
 	const Calls defaults = {"Tavrel_disableCallForward()", "Tavrel_setAudioDeviceId(0, 0)",
-		"Tavrel_setVideoDeviceId(0)", "Tavrel_enableAEC(1)", "Tavrel_enableAGC(1)", "Tavrel_enableVAD(0)",
+		"Tavrel_setVideoDeviceId(0)", "Tavrel_getMicVolume()", "Tavrel_getSpeakerVolume()", "Tavrel_enableAEC(1)", "Tavrel_enableAGC(1)", "Tavrel_enableVAD(0)",
 		"Tavrel_enableCNG(0)", "Tavrel_setVideoResolution(352, 288)", "Tavrel_setRtpPortRange(0, 0, 0, 0)",
-		"Tavrel_setRtpKeepAlive(1, 126, 0)", "Tavrel_clearAudioCodec()", "Tavrel_addAudioCodec(101)",
+		"Tavrel_setRtpKeepAlive(1, 126, 0)", "Tavrel_getMicVolume()", "Tavrel_getSpeakerVolume()",
+		"Tavrel_clearAudioCodec()", "Tavrel_addAudioCodec(101)",
 		"Tavrel_clearVideoCodec()", "Tavrel_setVideoQos(0, 0)", "Tavrel_setAudioQos(0, 0, 0)"};
 	auto with = [&](std::initializer_list<std::pair<size_t, std::vector<std::string>>> changes) {
 		// Replaces entry i of the defaults with the given calls (none removes it); applied from the back.
@@ -510,11 +556,11 @@ TEST_F(MainFrameTest, ApplySettingsTable)
 			},
 			with({{1, {"Tavrel_setAudioDeviceId(2, 1)"}}, {2, {"Tavrel_setVideoDeviceId(3)"}}})},
 		{"bit rate level 0", [](OptionsInfo &o, UserInfo &) { o.VideoImageQualityLevel = 0; },
-			with({{3, {"Tavrel_setVideoBitrate(128)", "Tavrel_enableAEC(1)"}}})},
+			with({{5, {"Tavrel_setVideoBitrate(128)", "Tavrel_enableAEC(1)"}}})},
 		{"bit rate level 3", [](OptionsInfo &o, UserInfo &) { o.VideoImageQualityLevel = 3; },
-			with({{3, {"Tavrel_setVideoBitrate(1024)", "Tavrel_enableAEC(1)"}}})},
+			with({{5, {"Tavrel_setVideoBitrate(1024)", "Tavrel_enableAEC(1)"}}})},
 		{"bit rate level 6", [](OptionsInfo &o, UserInfo &) { o.VideoImageQualityLevel = 6; },
-			with({{3, {"Tavrel_setVideoBitrate(2000)", "Tavrel_enableAEC(1)"}}})},
+			with({{5, {"Tavrel_setVideoBitrate(2000)", "Tavrel_enableAEC(1)"}}})},
 		{"bit rate level 7", [](OptionsInfo &o, UserInfo &) { o.VideoImageQualityLevel = 7; }, defaults},
 		{"audio processing flipped",
 			[](OptionsInfo &o, UserInfo &) {
@@ -523,15 +569,15 @@ TEST_F(MainFrameTest, ApplySettingsTable)
 				o.VAD = true;
 				o.CNG = true;
 			},
-			with({{3, {"Tavrel_enableAEC(0)"}}, {4, {"Tavrel_enableAGC(0)"}}, {5, {"Tavrel_enableVAD(1)"}},
-				{6, {"Tavrel_enableCNG(1)"}}})},
+			with({{5, {"Tavrel_enableAEC(0)"}}, {6, {"Tavrel_enableAGC(0)"}}, {7, {"Tavrel_enableVAD(1)"}},
+				{8, {"Tavrel_enableCNG(1)"}}})},
 		{"resolution 0", [](OptionsInfo &o, UserInfo &) { o.VideoResolution = 0; },
-			with({{7, {"Tavrel_setVideoResolution(176, 144)"}}})},
+			with({{9, {"Tavrel_setVideoResolution(176, 144)"}}})},
 		{"resolution 5", [](OptionsInfo &o, UserInfo &) { o.VideoResolution = 5; },
-			with({{7, {"Tavrel_setVideoResolution(1280, 720)"}}})},
+			with({{9, {"Tavrel_setVideoResolution(1280, 720)"}}})},
 		{"resolution 9", [](OptionsInfo &o, UserInfo &) { o.VideoResolution = 9; }, defaults},
 		{"srtp", [](OptionsInfo &, UserInfo &u) { u.Srtp = true; },
-			with({{8, {"Tavrel_setSrtpPolicy(2)", "Tavrel_setRtpPortRange(0, 0, 0, 0)"}}})},
+			with({{10, {"Tavrel_setSrtpPolicy(2)", "Tavrel_setRtpPortRange(0, 0, 0, 0)"}}})},
 		{"port ranges",
 			[](OptionsInfo &o, UserInfo &) {
 				o.AudioRtpMiniPort = 10000;
@@ -539,16 +585,16 @@ TEST_F(MainFrameTest, ApplySettingsTable)
 				o.VideoRtpMiniPort = 20000;
 				o.VideoRtpMaxPort = 20100;
 			},
-			with({{8, {"Tavrel_setRtpPortRange(10000, 10100, 20000, 20100)"}}})},
+			with({{10, {"Tavrel_setRtpPortRange(10000, 10100, 20000, 20100)"}}})},
 		{"session timer", [](OptionsInfo &o, UserInfo &) { o.SessionTimerTime = 1800; },
-			with({{9, {"Tavrel_enableSessionTimer(1800, 0)", "Tavrel_setRtpKeepAlive(1, 126, 0)"}}})},
+			with({{11, {"Tavrel_enableSessionTimer(1800, 0)", "Tavrel_setRtpKeepAlive(1, 126, 0)"}}})},
 		{"keep-alive off",
 			[](OptionsInfo &o, UserInfo &) {
 				o.RtpKeepLive = false;
 				o.RtpKeepAlivePayload = 13;
 				o.DeltaTransmitTimeMS = 3000;
 			},
-			with({{9, {"Tavrel_setRtpKeepAlive(0, 13, 3000)"}}})},
+			with({{11, {"Tavrel_setRtpKeepAlive(0, 13, 3000)"}}})},
 		{"audio codecs with unknown and empty names",
 			[](OptionsInfo &o, UserInfo &) {
 				o.EnableAudioCodec1 = "g.711 ULAW";
@@ -557,7 +603,7 @@ TEST_F(MainFrameTest, ApplySettingsTable)
 				o.EnableAudioCodec11 = "AMR";
 				o.DisableAudioCodec1 = "GSM";
 			},
-			with({{11, {"Tavrel_addAudioCodec(0)", "Tavrel_addAudioCodec(18)", "Tavrel_addAudioCodec(98)",
+			with({{15, {"Tavrel_addAudioCodec(0)", "Tavrel_addAudioCodec(18)", "Tavrel_addAudioCodec(98)",
 				"Tavrel_addAudioCodec(101)"}}})},
 		{"video codecs",
 			[](OptionsInfo &o, UserInfo &) {
@@ -566,16 +612,16 @@ TEST_F(MainFrameTest, ApplySettingsTable)
 				o.EnableVideoCodec3 = "h.263+(1998)";
 				o.DisableVideoCodec1 = "H.263";
 			},
-			with({{12, {"Tavrel_clearVideoCodec()", "Tavrel_addVideoCodec(125)", "Tavrel_addVideoCodec(115)"}}})},
+			with({{16, {"Tavrel_clearVideoCodec()", "Tavrel_addVideoCodec(125)", "Tavrel_addVideoCodec(115)"}}})},
 		{"qos",
 			[](OptionsInfo &o, UserInfo &) {
 				o.VideoDSCP = 34;
 				o.AudioDSCP = 46;
 				o.Priority = 5;
 			},
-			with({{13, {"Tavrel_setVideoQos(1, 34)"}}, {14, {"Tavrel_setAudioQos(1, 46, 5)"}}})},
+			with({{17, {"Tavrel_setVideoQos(1, 34)"}}, {18, {"Tavrel_setAudioQos(1, 46, 5)"}}})},
 		{"priority without audio mark", [](OptionsInfo &o, UserInfo &) { o.Priority = 3; },
-			with({{14, {"Tavrel_setAudioQos(0, 0, 3)"}}})},
+			with({{18, {"Tavrel_setAudioQos(0, 0, 3)"}}})},
 	};
 	CMainFrame &frame = SignedIn();
 	for (const Case &c : cases) {

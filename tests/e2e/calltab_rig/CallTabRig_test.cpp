@@ -1,0 +1,110 @@
+// The call tab of the main window signed in against the rig: the registered state on the lines, and the
+// voicemail button when the rig's voicemail server says messages wait.
+#include "calls/CallPhonesWnd.h"
+#include "calls/MainFrame.h"
+#include "core/BrindleApp.h"
+#include "core/Crypto.h"
+#include "core/OptionsInfo.h"
+#include "core/ProgramObjects.h"
+#include "core/TavSQL.h"
+#include "core/TextConversions.h"
+#include "core/UserInfo.h"
+#include "localisation/LanguageStrings.h"
+
+#include "rig/KamailioRig.h"
+#include "rig/MwiNotifier.h"
+#include "support/EventWait.h"
+#include "support/TempHome.h"
+#include "uikit/UIKit.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+std::string U8(const CString &text) { return Utf8FromCString(text); }
+
+class CallTabRig : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		CBrindleApp app;
+		app.ExtractSkinFiles();
+		app.DeleteLanguageFiles();
+		ASSERT_EQ(LibUIDK::LoadSkinFile(CBrindleApp::GetAppDirectory() + L"Skins/Orvane/the.xui", 1),
+			LibUIDK::SKIN_LOADED);
+		ASSERT_TRUE(LoadLanguageStrings(CString(ORVANE_SOURCE_DIR "/resources/language/SP_ENG.ini")));
+		ASSERT_TRUE(rig.start()) << rig.error();
+
+		UserInfo user;
+		user.UserName = "alice";
+		user.AuthName = "alice";
+		ASSERT_TRUE(Crypto::Encrypt("alicepw", user.Password));
+		user.ProxyServer = "127.0.0.1";
+		user.ProxyPort = KamailioRig::kPort;
+		user.Transport = 0;
+		user.RegVal = 60;
+		user.displayName = "Alice";
+		theUser() = user;
+		theOptions() = OptionsInfo();
+	}
+	void TearDown() override
+	{
+		if (frame) {
+			frame->SignOut(false);
+			frame.reset();
+		}
+		theDatabase().Close();
+		LibUIDK::ReleaseSkin();
+	}
+
+	std::string Label(int which) const
+	{
+		CWnd *label = frame->GetCallPhonesWnd()->GetDlgItem(int(CCallPhonesWnd::IDC_STA_LINE1) + which - 1);
+		return label ? U8(label->GetWindowTextString()) : "<no label>";
+	}
+
+	TempHome home;
+	KamailioRig rig;
+	std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_F(CallTabRig, SignedInTheLinesShowTheRegisteredStateAndWaitingMessagesTheVoicemailButton)
+{
+	frame = std::make_unique<CMainFrame>();
+	ASSERT_TRUE(frame->CreateTopLevel(128, WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX, nullptr, 1, 1));
+	frame->KillTimer(CMainFrame::TIMER_SIGN_IN);
+	frame->ShowWindow(SW_SHOW);
+	CCallPhonesWnd *lines = frame->GetCallPhonesWnd();
+	ASSERT_NE(lines, nullptr);
+	ASSERT_EQ(frame->GetTabPane(1), lines) << "the call tab is the call-lines window";
+
+	ASSERT_TRUE(frame->SignIn());
+	// Only the call tab's handler of the registration event sets the mark.
+	ASSERT_TRUE(WaitUntil([&] { return frame->IsRegistered() != 0; }, 15000)) << rig.log();
+	ASSERT_TRUE(rig.waitForContacts("alice", 1, std::chrono::seconds(5)));
+	EXPECT_TRUE(lines->IsWindowVisible());
+	EXPECT_EQ(U8(frame->GetStatusText()), "alice");
+	EXPECT_EQ(Label(1), "");
+	EXPECT_EQ(Label(2), U8(theStrings().Get(L"CALL_WND", 30002)));
+	EXPECT_EQ(Label(3), U8(theStrings().Get(L"CALL_WND", 30003)));
+	for (int line = 1; line <= CCallPhonesWnd::LineCount; ++line) {
+		SCOPED_TRACE(line);
+		EXPECT_EQ(U8(lines->GetSession(line).GetStatusText()), "Ready");
+		EXPECT_EQ(U8(lines->GetSession(line).GetTimeText()), "Registered");
+	}
+	CWnd *voicemail = lines->GetDlgItem(CCallPhonesWnd::IDC_BTN_VM);
+	ASSERT_NE(voicemail, nullptr);
+	EXPECT_FALSE(voicemail->IsWindowVisible());
+
+	// The voicemail server's notice reaches the lines through the SDK and the main window.
+	ASSERT_EQ(MwiNotifier::notify("alice", 2, 0), 200);
+	EXPECT_TRUE(WaitUntil([&] { return voicemail->IsWindowVisible() != FALSE; }, 5000));
+	// And the button follows the count: none waiting hides it again.
+	ASSERT_EQ(MwiNotifier::notify("alice", 0, 2), 200);
+	EXPECT_TRUE(WaitUntil([&] { return voicemail->IsWindowVisible() == FALSE; }, 5000));
+}
+
+} // namespace
