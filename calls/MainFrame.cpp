@@ -12,9 +12,13 @@
 #include "core/UserInfo.h"
 #include "localisation/LanguageStrings.h"
 #include "uikit/SkinButton.h"
+#include "win/Clipboard.h"
 #include "win/MessageBox.h"
+#include "win/Resources.h"
+#include "win/TrayIcon.h"
 #include "win/Sound.h"
 
+#include <cwchar>
 #include <strings.h>
 
 namespace {
@@ -32,6 +36,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, CUIWnd)
 	ON_WM_SIZE()
 	ON_WM_CLOSE()
 	ON_WM_TIMER()
+	ON_WM_DRAWCLIPBOARD()
+	ON_WM_CHANGECBCHAIN()
 	ON_MESSAGE(WM_VOIP_EVENT, OnVoipEvent)
 	ON_MESSAGE(WM_TRAY_NOTIFY, OnTrayNotify)
 	ON_MESSAGE(WM_RELAYOUT_CHILD, OnRelayoutChild)
@@ -321,7 +327,7 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
 
 LRESULT CMainFrame::OnTrayNotify(WPARAM wParam, LPARAM lParam)
 {
-	if (wParam != 128)
+	if (wParam != kTrayIconId)
 		return 0;
 	if (lParam == WM_LBUTTONDOWN || lParam == WM_LBUTTONDBLCLK) {
 		ShowWindow(SW_RESTORE);
@@ -349,23 +355,69 @@ void CMainFrame::OnCmdExit() { OnExit(); }
 
 void CMainFrame::AddTrayIcon()
 {
-	// The tray icon (id 128, callback WM_USER+100, tip DLG_LOGIN/20000) joins once the window layer has one.
+	NOTIFYICONDATAW data;
+	data.hWnd = m_hWnd;
+	data.uID = kTrayIconId;
+	data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+	data.uCallbackMessage = WM_TRAY_NOTIFY;
+	data.hIcon = LoadIcon(AfxGetInstanceHandle(), MAKEINTRESOURCE(128));
+	const CString &tip = Text(L"DLG_LOGIN", 20000);
+	std::wcsncpy(data.szTip, tip.GetString(), 127);
+	data.szTip[127] = L'\0';
+	m_bTrayIconAdded = Shell_NotifyIconW(NIM_ADD, &data) != FALSE;
+}
+
+void CMainFrame::RemoveTrayIcon()
+{
+	if (!m_bTrayIconAdded)
+		return;
+	NOTIFYICONDATAW data;
+	data.hWnd = m_hWnd;
+	data.uID = kTrayIconId;
+	Shell_NotifyIconW(NIM_DELETE, &data);
 	m_bTrayIconAdded = false;
 }
 
-void CMainFrame::RemoveTrayIcon() { m_bTrayIconAdded = false; }
+void CMainFrame::EmptyTheClipboard()
+{
+	if (!OpenClipboard(m_hWnd))
+		return;
+	EmptyClipboard();
+	CloseClipboard();
+}
 
 void CMainFrame::JoinClipboardViewerChain()
 {
-	// The window layer's clipboard viewer chain plugs in here; until then the main window counts as a member
-	// once it has joined, so a second registration does not join again.
+	if (m_bInViewerChain)
+		return;
+	m_hNextClipboardViewer = SetClipboardViewer(m_hWnd);
 	m_bInViewerChain = true;
 }
 
 void CMainFrame::LeaveClipboardViewerChain()
 {
+	if (m_bInViewerChain && m_hWnd)
+		ChangeClipboardChain(m_hWnd, m_hNextClipboardViewer);
 	m_bInViewerChain = false;
 	m_hNextClipboardViewer = nullptr;
+}
+
+void CMainFrame::OnDrawClipboard()
+{
+	// Every viewer passes the change on; what the main window does with a copied number is the clipboard
+	// dial pop-up's.
+	if (m_hNextClipboardViewer)
+		::SendMessage(m_hNextClipboardViewer, WM_DRAWCLIPBOARD, 0, 0);
+}
+
+void CMainFrame::OnChangeCbChain(HWND removed, HWND after)
+{
+	if (after && !m_hNextClipboardViewer)
+		m_hNextClipboardViewer = after;
+	else if (removed == m_hNextClipboardViewer)
+		m_hNextClipboardViewer = after;
+	else if (m_hNextClipboardViewer)
+		::SendMessage(m_hNextClipboardViewer, WM_CHANGECBCHAIN, WPARAM(removed), LPARAM(after));
 }
 
 std::string CMainFrame::AvatarBmpPath(const std::string &iconPath)

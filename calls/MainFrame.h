@@ -120,6 +120,8 @@ public:
 	BYTE IsPresencePopupsOn() const { return m_bPresencePopups; }
 	void SetPresencePopupsOn(BYTE on) { m_bPresencePopups = on; }
 	bool IsInClipboardViewerChain() const { return m_bInViewerChain; }
+	HWND GetNextClipboardViewer() const { return m_hNextClipboardViewer; }
+	static constexpr UINT kTrayIconId = 128;
 
 	// Signs in with theUser(); true when the registration request went out (the outcome arrives as an event).
 	bool SignIn();
@@ -182,6 +184,8 @@ protected:
 	afx_msg void OnSize(UINT nType, int cx, int cy);
 	afx_msg void OnClose();
 	afx_msg void OnTimer(UINT_PTR nIDEvent);
+	afx_msg void OnDrawClipboard();
+	afx_msg void OnChangeCbChain(HWND removed, HWND after);
 	afx_msg LRESULT OnVoipEvent(WPARAM wParam, LPARAM lParam);
 	afx_msg LRESULT OnTrayNotify(WPARAM wParam, LPARAM lParam);
 	afx_msg LRESULT OnRelayoutChild(WPARAM wParam, LPARAM lParam);
@@ -220,6 +224,7 @@ private:
 	void RemoveTrayIcon();
 	void DestroySdkInstance();
 	void ShowSignInText(const CString &text, bool withUserName);
+	void EmptyTheClipboard();
 	void JoinClipboardViewerChain();
 	void LeaveClipboardViewerChain();
 	void DeleteVoipEvent();

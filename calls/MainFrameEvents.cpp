@@ -21,6 +21,7 @@ LRESULT CMainFrame::OnVoipEvent(WPARAM wParam, LPARAM lParam)
 		if (CWnd *statusButton = GetDlgItem(IDC_BTN_STATUSLIST))
 			statusButton->SetWindowText(theStrings().Get(L"MENU_STATUS", 16000));
 		ContactsOnSdkEvent(event);
+		EmptyTheClipboard();
 		JoinClipboardViewerChain();
 		break;
 	case TAVREL_REGISTER_FAILURE:
