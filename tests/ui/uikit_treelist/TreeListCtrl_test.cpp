@@ -474,6 +474,38 @@ TEST_F(SkinnedList, ScrollBarDrawsTheImagesOfItsState)
 	bar.DestroyWindow();
 }
 
+TEST_F(SkinnedList, HorizontalBarStretchesItsImagesAlongItsLength)
+{
+	// The contacts tree's horizontal bar: the arrow buttons at the left and right ends.
+	QImage background(60, 16, QImage::Format_RGB32);
+	background.fill(Qt::green);
+	for (int y = 0; y < 16; ++y)
+		for (int x = 0; x < 19; ++x) {
+			background.setPixelColor(x, y, Qt::red);
+			background.setPixelColor(59 - x, y, Qt::blue);
+		}
+	const std::string path = home.path("Skins/Orvane/HScrollBar_N.bmp");
+	ASSERT_TRUE(background.save(QString::fromStdString(path), "BMP"));
+	const HBITMAP bk = LibUIDK::LoadBitmapFile(CString(path.c_str()));
+	ASSERT_NE(bk, nullptr);
+	CScrollBarEx bar;
+	ASSERT_TRUE(bar.Create(SBS_HORZ | WS_VISIBLE, CRect(0, 0, 150, 16), &host, 6));
+	EXPECT_FALSE(bar.IsVertical());
+	bar.SetTopButtonLength(19);
+	bar.SetBottomButtonLength(19);
+	bar.SetScrollRange(0, 99);
+	bar.SetPageSize(100); // no thumb in the way
+	bar.SetBkImages(bk, nullptr, nullptr, bk);
+	DeleteObject(bk);
+	const QImage image = RenderWindowImage(bar.m_hWnd);
+	EXPECT_EQ(image.pixelColor(3, 8), QColor(Qt::red));
+	EXPECT_EQ(image.pixelColor(18, 8), QColor(Qt::red));
+	EXPECT_EQ(image.pixelColor(75, 8), QColor(Qt::green));
+	EXPECT_EQ(image.pixelColor(131, 8), QColor(Qt::blue));
+	EXPECT_EQ(image.pixelColor(146, 8), QColor(Qt::blue));
+	bar.DestroyWindow();
+}
+
 // A tree-list with a header of two columns, rows drawn by the list and the skin's scroll bar, saved for review.
 TEST_F(SkinnedList, Snapshot)
 {
