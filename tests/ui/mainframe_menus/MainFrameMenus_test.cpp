@@ -28,6 +28,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPainter>
+#include <QTest>
 #include <QTimer>
 
 #include <filesystem>
@@ -704,23 +706,25 @@ TEST_F(MainFrameMenusTest, CommandsOfWindowsNotYetThereAreHarmless)
 
 // --- The main menu as it looks ---------------------------------------------------------------------------------
 
-// Runs action on the menu once it is up (the menu runs its own loop); each try schedules the next as a copy.
+// Runs action on a menu once it is up (a menu runs its own loop): the top pop-up, or `wanted` when given. Each try
+// schedules the next as a copy of itself, so nothing is left behind.
 struct MenuPoll {
 	std::function<void(QMenu &)> action;
+	QMenu *wanted = nullptr;
 	int tries = 0;
 	void operator()() const
 	{
 		auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-		if (menu && menu->isVisible()) {
+		if (menu && menu->isVisible() && (!wanted || menu == wanted)) {
 			action(*menu);
 			return;
 		}
 		if (tries + 1 < 200)
-			QTimer::singleShot(10, MenuPoll{action, tries + 1});
+			QTimer::singleShot(10, MenuPoll{action, wanted, tries + 1});
 	}
 };
 
-TEST_F(MainFrameMenusTest, SnapshotOfTheMainMenu)
+TEST_F(MainFrameMenusTest, SnapshotOfTheMainMenuWithItsLanguages)
 {
 	QApplication::setEffectEnabled(Qt::UI_FadeMenu, false);
 	QApplication::setEffectEnabled(Qt::UI_AnimateMenu, false);
@@ -731,14 +735,34 @@ TEST_F(MainFrameMenusTest, SnapshotOfTheMainMenu)
 		CreateFrame();
 		QImage shot;
 		int actions = 0;
+		int languages = 0;
 		QTimer::singleShot(0, MenuPoll{[&](QMenu &menu) {
 			actions = int(menu.actions().size());
-			shot = menu.grab().toImage();
-			menu.close();
+			QAction *languageItem = menu.actions().value(3);
+			if (!languageItem || !languageItem->menu()) {
+				menu.close();
+				return;
+			}
+			// The Language sub-menu opened beside its item, both drawn as one picture.
+			menu.setActiveAction(languageItem);
+			QTest::keyClick(&menu, Qt::Key_Right);
+			QTimer::singleShot(0, MenuPoll{[&, main = &menu](QMenu &sub) {
+				languages = int(sub.actions().size());
+				const QRect whole = main->geometry().united(sub.geometry());
+				shot = QImage(whole.size(), QImage::Format_RGB32);
+				shot.fill(Qt::white);
+				QPainter painter(&shot);
+				painter.drawImage(main->geometry().topLeft() - whole.topLeft(), main->grab().toImage());
+				painter.drawImage(sub.geometry().topLeft() - whole.topLeft(), sub.grab().toImage());
+				painter.end();
+				sub.close();
+				main->close();
+			}, languageItem->menu()});
 		}});
 		ClickButton(CMainFrame::IDC_BTN_DOWNMENU);
 		ASSERT_FALSE(shot.isNull());
 		EXPECT_EQ(actions, 14);
+		EXPECT_EQ(languages, 2);
 		EXPECT_GT(shot.height(), 10 * 20);
 		const QString path = QString::fromStdString(
 			SnapshotPath(ORVANE_BINARY_DIR, std::string("mainframe_menu_") + (language[3] == 'E' ? "en" : "zh")));
