@@ -441,6 +441,37 @@ TEST_F(MainFrameMenusTest, EachTriggerShowsItsMenuAtTheCursor)
 	EXPECT_TRUE(m_frame->IsWindow());
 }
 
+TEST_F(MainFrameMenusTest, TheTrayIconsRightButtonShowsTheMainMenu)
+{
+	CMainFrame &frame = CreateFrame();
+	const HWND hWnd = frame.GetSafeHwnd();
+	const std::vector<TrayIconForTesting> icons = TrayIconsForTesting();
+	ASSERT_EQ(icons.size(), 1u);
+	EXPECT_EQ(icons[0].hWnd, hWnd);
+	EXPECT_EQ(icons[0].id, 128u);
+	EXPECT_EQ(icons[0].callbackMessage, UINT(WM_USER + 100));
+	EXPECT_NE(icons[0].icon, nullptr);
+	EXPECT_EQ(icons[0].tip, theStrings().Get(L"DLG_LOGIN", 20000));
+	EXPECT_FALSE(icons[0].tip.IsEmpty());
+
+	AnswerMenus(0);
+	ASSERT_TRUE(ClickTrayIconForTesting(hWnd, 128, TrayClick::Right));
+	ASSERT_TRUE(WaitUntil([&] { return !m_shown.empty(); }, 2000));
+	RunEventsFor(50);
+	ASSERT_EQ(m_shown.size(), 1u);
+	EXPECT_EQ(DumpOf(m_shown[0]), CaseOf(130).english);
+	// A left click restores the window and shows no menu.
+	frame.ShowWindow(SW_HIDE);
+	ASSERT_TRUE(ClickTrayIconForTesting(hWnd, 128, TrayClick::Left));
+	ASSERT_TRUE(WaitUntil([&] { return frame.IsWindowVisible(); }, 2000));
+	EXPECT_EQ(m_shown.size(), 1u);
+
+	// Exit takes the icon away.
+	Command(CMainFrame::ID_EXIT);
+	EXPECT_FALSE(frame.IsWindow());
+	EXPECT_TRUE(TrayIconsForTesting().empty());
+}
+
 TEST_F(MainFrameMenusTest, ShownMenusAreInTheLoadedLanguage)
 {
 	ASSERT_TRUE(LoadLanguage("SP_CHS"));
