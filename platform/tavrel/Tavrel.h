@@ -213,11 +213,14 @@ int Tavrel_showVideoCaptureSettingsDialogBox(TAVREL_HANDLE handle, const char *u
 
 // --- Conference -----------------------------------------------------------------------------------------------
 
-// A local audio conference: joined calls are mixed together with the microphone. window, width, height: the
-// video area (video is not mixed). videoConference: 0. Gives 0 on success; joining without one fails.
+// A local audio conference: the joined calls are mixed together with the microphone. window, width, height: the
+// video area (video is not mixed). videoConference: 0. Gives 0 on success; creating it again keeps the one there.
 int Tavrel_createConference(TAVREL_HANDLE handle, HWND window, int width, int height, int videoConference);
+// Joins an answered call, taking it off hold. Gives 0, or -1 without a conference or for an unknown or unanswered
+// call. Holding a joined call takes it out of the mix until it is taken off hold. When a single call is left the
+// stack turns it back into a plain call; the next join brings it in again.
 int Tavrel_joinToConference(TAVREL_HANDLE handle, int sessionId);
-// Ends the conference; its calls stay up, held.
+// Ends the conference; its calls stay up, held. Gives -1 when there is none.
 int Tavrel_destroyConference(TAVREL_HANDLE handle);
 
 // --- Recording ------------------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 #include "rig/KamailioRig.h"
 #include "rig/MwiNotifier.h"
 #include "rig/PeerClient.h"
+#include "rig/WavFile.h"
 #include "support/TempHome.h"
 #include "tavrel/Tavrel.h"
 
@@ -452,6 +453,138 @@ TEST_F(TavrelSip, OnlyMuLawOfferedNegotiatesPcmu)
 	ASSERT_GT(session, 0);
 	EXPECT_TRUE(bob->seen("^audio-codec PCMU 8000$")) << bob->transcript();
 	Tavrel_hangUp(handle, session);
+}
+
+} // namespace
+
+namespace {
+
+// What a peer heard over its calls; complete once the peer has stopped. Every peer plays the same chime and this
+// side sends silence, so a peer that hears the chime hears the other peer.
+bool heardChime(PeerClient &p)
+{
+	p.stop();
+	WavFile heard;
+	return heard.load(p.runDir() + "/incoming-audio.wav") && heard.hasTones({523.25}, 0.5);
+}
+
+// After a conference change the stack re-invites the peer; a digit sent meanwhile can be lost, so digits go until
+// one arrives (bounded).
+bool digitArrives(TAVREL_HANDLE handle, PeerClient &p, int session)
+{
+	for (int attempt = 0; attempt < 10; ++attempt) {
+		if (Tavrel_sendDtmf(handle, session, TAVREL_DTMF_RFC2833, 7, 160, 0) != 0)
+			return false;
+		if (p.waitFor("^dtmf 7$", 500ms))
+			return true;
+	}
+	return false;
+}
+
+TEST_F(TavrelSip, ConferenceMixesTheJoinedCallsAndOutlivesAPeerThatLeaves)
+{
+	auto bob = peer("bob");
+	auto carol = peer("carol");
+	ASSERT_TRUE(registered());
+	const int toBob = callAnswered(*bob, "bob");
+	ASSERT_GT(toBob, 0);
+	EXPECT_EQ(Tavrel_joinToConference(handle, toBob), -1); // there is no conference yet
+
+	// The box is checked with one call up; the next call joins when it connects.
+	ASSERT_EQ(Tavrel_createConference(handle, nullptr, 352, 288, 0), 0);
+	EXPECT_EQ(Tavrel_joinToConference(handle, toBob), 0);
+	EXPECT_EQ(Tavrel_joinToConference(handle, toBob), 0); // already in
+	const int toCarol = callAnswered(*carol, "carol");
+	ASSERT_GT(toCarol, 0);
+	EXPECT_EQ(Tavrel_joinToConference(handle, toCarol), 0);
+	EXPECT_TRUE(digitArrives(handle, *bob, toBob)) << bob->transcript();
+	EXPECT_TRUE(digitArrives(handle, *carol, toCarol)) << carol->transcript();
+	std::this_thread::sleep_for(2500ms); // audio to mix: the chime repeats every 1.6 s
+
+	// carol leaves: bob's call goes on, its media too.
+	ASSERT_TRUE(carol->command("hangup"));
+	EXPECT_TRUE(events.waitType(TAVREL_INVITE_CLOSED, toCarol));
+	EXPECT_TRUE(digitArrives(handle, *bob, toBob)) << bob->transcript();
+	EXPECT_FALSE(bob->seen("^call-state (End|Released)$")) << bob->transcript();
+	EXPECT_FALSE(events.waitType(TAVREL_INVITE_CLOSED, toBob, 300ms));
+	EXPECT_EQ(Tavrel_destroyConference(handle), 0);
+	EXPECT_EQ(Tavrel_hangUp(handle, toBob), 0);
+	ASSERT_TRUE(bob->waitFor("^call-state Released$")) << bob->transcript();
+
+	EXPECT_TRUE(heardChime(*bob)) << "bob did not hear carol";
+	EXPECT_TRUE(heardChime(*carol)) << "carol did not hear bob";
+}
+
+TEST_F(TavrelSip, WithoutAConferenceAPeerHearsOnlyThisSide)
+{
+	auto bob = peer("bob");
+	auto carol = peer("carol");
+	ASSERT_TRUE(registered());
+	const int toBob = callAnswered(*bob, "bob");
+	const int toCarol = callAnswered(*carol, "carol");
+	ASSERT_GT(toBob, 0);
+	ASSERT_GT(toCarol, 0);
+	ASSERT_EQ(Tavrel_unHold(handle, toBob), 0);
+	std::this_thread::sleep_for(2500ms); // as long as the conference above
+	Tavrel_hangUp(handle, toBob);
+	Tavrel_hangUp(handle, toCarol);
+	ASSERT_TRUE(bob->waitFor("^call-state Released$")) << bob->transcript();
+	EXPECT_FALSE(heardChime(*bob));
+}
+
+TEST_F(TavrelSip, HeldCallsJoinAndADestroyedConferenceLeavesThemUpAndHeld)
+{
+	auto bob = peer("bob");
+	auto carol = peer("carol");
+	ASSERT_TRUE(registered());
+	const int toBob = callAnswered(*bob, "bob");
+	const int toCarol = callAnswered(*carol, "carol"); // bob is put on hold for it
+	ASSERT_GT(toBob, 0);
+	ASSERT_GT(toCarol, 0);
+	ASSERT_TRUE(bob->waitFor("^call-state PausedByRemote$")) << bob->transcript();
+	ASSERT_EQ(Tavrel_hold(handle, toCarol), 0);
+	ASSERT_TRUE(carol->waitFor("^call-state PausedByRemote$")) << carol->transcript();
+	ASSERT_EQ(Tavrel_createConference(handle, nullptr, 352, 288, 0), 0);
+	ASSERT_EQ(Tavrel_joinToConference(handle, toBob), 0);
+	ASSERT_EQ(Tavrel_joinToConference(handle, toCarol), 0);
+	EXPECT_TRUE(digitArrives(handle, *bob, toBob)) << bob->transcript();
+	EXPECT_TRUE(digitArrives(handle, *carol, toCarol)) << carol->transcript();
+
+	// Hold in conference mode holds every call, and taking them off hold brings them back into the mix.
+	EXPECT_EQ(Tavrel_hold(handle, toBob), 0);
+	EXPECT_EQ(Tavrel_hold(handle, toCarol), 0);
+	EXPECT_TRUE(bob->waitFor("^call-state PausedByRemote$")) << bob->transcript();
+	EXPECT_TRUE(carol->waitFor("^call-state PausedByRemote$")) << carol->transcript();
+	EXPECT_EQ(Tavrel_unHold(handle, toBob), 0);
+	EXPECT_EQ(Tavrel_unHold(handle, toCarol), 0);
+	EXPECT_TRUE(digitArrives(handle, *bob, toBob)) << bob->transcript();
+	EXPECT_TRUE(digitArrives(handle, *carol, toCarol)) << carol->transcript();
+
+	// The window holds its calls before it ends the conference (here one of them; the other is left to it).
+	EXPECT_EQ(Tavrel_hold(handle, toBob), 0);
+	EXPECT_TRUE(bob->waitFor("^call-state PausedByRemote$")) << bob->transcript();
+	EXPECT_EQ(Tavrel_destroyConference(handle), 0);
+	EXPECT_EQ(Tavrel_destroyConference(handle), -1); // once
+	EXPECT_EQ(Tavrel_joinToConference(handle, toBob), -1);
+	EXPECT_TRUE(carol->waitFor("^call-state PausedByRemote$")) << carol->transcript();
+	EXPECT_FALSE(events.waitFor([](const Seen &s) { return s.type == TAVREL_INVITE_CLOSED; }, 300ms));
+	EXPECT_FALSE(bob->seen("^call-state (End|Released)$")) << bob->transcript();
+	EXPECT_FALSE(carol->seen("^call-state (End|Released)$")) << carol->transcript();
+
+	// A held call is taken off hold as usual, and a new conference can be made.
+	EXPECT_EQ(Tavrel_unHold(handle, toBob), 0);
+	EXPECT_TRUE(bob->waitFor("^call-state StreamsRunning$")) << bob->transcript();
+	EXPECT_TRUE(digitArrives(handle, *bob, toBob)) << bob->transcript();
+	ASSERT_EQ(Tavrel_createConference(handle, nullptr, 352, 288, 0), 0);
+	EXPECT_EQ(Tavrel_joinToConference(handle, toBob), 0);
+	EXPECT_EQ(Tavrel_joinToConference(handle, toCarol), 0);
+	EXPECT_TRUE(digitArrives(handle, *carol, toCarol)) << carol->transcript();
+
+	// Ending the instance with a conference up ends its calls.
+	Tavrel_unInitialize(handle);
+	handle = nullptr;
+	EXPECT_TRUE(bob->waitFor("^call-state Released$")) << bob->transcript();
+	EXPECT_TRUE(carol->waitFor("^call-state Released$")) << carol->transcript();
 }
 
 } // namespace

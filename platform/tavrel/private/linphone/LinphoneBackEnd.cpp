@@ -77,6 +77,11 @@ void subscriptionRequested(LinphoneCore *core, LinphoneFriend *fr, const char *u
 
 void presenceReceived(LinphoneCore *core, LinphoneFriend *fr) { backEnd(core)->OnPresence(fr); }
 
+void conferenceStateChanged(LinphoneCore *core, LinphoneConference *conference, LinphoneConferenceState state)
+{
+	backEnd(core)->OnConferenceState(conference, int(state));
+}
+
 void notifyReceived(LinphoneCore *core, LinphoneEvent *event, const char *name, const LinphoneContent *body)
 {
 	std::string content;
@@ -127,6 +132,13 @@ std::string dataFolder()
 	const char *xdg = std::getenv("XDG_DATA_HOME");
 	std::string base = xdg && *xdg ? xdg : text(std::getenv("HOME")) + "/.local/share";
 	return base + "/Orvane/tavrel";
+}
+
+// A re-INVITE is under way: the stack refuses to pause or to take the call into a conference meanwhile.
+bool isChanging(LinphoneCallState state)
+{
+	return state == LinphoneCallStatePausing || state == LinphoneCallStateResuming ||
+		state == LinphoneCallStateUpdating || state == LinphoneCallStateUpdatedByRemote;
 }
 
 const char *kStatusWords[] = {"Available", "Busy", "Away", "Be right back", "In call"};
@@ -221,6 +233,7 @@ bool LinphoneBackEnd::SetUpCore()
 	linphone_core_cbs_set_notify_presence_received(cbs, presenceReceived);
 	linphone_core_cbs_set_notify_received(cbs, notifyReceived);
 	linphone_core_cbs_set_subscribe_received(cbs, subscribeReceived);
+	linphone_core_cbs_set_conference_state_changed(cbs, conferenceStateChanged);
 	linphone_core_add_callbacks(m_core, cbs);
 	linphone_core_cbs_unref(cbs);
 	// No sound card is needed: calls play silence and record what they receive into nothing.
@@ -246,6 +259,10 @@ void LinphoneBackEnd::TearDownCore()
 	m_queue.clear();
 	if (!m_core)
 		return;
+	if (m_conf) {
+		linphone_conference_unref(m_conf);
+		m_conf = nullptr;
+	}
 	for (auto &[id, s] : m_sessions)
 		if (s.call) {
 			linphone_call_unref(s.call);
@@ -648,13 +665,30 @@ int LinphoneBackEnd::Hold(int session, bool hold)
 	Session *s = FindSession(session);
 	if (!s)
 		return -1;
+	if (m_conference && m_joined.count(session)) {
+		// A joined call on hold leaves the mix until it is taken off hold again.
+		s->conferenceHeld = hold;
+		s->joinPending = false;
+		if (!hold)
+			return JoinConference(session);
+		if (m_conf && linphone_call_get_conference(s->call) == m_conf) {
+			// The stack holds the call it takes out.
+			return linphone_core_remove_from_conference(m_core, s->call) < 0 ? -1 : 0;
+		}
+	}
 	const LinphoneCallState state = linphone_call_get_state(s->call);
 	if (hold) {
 		s->resumePending = false;
 		if (state == LinphoneCallStatePaused || state == LinphoneCallStatePausing)
 			return 0;
+		// The stack is still re-inviting the peer (a conference change): hold once that is done.
+		if (isChanging(state)) {
+			s->holdPending = true;
+			return 0;
+		}
 		return linphone_call_pause(s->call) == 0 ? 0 : -1;
 	}
+	s->holdPending = false;
 	// A resume while the pause is still under way waits for it to finish.
 	if (state == LinphoneCallStatePausing) {
 		s->resumePending = true;
@@ -806,18 +840,93 @@ std::string LinphoneBackEnd::NewRecordFile()
 	return dataFolder() + "/recording-" + std::to_string(::getpid()) + "-" + std::to_string(next++) + ".wav";
 }
 
+// A local conference: the stack mixes the joined calls' audio with ours. It dissolves one by itself when a
+// single call is left in it, so the calls joined so far are kept here and brought into a new one on the next join.
 int LinphoneBackEnd::CreateConference()
 {
-	m_conference = true;
-	return 0;
+	if (!m_conference) {
+		m_conference = true;
+		m_joined.clear();
+	}
+	return StartConference() ? 0 : -1;
+}
+
+bool LinphoneBackEnd::StartConference()
+{
+	if (m_conf)
+		return true;
+	LinphoneConferenceParams *params = linphone_core_create_conference_params(m_core);
+	linphone_conference_params_enable_audio(params, TRUE);
+	linphone_conference_params_enable_video(params, FALSE);
+	linphone_conference_params_enable_local_participant(params, TRUE);
+	LinphoneConference *conference = linphone_core_create_conference_with_params(m_core, params);
+	linphone_conference_params_unref(params);
+	if (!conference)
+		return false;
+	m_conf = linphone_conference_ref(conference);
+	return true;
+}
+
+bool LinphoneBackEnd::AddToConference(Session &s)
+{
+	if (linphone_call_get_conference(s.call) == m_conf)
+		return true;
+	// The stack cannot take a call in while it re-invites the peer: it joins once that is done.
+	if (isChanging(linphone_call_get_state(s.call))) {
+		s.joinPending = true;
+		return true;
+	}
+	s.joinPending = false;
+	linphone_conference_add_participant(m_conf, s.call); // gives 1 when added
+	return linphone_call_get_conference(s.call) == m_conf;
+}
+
+void LinphoneBackEnd::JoinIfPending(Session &s)
+{
+	if (!s.joinPending)
+		return;
+	s.joinPending = false;
+	if (m_conference && m_joined.count(s.id) && StartConference())
+		AddToConference(s);
 }
 
 int LinphoneBackEnd::JoinConference(int session)
 {
 	Session *s = FindSession(session);
-	if (!s || !m_conference)
+	if (!s || !m_conference || !s->answered || !StartConference())
 		return -1;
-	return linphone_core_add_to_conference(m_core, s->call) == 0 ? 0 : -1;
+	s->resumePending = false;
+	s->holdPending = false;
+	s->conferenceHeld = false;
+	m_joined.insert(session);
+	bool added = false;
+	for (auto it = m_joined.begin(); it != m_joined.end();) {
+		Session *joined = FindSession(*it);
+		if (!joined) {
+			it = m_joined.erase(it);
+			continue;
+		}
+		if (!joined->conferenceHeld) {
+			const bool in = AddToConference(*joined);
+			if (joined == s)
+				added = in;
+		}
+		++it;
+	}
+	if (!added)
+		m_joined.erase(session);
+	return added ? 0 : -1;
+}
+
+void LinphoneBackEnd::OnConferenceState(LinphoneConference *conference, int state)
+{
+	if (conference != m_conf)
+		return;
+	if (state == LinphoneConferenceStateTerminationPending || state == LinphoneConferenceStateTerminated ||
+		state == LinphoneConferenceStateDeleted || state == LinphoneConferenceStateCreationFailed) {
+		linphone_conference_unref(m_conf);
+		m_conf = nullptr;
+	}
 }
 
 int LinphoneBackEnd::DestroyConference()
@@ -825,9 +934,23 @@ int LinphoneBackEnd::DestroyConference()
 	if (!m_conference)
 		return -1;
 	m_conference = false;
-	for (auto &[id, s] : m_sessions)
-		if (!s.released && linphone_call_get_conference(s.call))
-			linphone_core_remove_from_conference(m_core, s.call);
+	std::set<int> joined;
+	joined.swap(m_joined);
+	// Taken out of the mix, each call is held by the stack; the one it had already taken out is held here.
+	for (int id : joined)
+		if (Session *s = FindSession(id); s && m_conf && linphone_call_get_conference(s->call) == m_conf)
+			linphone_core_remove_from_conference(m_core, s->call);
+	if (m_conf) {
+		LinphoneConference *conference = m_conf;
+		m_conf = nullptr;
+		linphone_conference_terminate(conference);
+		linphone_conference_unref(conference);
+	}
+	for (int id : joined)
+		if (Session *s = FindSession(id)) {
+			s->conferenceHeld = false;
+			Hold(id, true);
+		}
 	return 0;
 }
 
@@ -903,6 +1026,11 @@ void LinphoneBackEnd::OnCallState(LinphoneCall *call, int state)
 		s->answered = true;
 		break;
 	case LinphoneCallStateStreamsRunning:
+		JoinIfPending(*s);
+		if (s->holdPending) {
+			s->holdPending = false;
+			linphone_call_pause(call);
+		}
 		if (m_speakerMuted)
 			linphone_call_set_speaker_muted(call, TRUE);
 		if (!s->referPending.empty()) {
@@ -924,6 +1052,8 @@ void LinphoneBackEnd::OnCallState(LinphoneCall *call, int state)
 		}
 		break;
 	case LinphoneCallStatePaused:
+		s->holdPending = false;
+		JoinIfPending(*s);
 		if (s->resumePending) {
 			s->resumePending = false;
 			linphone_call_resume(call);

@@ -19,6 +19,7 @@ struct _LinphoneFriend;
 struct _LinphoneAccount;
 struct _LinphoneFriendList;
 struct _LinphoneEvent;
+struct _LinphoneConference;
 
 class LinphoneBackEnd {
 public:
@@ -106,6 +107,7 @@ public:
 	void OnPresence(_LinphoneFriend *fr);
 	void OnNotify(_LinphoneEvent *event, const char *name, const std::string &body);
 	void OnSubscribeReceived(_LinphoneEvent *event, const char *name);
+	void OnConferenceState(_LinphoneConference *conference, int state);
 
 private:
 	struct Session {
@@ -121,6 +123,9 @@ private:
 		bool released = false;
 		bool recordPending = false;
 		bool resumePending = false;
+		bool holdPending = false;
+		bool conferenceHeld = false; // joined, and out of the mix while on hold
+		bool joinPending = false;
 		std::string referPending; // a transfer asked for before the media ran
 		std::string recordFile;   // where the stack records this call
 		std::string recordTarget; // where the running recording goes when it stops
@@ -148,6 +153,9 @@ private:
 	void ApplyAudioCodecOrder(bool video);
 	void CheckRegistrationTimeout();
 	void FinishRecording(Session &s);
+	bool StartConference();
+	bool AddToConference(Session &s);
+	void JoinIfPending(Session &s);
 	static std::string NewRecordFile();
 	std::string Config() const;
 
@@ -187,6 +195,8 @@ private:
 	std::string m_forwardTarget;
 	int m_micVolume = 128, m_speakerVolume = 128;
 	bool m_speakerMuted = false;
-	bool m_conference = false;
+	bool m_conference = false;             // created by the program and not destroyed
+	_LinphoneConference *m_conf = nullptr; // the stack's conference while it lasts, referenced
+	std::set<int> m_joined;                // sessions the program joined
 	int m_sipPort = 0;
 };
