@@ -1,4 +1,5 @@
 #include "tavrel/Tavrel.h"
+#include "tavrel/private/TextCopy.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,8 +21,9 @@ std::unordered_set<const SdkEvent *> &liveEvents()
 	return *set;
 }
 
-// Copies at most size - 1 bytes without splitting a UTF-8 sequence and terminates the buffer.
-int copyText(const std::string &text, char *buffer, int size)
+} // namespace
+
+int TavrelText::Copy(const std::string &text, char *buffer, int size)
 {
 	if (!buffer || size <= 0)
 		return 0;
@@ -34,7 +36,13 @@ int copyText(const std::string &text, char *buffer, int size)
 	return int(n);
 }
 
-} // namespace
+int TavrelText::CopyName(const std::string &name, char *buffer, int size)
+{
+	if (!buffer || size <= 0)
+		return -1;
+	Copy(name, buffer, size);
+	return 0;
+}
 
 SdkEvent *SdkEvent::Create(const TavrelEventFields &fields)
 {
@@ -64,29 +72,29 @@ void Tavrel_delCallbackParameters(SdkEvent *event)
 
 int SdkEvent::GetType() const { return m_fields.type; }
 int SdkEvent::GetSessionId() const { return m_fields.sessionId; }
-int SdkEvent::GetDisplayName(char *buffer, int size) const { return copyText(m_fields.displayName, buffer, size); }
-int SdkEvent::GetRemoteUri(char *buffer, int size) const { return copyText(m_fields.remoteUri, buffer, size); }
+int SdkEvent::GetDisplayName(char *buffer, int size) const { return TavrelText::Copy(m_fields.displayName, buffer, size); }
+int SdkEvent::GetRemoteUri(char *buffer, int size) const { return TavrelText::Copy(m_fields.remoteUri, buffer, size); }
 bool SdkEvent::IsEarlyMedia() const { return m_fields.earlyMedia; }
 int SdkEvent::GetStatusCode() const { return m_fields.statusCode; }
-int SdkEvent::GetStatusText(char *buffer, int size) const { return copyText(m_fields.statusText, buffer, size); }
+int SdkEvent::GetStatusText(char *buffer, int size) const { return TavrelText::Copy(m_fields.statusText, buffer, size); }
 int SdkEvent::GetReferId() const { return m_fields.referId; }
-int SdkEvent::GetReferTo(char *buffer, int size) const { return copyText(m_fields.referTo, buffer, size); }
+int SdkEvent::GetReferTo(char *buffer, int size) const { return TavrelText::Copy(m_fields.referTo, buffer, size); }
 
 int SdkEvent::GetMessageBody(char *buffer, int *size) const
 {
 	if (!size)
 		return 0;
-	const int n = copyText(m_fields.messageBody, buffer, *size);
+	const int n = TavrelText::Copy(m_fields.messageBody, buffer, *size);
 	*size = n;
 	return n;
 }
 
 int SdkEvent::GetSignalingMessage(char *buffer, int size) const
 {
-	return copyText(m_fields.signalingMessage, buffer, size);
+	return TavrelText::Copy(m_fields.signalingMessage, buffer, size);
 }
 
 bool SdkEvent::HasVideo() const { return m_fields.video; }
-int SdkEvent::GetSubscribeText(char *buffer, int size) const { return copyText(m_fields.subscribeText, buffer, size); }
+int SdkEvent::GetSubscribeText(char *buffer, int size) const { return TavrelText::Copy(m_fields.subscribeText, buffer, size); }
 int SdkEvent::GetWaitingMessageCount() const { return m_fields.waitingMessageCount; }
 int SdkEvent::GetSubscribeId() const { return m_fields.subscribeId; }

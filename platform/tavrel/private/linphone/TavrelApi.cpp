@@ -1,5 +1,6 @@
 // The flat functions of the linphone back end: find the instance by its handle and run the call on its thread.
 #include "LinphoneBackEnd.h"
+#include "tavrel/private/TextCopy.h"
 
 #include <memory>
 #include <mutex>
@@ -30,18 +31,6 @@ int with(TAVREL_HANDLE handle, int fallback, F &&task)
 }
 
 std::string str(const char *s) { return s ? s : ""; }
-
-int copyName(const std::string &name, char *buffer, int size)
-{
-	if (!buffer || size <= 0)
-		return -1;
-	TavrelEventFields f;
-	f.displayName = name;
-	SdkEvent *e = SdkEvent::Create(f);
-	e->GetDisplayName(buffer, size);
-	Tavrel_delCallbackParameters(e);
-	return 0;
-}
 
 } // namespace
 
@@ -294,7 +283,7 @@ int deviceName(TAVREL_HANDLE h, int kind, int index, char *name, int size)
 		const auto names = s.Devices(kind);
 		if (index < 0 || size_t(index) >= names.size())
 			return -1;
-		return copyName(names[size_t(index)], name, size);
+		return TavrelText::CopyName(names[size_t(index)], name, size);
 	});
 }
 

@@ -1,5 +1,6 @@
 // The recording back end: a log of calls and scripted results, no SIP at all.
 #include "tavrel/TavrelRecording.h"
+#include "tavrel/private/TextCopy.h"
 
 #include <cstdio>
 #include <deque>
@@ -66,18 +67,6 @@ bool valid(TAVREL_HANDLE handle)
 {
 	std::lock_guard lock(state().mutex);
 	return handle && handle == state().current;
-}
-
-int copyName(const std::string &name, char *buffer, int size)
-{
-	if (!buffer || size <= 0)
-		return -1;
-	TavrelEventFields f;
-	f.displayName = name;
-	SdkEvent *e = SdkEvent::Create(f);
-	e->GetDisplayName(buffer, size);
-	Tavrel_delCallbackParameters(e);
-	return 0;
 }
 
 int newSession()
@@ -417,7 +406,7 @@ int deviceName(const char *function, TAVREL_HANDLE h, int index, char *name, int
 			return -1;
 		text = l[size_t(index)];
 	}
-	return copyName(text, name, size);
+	return TavrelText::CopyName(text, name, size);
 }
 
 } // namespace
@@ -462,8 +451,8 @@ int Tavrel_getVideoCaptureDeviceName(TAVREL_HANDLE h, int index, char *uniqueId,
 			return -1;
 		camera = state().cameras[size_t(index)];
 	}
-	copyName(camera.first, uniqueId, uniqueIdSize);
-	copyName(camera.second, name, nameSize);
+	TavrelText::CopyName(camera.first, uniqueId, uniqueIdSize);
+	TavrelText::CopyName(camera.second, name, nameSize);
 	return 0;
 }
 
