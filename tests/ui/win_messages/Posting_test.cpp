@@ -115,10 +115,12 @@ TEST(Posting, PostsRacingTheWindowsDestructionNeverCrashOrLeak)
 	std::atomic<bool> destroyed{false};
 	// Payloads live in the test, so the leak checker sees only what the window layer itself keeps.
 	static int payloads[20000];
+	// The poster runs until told to stop (bounded), so it is still posting when the window goes however the
+	// threads are scheduled.
 	std::thread poster([&] {
-		for (int i = 0; i < 20000 && !stop.load(); ++i) {
+		for (int i = 0; i < 2000000 && !stop.load(); ++i) {
 			const bool wasDestroyed = destroyed.load();
-			if (::PostMessage(hWnd, WM_USER + 8001, WPARAM(&payloads[i]), 0)) {
+			if (::PostMessage(hWnd, WM_USER + 8001, WPARAM(&payloads[i % 20000]), 0)) {
 				accepted.fetch_add(1);
 				EXPECT_FALSE(wasDestroyed);
 			} else {
@@ -127,13 +129,15 @@ TEST(Posting, PostsRacingTheWindowsDestructionNeverCrashOrLeak)
 			}
 		}
 	});
-	ASSERT_TRUE(WaitUntil([&] { return window->received.load() > 100; }, 10000));
+	const bool receiving = WaitUntil([&] { return window->received.load() > 100; }, 10000);
 	window->DestroyWindow();
 	destroyed.store(true);
 	delete window;
-	ASSERT_TRUE(WaitUntil([&] { return refusedAfterDestroy.load() > 0 || !poster.joinable(); }, 10000));
+	const bool refused = WaitUntil([&] { return refusedAfterDestroy.load() > 0; }, 10000);
 	stop.store(true);
 	poster.join();
+	EXPECT_TRUE(receiving);
+	EXPECT_TRUE(refused);
 	// Messages still queued at destruction are dropped without reaching freed memory.
 	PumpWaitingMessages();
 	EXPECT_GT(refusedAfterDestroy.load(), 0);
