@@ -370,6 +370,23 @@ TEST_F(TavrelSip, BlindTransferReportsItsProgress)
 	EXPECT_EQ(std::find(types.begin(), types.end(), int(TAVREL_TRANSFER_FAILURE)), types.end());
 }
 
+TEST_F(TavrelSip, BlindTransferToNobodyReportsTheFailure)
+{
+	auto bob = peer("bob");
+	ASSERT_TRUE(registered());
+	const int session = callAnswered(*bob, "bob");
+	ASSERT_GT(session, 0);
+	EXPECT_EQ(Tavrel_refer(handle, session, "nobody"), 0); // not registered: the server answers 404
+	EXPECT_TRUE(bob->waitFor("^referred sip:nobody@127.0.0.1")) << bob->transcript();
+	auto failed = events.waitType(TAVREL_TRANSFER_FAILURE, session);
+	ASSERT_TRUE(failed) << bob->transcript();
+	EXPECT_FALSE(failed->status.empty());
+	const auto types = events.typesOf(session);
+	EXPECT_NE(std::find(types.begin(), types.end(), int(TAVREL_TRANSFER_TRYING)), types.end());
+	EXPECT_EQ(std::find(types.begin(), types.end(), int(TAVREL_TRANSFER_SUCCESS)), types.end());
+	EXPECT_EQ(Tavrel_hangUp(handle, session), 0);
+}
+
 TEST_F(TavrelSip, IncomingTransferRequestAcceptedLaterCallsTheTarget)
 {
 	auto bob = peer("bob");
