@@ -4,6 +4,7 @@
 
 #include "core/TextConversions.h"
 
+#include "support/WindowSnapshot.h"
 #include "uikit/SkinButton.h"
 
 namespace {
@@ -163,6 +164,8 @@ TEST_F(CallFlowTest, IncomingAnsweredWithTheDialButton)
 	EXPECT_FALSE(wnd.DialNumber(L"555"));
 	EXPECT_TRUE(Calls().empty());
 
+	EXPECT_TRUE(SaveWindowPng(wnd.GetSafeHwnd(), SnapshotPath(ORVANE_BINARY_DIR, "callflow_incoming_ringing")));
+
 	AdvanceSeconds(2);
 	Click(W::IDC_BTN_DIAL);
 	EXPECT_EQ(Calls(), (std::vector<std::string>{"Tavrel_setRemoteVideoWindow(77, 0)", "Tavrel_answerCall(77, 1)"}));
@@ -171,6 +174,9 @@ TEST_F(CallFlowTest, IncomingAnsweredWithTheDialButton)
 	EXPECT_FALSE(wnd.GetSession(1).IsIncoming());
 	EXPECT_EQ(RunningCallTimers(), std::vector<int>{20});
 	EXPECT_TRUE(host.toolbarHangUp);
+
+	wnd.SendMessage(WM_TIMER, W::TIMER_LINE1);
+	EXPECT_TRUE(SaveWindowPng(wnd.GetSafeHwnd(), SnapshotPath(ORVANE_BINARY_DIR, "callflow_incoming_answered")));
 
 	AdvanceSeconds(30);
 	Raise(TAVREL_INVITE_CLOSED, 77);
