@@ -35,6 +35,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CUIWnd)
 	ON_WM_DESTROY()
 	ON_WM_SIZE()
 	ON_WM_CLOSE()
+	ON_WM_ENDSESSION()
 	ON_WM_TIMER()
 	ON_WM_DRAWCLIPBOARD()
 	ON_WM_CHANGECBCHAIN()
@@ -303,6 +304,14 @@ void CMainFrame::OnClose()
 		Default();
 	else
 		ShowWindow(SW_HIDE);
+}
+
+void CMainFrame::OnEndSession(bool ending)
+{
+	// The session ends (log-out, shut-down, a termination request): leave as the Exit command does, so the
+	// account is unregistered and the database closed.
+	if (ending && !m_bExiting)
+		OnExit();
 }
 
 void CMainFrame::OnDestroy()

@@ -183,6 +183,7 @@ protected:
 	afx_msg void OnDestroy();
 	afx_msg void OnSize(UINT nType, int cx, int cy);
 	afx_msg void OnClose();
+	afx_msg void OnEndSession(bool ending);
 	afx_msg void OnTimer(UINT_PTR nIDEvent);
 	afx_msg void OnDrawClipboard();
 	afx_msg void OnChangeCbChain(HWND removed, HWND after);

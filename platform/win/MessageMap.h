@@ -98,6 +98,7 @@ protected: \
 #define ON_WM_DESTROY() ORVANE_WM(WM_DESTROY, self->OnDestroy(); return 0;)
 #define ON_WM_NCDESTROY() ORVANE_WM(WM_NCDESTROY, self->OnNcDestroy(); return 0;)
 #define ON_WM_CLOSE() ORVANE_WM(WM_CLOSE, self->OnClose(); return 0;)
+#define ON_WM_ENDSESSION() ORVANE_WM(WM_ENDSESSION, self->OnEndSession(wParam != 0); return 0;)
 #define ON_WM_TIMER() ORVANE_WM(WM_TIMER, self->OnTimer(UINT_PTR(wParam)); return 0;)
 #define ON_WM_SIZE() \
 	ORVANE_WM(WM_SIZE, self->OnSize(UINT(wParam), int(LOWORD(DWORD_PTR(lParam))), int(HIWORD(DWORD_PTR(lParam)))); \

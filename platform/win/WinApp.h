@@ -1,5 +1,6 @@
 // CWinApp: the application object, the thread object of the user-interface thread. Run is the Qt event loop;
-// it ends with WM_QUIT, which destroying the main window (m_pMainWnd) posts.
+// it ends with WM_QUIT, which destroying the main window (m_pMainWnd) posts. While it runs, SIGTERM and SIGINT
+// end the session: the top-level windows get WM_QUERYENDSESSION and WM_ENDSESSION, then the loop quits.
 #pragma once
 
 #include "win/CString.h"

@@ -2,6 +2,8 @@
 
 #include "win/TestSeams.h"
 
+#include "SessionEnd.h"
+
 #include <QApplication>
 #include <QFile>
 
@@ -55,6 +57,8 @@ BOOL CWinApp::InitInstance() { return TRUE; }
 int CWinApp::Run()
 {
 	AttachToCurrentThread();
+	// While the loop runs, the end of the session reaches the windows as messages.
+	orvane::win::SessionEndSignals sessionEnd;
 	return CWinThread::Run();
 }
 

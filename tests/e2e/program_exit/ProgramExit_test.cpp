@@ -1,0 +1,174 @@
+// The program as a user runs it: build/orvane copied alone into an empty folder, started headless with an
+// account that signs in by itself at the rig's Kamailio, and ended as a desktop session ends it (SIGTERM): it
+// leaves through its own exit, unregistered, with nothing left behind.
+#include "core/BrindleApp.h"
+#include "core/Crypto.h"
+#include "core/OptionsInfo.h"
+#include "core/ProgramObjects.h"
+#include "core/TavSQL.h"
+#include "core/UserInfo.h"
+
+#include "rig/KamailioRig.h"
+#include "support/EventWait.h"
+#include "support/TempHome.h"
+#include "win/Files.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+class ProgramExit : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		fs::create_directories(program());
+		fs::copy_file(ORVANE_BINARY_DIR "/orvane", program() + "/orvane");
+		ASSERT_TRUE(rig.start()) << rig.error();
+	}
+
+	void TearDown() override
+	{
+		if (child > 0) {
+			kill(child, SIGKILL);
+			waitpid(child, nullptr, 0);
+		}
+		rig.stop();
+	}
+
+	std::string program() const { return home.path("program"); }
+
+	// The account stored as the login window stores a remembered one with automatic login, through the
+	// program's own start-up code, in the program's own database.
+	void SeedAutoLoginAccount(const std::string &user, const std::string &password)
+	{
+		SetModuleFileNameForTesting(fs::path(program() + "/orvane").wstring());
+		theOptions() = OptionsInfo();
+		ASSERT_TRUE(theApp().OpenDatabase());
+		theApp().LoadOptions();
+		UserInfo account;
+		account.UserName = user;
+		account.AuthName = user;
+		ASSERT_TRUE(Crypto::Encrypt(password, account.Password));
+		account.ProxyServer = "127.0.0.1";
+		account.ProxyPort = KamailioRig::kPort;
+		account.displayName = user;
+		account.RegVal = 60;
+		account.Transport = 0; // UDP, where the rig listens
+		account.autoLogin = 1;
+		account.XMPPUserName = "true"; // remembered: the password is stored
+		account.SIPUri = account.AccountKey();
+		theUser() = account;
+		ASSERT_TRUE(theApp().SaveAccount());
+		theDatabase().Close();
+		theUser() = UserInfo();
+		theOptions() = OptionsInfo();
+		SetModuleFileNameForTesting(L"");
+	}
+
+	void Start()
+	{
+		const std::string log = home.path("orvane.log");
+		child = fork();
+		ASSERT_GE(child, 0);
+		if (child == 0) {
+			const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+			dup2(out, 1);
+			dup2(out, 2);
+			setenv("QT_QPA_PLATFORM", "offscreen", 1);
+			execl((program() + "/orvane").c_str(), "orvane", nullptr);
+			_exit(127);
+		}
+	}
+
+	bool Running() { return child > 0 && waitpid(child, &status, WNOHANG) == 0; }
+
+	// SIGTERM, then a bounded wait for the program to end by itself.
+	bool EndSession()
+	{
+		if (kill(child, SIGTERM) != 0)
+			return false;
+		const bool ended = WaitUntil([&] { return waitpid(child, &status, WNOHANG) == child; }, 15000);
+		if (ended)
+			child = -1;
+		return ended;
+	}
+
+	// Processes still running the program's file.
+	std::vector<std::string> ProgramProcesses() const
+	{
+		std::vector<std::string> found;
+		const fs::path file = fs::path(program()) / "orvane";
+		for (const auto &entry : fs::directory_iterator("/proc")) {
+			std::error_code error;
+			const fs::path exe = fs::read_symlink(entry.path() / "exe", error);
+			if (!error && exe == file)
+				found.push_back(entry.path().filename().string());
+		}
+		return found;
+	}
+
+	std::vector<std::string> LanguageFilesLeft() const
+	{
+		std::vector<std::string> left;
+		const fs::path folder = fs::path(program()) / "Language" / "Orvane";
+		if (fs::is_directory(folder))
+			for (const auto &entry : fs::directory_iterator(folder))
+				left.push_back(entry.path().filename().string());
+		return left;
+	}
+
+	std::string Log() const { return ReadTestFile(home.path("orvane.log")); }
+
+	TempHome home;
+	KamailioRig rig;
+	pid_t child = -1;
+	int status = 0;
+};
+
+TEST_F(ProgramExit, SignsInByItselfAndTheSessionEndUnregistersAndLeavesNothing)
+{
+	SeedAutoLoginAccount("alice", "alicepw");
+	Start();
+	ASSERT_TRUE(rig.waitForContacts("alice", 1, 20s)) << "not registered; running: " << Running() << "\n" << Log();
+	ASSERT_TRUE(Running());
+
+	ASSERT_TRUE(EndSession()) << "the program did not end";
+	ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal: " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+	EXPECT_EQ(WEXITSTATUS(status), 0) << Log();
+	EXPECT_TRUE(rig.waitForContacts("alice", 0, 5s)) << "still registered after the exit";
+	EXPECT_TRUE(ProgramProcesses().empty());
+	EXPECT_TRUE(LanguageFilesLeft().empty()) << LanguageFilesLeft().front();
+	EXPECT_TRUE(fs::is_regular_file(program() + "/data/Data.db"));
+	EXPECT_TRUE(fs::is_regular_file(program() + "/Skins/Orvane/the.xui"));
+}
+
+TEST_F(ProgramExit, AWrongPasswordLeavesItWaitingAtTheLoginWindowUntilTheSessionEnds)
+{
+	SeedAutoLoginAccount("bob", "wrong");
+	Start();
+	// The refusal signs out and brings the login window back: the program waits there, unregistered.
+	RunEventsFor(4000);
+	EXPECT_EQ(rig.contactCount("bob"), 0);
+	ASSERT_TRUE(Running()) << Log();
+
+	ASSERT_TRUE(EndSession()) << "the login window kept the program from ending";
+	ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal: " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+	EXPECT_EQ(WEXITSTATUS(status), 0) << Log();
+	EXPECT_TRUE(ProgramProcesses().empty());
+	EXPECT_TRUE(LanguageFilesLeft().empty());
+	EXPECT_EQ(rig.contactCount("bob"), 0);
+}
+
+} // namespace
