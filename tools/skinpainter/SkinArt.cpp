@@ -479,7 +479,8 @@ QImage TabImage(int which)
 		                     : on          ? kWhite
 		                     : s == Hover  ? QColor(0xE2, 0xE8, 0xF0)
 		                                   : SkinArt::muted();
-		const QPointF c(r.center().x(), r.center().y() - 1);
+		// The glyph stands left of the caption the program writes.
+		const QPointF c(r.left() + 24, r.center().y() - 1);
 		if (which == 0)
 			Person(p, c, 18, glyph);
 		else if (which == 1)
@@ -841,9 +842,8 @@ void SkinArt::paintControlLook(QPainter &p, const SkinControl &c, int state) con
 		Logo(p, r, state);
 	} else if (look == "menu") {
 		hoverBack(QColor(0x2A, 0x35, 0x48), QColor(0x0C, 0x10, 0x17));
-		p.setPen(Stroke(glyph, 1.7));
-		for (int i = -1; i <= 1; ++i)
-			p.drawLine(QPointF(mid.x() - 6, mid.y() + i * 4.5), QPointF(mid.x() + 6, mid.y() + i * 4.5));
+		// The caption ("Menu" in the chosen language) stands left of the arrow.
+		Chevron(p, QPointF(r.right() - 10, mid.y()), 10, glyph);
 	} else if (look == "min") {
 		hoverBack(QColor(0x2A, 0x35, 0x48), QColor(0x0C, 0x10, 0x17));
 		p.setPen(Stroke(glyph, 1.7));
