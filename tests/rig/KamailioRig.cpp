@@ -61,6 +61,8 @@ modparam("ctl", "binrpc", "unix:@RUN@/kamailio_ctl")
 modparam("usrloc", "db_mode", 0)
 # With GRUU the contacts lose their port; liblinphone and the proxy share 127.0.0.1.
 modparam("registrar", "gruu_enabled", 0)
+# Short registrations for the refresh tests (the default floor is 60 s).
+modparam("registrar", "min_expires", 10)
 modparam("htable", "htable", "users=>size=4;")
 modparam("rr", "enable_full_lr", 1)
 event_route[htable:mod-init] {
@@ -74,7 +76,7 @@ request_route {
   }
   if (is_method("CANCEL")) { if (t_check_trans()) t_relay(); exit; }
   t_check_trans();
-  if (is_method("REGISTER")) { route(AUTH); if (!save("location")) sl_reply_error(); exit; }
+  if (is_method("REGISTER")) { route(AUTH); if (!save("location")) sl_reply_error(); else xlog("L_NOTICE", "registration saved for $fU\n"); exit; }
   if (is_method("PUBLISH")) { sl_send_reply("501", "Not Implemented"); exit; }
   route(AUTH);
   remove_hf("Route");

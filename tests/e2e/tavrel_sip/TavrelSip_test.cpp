@@ -125,7 +125,7 @@ protected:
 	}
 
 	// alice on the SDK, registered through the rig.
-	bool signIn(const std::string &password = "alicepw", bool mwi = false)
+	bool signIn(const std::string &password = "alicepw", bool mwi = false, int expiry = 60)
 	{
 		int error = -1;
 		handle = Tavrel_initialize(&events, TAVREL_TRANSPORT_UDP, 0, "", 5, "Orvane test", 0, 0, &error);
@@ -136,7 +136,7 @@ protected:
 			return false;
 		if (mwi)
 			Tavrel_enableCheckMwi(handle, 1);
-		return Tavrel_registerServer(handle, 60, 0) == 0;
+		return Tavrel_registerServer(handle, expiry, 0) == 0;
 	}
 	bool registered()
 	{
@@ -207,6 +207,27 @@ TEST_F(TavrelSip, RegistersOnceAndReportsAWrongPassword)
 	EXPECT_TRUE(failed->code == 401 || failed->code == 403) << failed->code;
 	EXPECT_FALSE(failed->status.empty());
 	EXPECT_FALSE(events.waitType(TAVREL_REGISTER_SUCCESS, 0, 500ms));
+}
+
+TEST_F(TavrelSip, ARefreshedRegistrationReportsNoSecondSuccess)
+{
+	ASSERT_TRUE(signIn("alicepw", false, 10));
+	ASSERT_TRUE(events.waitType(TAVREL_REGISTER_SUCCESS)) << rig.log();
+	// The server saves the first registration and, some seconds before it runs out, its refresh.
+	auto saved = [this] {
+		const std::string log = rig.log();
+		int count = 0;
+		for (size_t at = log.find("registration saved for alice"); at != std::string::npos;
+			 at = log.find("registration saved for alice", at + 1))
+			++count;
+		return count;
+	};
+	const auto deadline = std::chrono::steady_clock::now() + 20s;
+	while (saved() < 2 && std::chrono::steady_clock::now() < deadline)
+		std::this_thread::sleep_for(100ms);
+	ASSERT_GE(saved(), 2) << rig.log();
+	EXPECT_FALSE(events.waitType(TAVREL_REGISTER_SUCCESS, 0, 500ms));
+	EXPECT_FALSE(events.waitType(TAVREL_REGISTER_FAILURE, 0, 0ms));
 }
 
 TEST_F(TavrelSip, OutgoingCallRingsIsAnsweredAndClosedByThePeer)

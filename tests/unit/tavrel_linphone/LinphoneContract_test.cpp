@@ -7,6 +7,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <filesystem>
+#include <sstream>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -274,3 +276,29 @@ TEST_F(LinphoneContract, DeviceNamesFitTheBufferAndVolumesAreClamped)
 }
 
 } // namespace
+
+TEST_F(LinphoneContract, SigningInAgainWritesEachLogLineOnce)
+{
+	const std::string folder = home.path("logs");
+	std::filesystem::create_directories(folder);
+	Receiver receiver;
+	for (int round = 0; round < 3; ++round) {
+		int error = -1;
+		TAVREL_HANDLE h = Tavrel_initialize(&receiver, 0, 3, folder.c_str(), 5, "Orvane test", 0, 0, &error);
+		ASSERT_NE(h, nullptr);
+		Tavrel_unInitialize(h);
+	}
+	std::istringstream log(ReadTestFile(folder + "/tavrel.log"));
+	std::string line, previous;
+	int lines = 0, repeated = 0;
+	while (std::getline(log, line)) {
+		++lines;
+		if (line == previous)
+			++repeated;
+		previous = line;
+	}
+	ASSERT_GT(lines, 20);
+	// A second file output writes every line twice in a row; some equal neighbours are real
+	// (about one in twenty here).
+	EXPECT_LT(repeated * 5, lines) << repeated << " of " << lines << " lines repeat the one before";
+}
