@@ -34,6 +34,8 @@ debug=2
 log_stderror=yes
 children=2
 listen=udp:127.0.0.1:5099
+# A second address on the loopback network, for clients whose server is not 127.0.0.1.
+listen=udp:127.0.0.5:5099
 auto_aliases=no
 dns=no
 rev_dns=no
@@ -69,8 +71,9 @@ event_route[htable:mod-init] {
 @USERS@}
 request_route {
   if (!mf_process_maxfwd_header("10")) { sl_send_reply("483", "Too Many Hops"); exit; }
+  xlog("L_NOTICE", "request $rm from $fU ua=[$ua] type=[$cT]\n");
   if (has_totag()) {
-    if (loose_route()) { if ($rd=="127.0.0.1" && ($rp==5060 || $rp==$Rp) && $rU!=$null) lookup("location"); t_relay(); exit; }
+    if (loose_route()) { if (($rd=="127.0.0.1" || $rd=="127.0.0.5") && ($rp==5060 || $rp==$Rp) && $rU!=$null) lookup("location"); t_relay(); exit; }
     if (is_method("ACK")) { if (t_check_trans()) t_relay(); exit; }
     sl_send_reply("404", "Not here"); exit;
   }
@@ -81,8 +84,8 @@ request_route {
   route(AUTH);
   remove_hf("Route");
   if (is_method("INVITE|SUBSCRIBE")) record_route();
-  # The local domain is 127.0.0.1 without a port, or with the proxy's own.
-  if ($rd=="127.0.0.1" && ($rp==5060 || $rp==$Rp)) { if (!lookup("location")) { sl_send_reply("404", "Not Found"); exit; } }
+  # The local domain is either address without a port, or with the proxy's own.
+  if (($rd=="127.0.0.1" || $rd=="127.0.0.5") && ($rp==5060 || $rp==$Rp)) { if (!lookup("location")) { sl_send_reply("404", "Not Found"); exit; } }
   if (!t_relay()) sl_reply_error();
   exit;
 }

@@ -30,6 +30,8 @@ public:
 
 	static constexpr int kPort = 5099;
 	static constexpr const char *kDomain = "127.0.0.1";
+	// The same server on a second loopback address (for clients that must not take the server for 127.0.0.1).
+	static constexpr const char *kSecondAddress = "127.0.0.5";
 	// Held (flock) while a rig runs, by any program on this machine.
 	static constexpr const char *kLockFile = "/tmp/orvane-sip-rig.lock";
 	// alice, bob, carol, dave (password <user>pw), the README's demo account demo/demo and its demo extension

@@ -69,6 +69,23 @@ bool WavFile::load(const std::string &path)
 	return false;
 }
 
+bool WavFile::loadRaw(const std::string &path, int rate)
+{
+	m_error.clear();
+	m_samples.clear();
+	m_rate = rate;
+	m_channels = 1;
+	std::ifstream in(path, std::ios::binary);
+	if (!in) {
+		m_error = "cannot open " + path;
+		return false;
+	}
+	const std::string d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+	for (size_t p = 0; p + 2 <= d.size(); p += 2)
+		m_samples.push_back(short(le16(d, p)));
+	return true;
+}
+
 double WavFile::toneShare(double hz, size_t start, size_t length) const
 {
 	if (!m_rate || start >= m_samples.size())

@@ -10,6 +10,8 @@ class WavFile
 public:
 	// False when the file is missing or not RIFF/WAVE 16-bit PCM; error() says why.
 	bool load(const std::string &path);
+	// Raw 16-bit little-endian mono PCM at the given rate (what a recorder writes while it runs).
+	bool loadRaw(const std::string &path, int rate);
 	const std::string &error() const { return m_error; }
 
 	int sampleRate() const { return m_rate; }

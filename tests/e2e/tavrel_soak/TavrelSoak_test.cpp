@@ -1,6 +1,7 @@
 // Many calls in a row through the SDK: nothing piles up, and nothing comes after un-initialising.
 #include "rig/KamailioRig.h"
 #include "rig/PeerClient.h"
+#include "rig/PulseRig.h"
 #include "support/TempHome.h"
 #include "tavrel/Tavrel.h"
 
@@ -76,6 +77,10 @@ constexpr int kCalls = 200;
 TEST(TavrelSoak, TwoHundredCallsInARowLeaveNothingBehind)
 {
 	TempHome home;
+	// Every call opens and closes the sound server's streams, as the program's do.
+	PulseRig pulse(1000);
+	ASSERT_TRUE(pulse.start()) << pulse.error();
+	pulse.useInThisProcess();
 	KamailioRig rig;
 	ASSERT_TRUE(rig.start()) << rig.error();
 	PeerClient bob("bob");
@@ -91,6 +96,10 @@ TEST(TavrelSoak, TwoHundredCallsInARowLeaveNothingBehind)
 	ASSERT_EQ(Tavrel_setUser(h, "alice", "Alice", "alice", "alicepw", "", 0, "", "127.0.0.1", KamailioRig::kPort, "",
 				  0, "", 0),
 		0);
+	ASSERT_EQ(Tavrel_setAudioDeviceId(h, 0, 0), 0);
+	char microphone[512] = {};
+	ASSERT_EQ(Tavrel_getRecordingDeviceName(h, 0, microphone, sizeof microphone), 0);
+	ASSERT_NE(std::string(microphone).find(PulseRig::kMicrophone), std::string::npos) << microphone;
 	ASSERT_EQ(Tavrel_registerServer(h, 60, 0), 0);
 	ASSERT_TRUE(events.waitFor(TAVREL_REGISTER_SUCCESS, 0, 10s));
 

@@ -620,6 +620,16 @@ bool PeerAgent::command(const std::string &line)
 		ok = needCall() && to && linphone_call_transfer_to(call, to) == 0;
 		if (to)
 			linphone_address_unref(to);
+	} else if (verb == "rtp-stats") {
+		// How much voice arrived: a side that sends no RTP shows here, whatever the call's state says.
+		ok = needCall();
+		if (ok) {
+			LinphoneCallStats *stats = linphone_call_get_audio_stats(call);
+			const rtp_stats_t *rtp = stats ? linphone_call_stats_get_rtp_stats(stats) : nullptr;
+			emit("rtp-stats received " + std::to_string(rtp ? rtp->packet_recv : 0));
+			if (stats)
+				linphone_call_stats_unref(stats);
+		}
 	} else if (verb == "dtmf") {
 		const std::string digits = firstWord(rest);
 		ok = needCall() && !digits.empty() && linphone_call_send_dtmfs(call, digits.c_str()) == 0;

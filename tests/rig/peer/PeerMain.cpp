@@ -8,9 +8,11 @@
 //   referred <uri> | transfer-state <State>
 //   dtmf <digit> | message <from-uri> <text> | message-state <State> | presence <uri> <status> <note>
 //   subscription-request <from-uri> | notify <event> <body> | tone <digit> | tone-done <digit> (demo) | pong
+//   rtp-stats received <packets>
 // Commands: register user password [display]; unregister; autoanswer on|off; ring-only; reject486;
 //   demo on|off (answer every call with the chime and each received digit with its DTMF tone);
-//   call uri; answer; hangup; hold; resume; transfer uri; dtmf digits; message uri text; subscribe uri;
+//   call uri; answer; hangup; hold; resume; transfer uri; dtmf digits; rtp-stats (of the current call);
+//   message uri text; subscribe uri;
 //   unsubscribe uri; accept-subscriptions on|off; publish online|busy|away|on-the-phone|offline [note]; ping; quit
 // Texts (display, message, note, body) escape backslash, CR and LF as \\, \r and \n.
 #include "PeerAgent.h"
@@ -91,6 +93,9 @@ int main(int argc, char **argv)
 	setenv("XDG_CONFIG_HOME", xdgConfig.c_str(), 1);
 	setenv("XDG_DATA_HOME", (options.runDir + "/xdg-data").c_str(), 1);
 	setenv("XDG_CACHE_HOME", (options.runDir + "/xdg-cache").c_str(), 1);
+	// The peer plays and records files only: it must not ring into, or take, a sound server a test gave the
+	// program under test.
+	setenv("PULSE_SERVER", ("unix:" + xdgRuntime + "/no-sound-server").c_str(), 1);
 
 	std::signal(SIGTERM, onSignal);
 	std::signal(SIGINT, onSignal);

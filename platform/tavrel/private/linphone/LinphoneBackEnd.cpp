@@ -1,5 +1,8 @@
 #include "LinphoneBackEnd.h"
 
+#include "LocalAddress.h"
+#include "SoundFallback.h"
+
 #include <linphone/core.h>
 #include <linphone/core_utils.h>
 #include <linphone/logging.h>
@@ -97,6 +100,9 @@ void subscribeReceived(LinphoneCore *core, LinphoneEvent *event, const char *nam
 }
 
 void noLog(const char *, BctbxLogLevel, const char *, va_list) {}
+
+// A line of the SDK layer's own in the stack's log.
+void logLine(BctbxLogLevel level, const std::string &line) { bctbx_log("tavrel", level, "%s", line.c_str()); }
 
 // The stack logs to the console until a handler is installed before the first core.
 void quietConsoleOnce()
@@ -200,7 +206,7 @@ std::string LinphoneBackEnd::Config() const
 	rc += "[rtp]\naudio_rtp_port=17000-17999\nvideo_rtp_port=27000-27999\n";
 	rc += "[video]\ncapture=0\ndisplay=0\nautomatically_initiate=0\nautomatically_accept=0\n";
 	rc += "[sound]\necho_cancellation=0\n";
-	rc += "[misc]\nstore_friends=0\nuser_agent_name=" + m_options.userAgent + "\nuser_agent_version=\n";
+	rc += "[misc]\nstore_friends=0\n";
 	rc += "[storage]\nuri=" + folder + "/linphone.db\ncall_logs_db_uri=null\nzrtp_secrets_db_uri=null\n";
 	return rc;
 }
@@ -245,10 +251,10 @@ bool LinphoneBackEnd::SetUpCore()
 	linphone_core_cbs_set_conference_state_changed(cbs, conferenceStateChanged);
 	linphone_core_add_callbacks(m_core, cbs);
 	linphone_core_cbs_unref(cbs);
-	// No sound card is needed: calls play silence and record what they receive into nothing.
-	linphone_core_set_use_files(m_core, TRUE);
-	linphone_core_set_play_file(m_core, nullptr);
-	linphone_core_set_record_file(m_core, nullptr);
+	// The program's own name in every request, in place of the stack's.
+	linphone_core_set_user_agent(m_core, m_options.userAgent.c_str(), nullptr);
+	// Plain MESSAGEs only: no delivery or display notifications, which plain peers refuse.
+	linphone_im_notif_policy_clear(linphone_core_get_im_notif_policy(m_core));
 	linphone_core_enable_video_capture(m_core, FALSE);
 	linphone_core_enable_video_display(m_core, FALSE);
 	linphone_core_set_max_calls(m_core, std::max(1, m_options.maxLines));
@@ -257,10 +263,43 @@ bool LinphoneBackEnd::SetUpCore()
 		m_core = nullptr;
 		return false;
 	}
+	UseSilenceWithoutMicrophone();
 	m_watched = linphone_core_create_friend_list(m_core);
 	linphone_friend_list_set_display_name(m_watched, "watched");
 	linphone_core_add_friend_list(m_core, m_watched);
 	return true;
+}
+
+void LinphoneBackEnd::UseSilenceWithoutMicrophone()
+{
+	std::vector<std::string> capture;
+	bctbx_list_t *list = linphone_core_get_sound_devices_list(m_core);
+	for (bctbx_list_t *it = list; it; it = bctbx_list_next(it)) {
+		const char *name = static_cast<const char *>(bctbx_list_get_data(it));
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+		if (linphone_core_sound_device_can_capture(m_core, name))
+#pragma GCC diagnostic pop
+			capture.push_back(text(name));
+	}
+	bctbx_list_free(list);
+	if (HasUsableCapture(capture)) {
+		logLine(BCTBX_LOG_MESSAGE, std::string("sound devices: capture ") +
+			text(linphone_core_get_capture_device(m_core)) + ", playback " +
+			text(linphone_core_get_playback_device(m_core)));
+		return;
+	}
+	const std::string silence = dataFolder() + "/silence.wav";
+	if (!WriteSilenceFile(silence)) {
+		logLine(BCTBX_LOG_ERROR, "no microphone, and " + silence + " cannot be written: calls will send no voice");
+		return;
+	}
+	// Without this a peer that hears nothing ends the call; nothing received can be played either.
+	logLine(BCTBX_LOG_WARNING, "no microphone: no sound server runs and ALSA knows no sound card; calls send "
+		"silence and play nothing");
+	linphone_core_set_use_files(m_core, TRUE);
+	linphone_core_set_play_file(m_core, silence.c_str());
+	linphone_core_set_record_file(m_core, nullptr);
 }
 
 void LinphoneBackEnd::TearDownCore()
@@ -374,15 +413,18 @@ int LinphoneBackEnd::SetUser(const std::string &user, const std::string &display
 	m_user = {user, displayName, authName, password, localIp, domain, proxy, stun, outbound, localPort, proxyPort,
 		stunPort, outboundPort, true};
 
-	// Bind where the server can reach us; a server on this machine needs nothing but the loopback address.
-	std::string bind = localIp;
-	if (bind.empty() && (proxy == "127.0.0.1" || proxy == "localhost"))
-		bind = "127.0.0.1";
+	// Bind SIP and RTP where the server reaches us: that address is the one our SDP must name.
+	const bool viaOutbound = !outbound.empty() && outboundPort > 0;
+	LocalAddress local{localIp, localIp.find(':') != std::string::npos};
+	if (local.address.empty())
+		local = LocalAddressFor(viaOutbound ? outbound : proxy, viaOutbound ? outboundPort : proxyPort);
+	if (local.address.empty())
+		logLine(BCTBX_LOG_ERROR, "no route to the SIP server " + proxy + ": the media address is left to the stack");
+	const std::string bind = local.address;
 	LinphoneConfig *config = linphone_core_get_config(m_core);
-	if (!bind.empty()) {
-		linphone_config_set_string(config, "sip", "bind_address", bind.c_str());
-		linphone_config_set_string(config, "rtp", "bind_address", bind.c_str());
-	}
+	linphone_core_enable_ipv6(m_core, local.ipv6);
+	linphone_config_set_string(config, "sip", "bind_address", bind.empty() ? nullptr : bind.c_str());
+	linphone_config_set_string(config, "rtp", "bind_address", bind.empty() ? nullptr : bind.c_str());
 	LinphoneTransports *transports = linphone_factory_create_transports(linphone_factory_get());
 	const int port = localPort > 0 ? localPort : LC_SIP_TRANSPORT_RANDOM;
 	const bool tcp = m_options.transport == TAVREL_TRANSPORT_TCP;
@@ -399,7 +441,7 @@ int LinphoneBackEnd::SetUser(const std::string &user, const std::string &display
 				: tls ? linphone_transports_get_tls_port(used) : linphone_transports_get_udp_port(used);
 	linphone_transports_unref(used);
 	const std::string host = domain.empty() ? proxy : domain;
-	std::string contact = "sip:" + user + "@" + (bind.empty() ? host : bind);
+	std::string contact = "sip:" + user + "@" + (bind.empty() ? host : local.ipv6 ? "[" + bind + "]" : bind);
 	linphone_core_set_primary_contact(m_core, contact.c_str());
 
 	linphone_core_clear_all_auth_info(m_core);
@@ -1483,8 +1525,11 @@ int LinphoneBackEnd::SetAudioDevices(int recordingIndex, int playoutIndex)
 	const auto capture = Devices(1), playback = Devices(0);
 	if (recordingIndex >= 0 && size_t(recordingIndex) < capture.size())
 		linphone_core_set_capture_device(m_core, capture[size_t(recordingIndex)].c_str());
-	if (playoutIndex >= 0 && size_t(playoutIndex) < playback.size())
+	if (playoutIndex >= 0 && size_t(playoutIndex) < playback.size()) {
+		// Calls ring where they are heard.
 		linphone_core_set_playback_device(m_core, playback[size_t(playoutIndex)].c_str());
+		linphone_core_set_ringer_device(m_core, playback[size_t(playoutIndex)].c_str());
+	}
 	return 0;
 }
 

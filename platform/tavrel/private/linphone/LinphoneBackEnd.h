@@ -141,6 +141,8 @@ private:
 
 	bool SetUpCore();
 	void TearDownCore();
+	// With no microphone the stack could open, calls play a file of silence (see SoundFallback.h).
+	void UseSilenceWithoutMicrophone();
 	void Tick();
 	void Raise(TavrelEventFields fields);
 	void RaiseFor(Session &s, TavrelEventFields fields);

@@ -1,0 +1,4 @@
+# Voice through the program's own sound devices (a private sound server) against a peer at the rig.
+list(APPEND TEST_LINK orvane_sip_rig orvane_tavrel_linphone orvane_skin_resources orvane_language_resources)
+set(TEST_TIMEOUT 180)
+set(TEST_PROPERTIES RESOURCE_LOCK sip_rig)

@@ -1,0 +1,131 @@
+#include "rig/PulseRig.h"
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace
+{
+
+std::string programPath(const char *name)
+{
+	for (const char *dir : {"/usr/bin", "/usr/local/bin"}) {
+		const std::string path = std::string(dir) + "/" + name;
+		if (access(path.c_str(), X_OK) == 0)
+			return path;
+	}
+	return std::string("/usr/bin/") + name;
+}
+
+bool accepts(const std::string &socketPath)
+{
+	const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+	if (fd < 0)
+		return false;
+	sockaddr_un address{};
+	address.sun_family = AF_UNIX;
+	std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+	const bool ok = connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+	close(fd);
+	return ok;
+}
+
+std::string readFile(const std::string &path)
+{
+	std::ifstream in(path);
+	std::ostringstream s;
+	s << in.rdbuf();
+	return s.str();
+}
+
+} // namespace
+
+PulseRig::PulseRig(double microphoneHz)
+    : m_folder(std::make_unique<RunFolder>("orvane-pulse")), m_microphoneHz(microphoneHz)
+{
+}
+
+PulseRig::~PulseRig()
+{
+	stop();
+}
+
+std::string PulseRig::server() const
+{
+	return "unix:" + m_folder->file("pulse/native");
+}
+
+bool PulseRig::start(std::chrono::milliseconds timeout)
+{
+	m_error.clear();
+	if (m_daemon.running())
+		return true;
+	mkdir(m_folder->file("pulse").c_str(), 0700);
+	std::ostringstream script;
+	script << "load-module module-native-protocol-unix auth-anonymous=1 socket=" << m_folder->file("pulse/native")
+	       << "\n"
+	       << "load-module module-null-sink sink_name=speaker sink_properties=device.description=" << kSpeaker << "\n"
+	       << "load-module module-sine-source source_name=mic rate=48000 frequency=" << int(m_microphoneHz)
+	       << " source_properties=device.description=" << kMicrophone << "\n"
+	       << "set-default-sink speaker\nset-default-source mic\n";
+	std::ofstream(m_folder->file("pa.pa"), std::ios::trunc) << script.str();
+	const std::string &home = m_folder->path();
+	// Its own home and runtime folders: it runs as root here and must not meet a session's server or D-Bus.
+	if (!m_daemon.start({programPath("pulseaudio"), "-n", "-F", m_folder->file("pa.pa"), "--daemonize=no",
+	                     "--exit-idle-time=-1", "--disallow-exit", "--use-pid-file=no", "--log-target=stderr"},
+	                    {"HOME=" + home, "XDG_RUNTIME_DIR=" + home, "XDG_CONFIG_HOME=" + home + "/config"},
+	                    "", m_folder->file("pulseaudio.log"))) {
+		m_error = "cannot start pulseaudio";
+		return false;
+	}
+	const auto deadline = std::chrono::steady_clock::now() + timeout;
+	while (std::chrono::steady_clock::now() < deadline) {
+		if (!m_daemon.running()) {
+			m_error = "pulseaudio exited at start:\n" + readFile(m_folder->file("pulseaudio.log"));
+			return false;
+		}
+		if (accepts(m_folder->file("pulse/native")))
+			return true;
+		std::this_thread::sleep_for(std::chrono::milliseconds(20)); // the socket appears once the modules loaded
+	}
+	m_error = "pulseaudio did not accept clients in time:\n" + readFile(m_folder->file("pulseaudio.log"));
+	stop();
+	return false;
+}
+
+void PulseRig::stop()
+{
+	m_recorder.stop();
+	m_daemon.stop();
+}
+
+void PulseRig::useInThisProcess() const
+{
+	setenv("PULSE_SERVER", server().c_str(), 1);
+}
+
+bool PulseRig::startHearing()
+{
+	m_recorder.stop();
+	return m_recorder.start({programPath("parec"), "-s", server(), "-d", "speaker.monitor", "--raw",
+	                         "--format=s16le", "--rate=" + std::to_string(kHearingRate), "--channels=1",
+	                         "--latency-msec=20"},
+	                        {"HOME=" + m_folder->path()}, m_folder->file("heard.raw"), m_folder->file("parec.log"));
+}
+
+bool PulseRig::heard(WavFile &out) const
+{
+	return out.loadRaw(m_folder->file("heard.raw"), kHearingRate);
+}
+
+void PulseRig::stopHearing()
+{
+	m_recorder.stop();
+}

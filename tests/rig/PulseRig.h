@@ -1,0 +1,49 @@
+// A private PulseAudio server for end-to-end tests, run from its own folder (it never touches a user's sound
+// server): a null sink "speaker" whose monitor holds what was played into it, and a sine source "mic" that
+// gives whatever records from it a steady tone. A program pointed at it (PULSE_SERVER) lists them as its
+// devices "Test-Speaker" and "Test-Microphone".
+#pragma once
+
+#include "rig/ChildProcess.h"
+#include "rig/RunFolder.h"
+#include "rig/WavFile.h"
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+class PulseRig
+{
+public:
+	static constexpr const char *kSpeaker = "Test-Speaker";
+	static constexpr const char *kMicrophone = "Test-Microphone";
+	static constexpr int kHearingRate = 16000;
+
+	explicit PulseRig(double microphoneHz);
+	~PulseRig(); // stops it
+	PulseRig(const PulseRig &) = delete;
+	PulseRig &operator=(const PulseRig &) = delete;
+
+	// Starts the server and returns once it accepts clients.
+	bool start(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+	void stop();
+	const std::string &error() const { return m_error; }
+	double microphoneHz() const { return m_microphoneHz; }
+	// "unix:<folder>/pulse/native"
+	std::string server() const;
+	// Points this process's sound library at the server: every sound client made from now on uses it.
+	void useInThisProcess() const;
+
+	// Records the speaker's monitor from now on, replacing what an earlier recording held.
+	bool startHearing();
+	// What the speaker played since startHearing, as kHearingRate mono samples.
+	bool heard(WavFile &out) const;
+	void stopHearing();
+
+private:
+	std::unique_ptr<RunFolder> m_folder;
+	double m_microphoneHz;
+	ChildProcess m_daemon;
+	ChildProcess m_recorder;
+	std::string m_error;
+};
