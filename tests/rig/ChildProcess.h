@@ -18,8 +18,8 @@ public:
 
 	// argv[0] is a path; env entries (NAME=value) are added to the test's environment; stdout and stderr go to
 	// their files (/dev/null when empty). False when the program could not be started.
-	bool start(const std::vector<std::string> &argv, const std::vector<std::string> &env,
-	           const std::string &outputFile, const std::string &errorFile);
+	bool start(const std::vector<std::string> &argv, const std::vector<std::string> &env, const std::string &outputFile,
+	           const std::string &errorFile);
 	// SIGTERM, then SIGKILL to the group once the timeout has run; returns once the process is reaped.
 	void stop(std::chrono::milliseconds timeout = std::chrono::seconds(3));
 	// Whether it still runs (reaps it when it ended).

@@ -80,8 +80,8 @@ bool PulseRig::start(std::chrono::milliseconds timeout)
 	// Its own home and runtime folders: it runs as root here and must not meet a session's server or D-Bus.
 	if (!m_daemon.start({programPath("pulseaudio"), "-n", "-F", m_folder->file("pa.pa"), "--daemonize=no",
 	                     "--exit-idle-time=-1", "--disallow-exit", "--use-pid-file=no", "--log-target=stderr"},
-	                    {"HOME=" + home, "XDG_RUNTIME_DIR=" + home, "XDG_CONFIG_HOME=" + home + "/config"},
-	                    "", m_folder->file("pulseaudio.log"))) {
+	                    {"HOME=" + home, "XDG_RUNTIME_DIR=" + home, "XDG_CONFIG_HOME=" + home + "/config"}, "",
+	                    m_folder->file("pulseaudio.log"))) {
 		m_error = "cannot start pulseaudio";
 		return false;
 	}
@@ -114,9 +114,8 @@ void PulseRig::useInThisProcess() const
 bool PulseRig::startHearing()
 {
 	m_recorder.stop();
-	return m_recorder.start({programPath("parec"), "-s", server(), "-d", "speaker.monitor", "--raw",
-	                         "--format=s16le", "--rate=" + std::to_string(kHearingRate), "--channels=1",
-	                         "--latency-msec=20"},
+	return m_recorder.start({programPath("parec"), "-s", server(), "-d", "speaker.monitor", "--raw", "--format=s16le",
+	                         "--rate=" + std::to_string(kHearingRate), "--channels=1", "--latency-msec=20"},
 	                        {"HOME=" + m_folder->path()}, m_folder->file("heard.raw"), m_folder->file("parec.log"));
 }
 

@@ -32,7 +32,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 using W = CCallPhonesWnd;
 
@@ -55,7 +56,10 @@ UserInfo Account(const std::string &user, const std::string &server)
 	return account;
 }
 
-bool HasTone(const WavFile &wav, double hz) { return wav.hasTones({hz}, kToneShare, 0.1); }
+bool HasTone(const WavFile &wav, double hz)
+{
+	return wav.hasTones({hz}, kToneShare, 0.1);
+}
 
 class VoiceRig : public ::testing::Test
 {
@@ -66,7 +70,7 @@ protected:
 		app.ExtractSkinFiles();
 		app.DeleteLanguageFiles();
 		ASSERT_EQ(LibUIDK::LoadSkinFile(CBrindleApp::GetAppDirectory() + L"Skins/Orvane/the.xui", 1),
-			LibUIDK::SKIN_LOADED);
+		          LibUIDK::SKIN_LOADED);
 		ASSERT_TRUE(LoadLanguageStrings(CString(ORVANE_SOURCE_DIR "/resources/language/SP_ENG.ini")));
 		s_pulse = new PulseRig(kMicrophoneHz);
 		ASSERT_TRUE(s_pulse->start()) << s_pulse->error();
@@ -108,7 +112,8 @@ protected:
 	{
 		theUser() = Account("alice", server);
 		m_frame = std::make_unique<CMainFrame>();
-		ASSERT_TRUE(m_frame->CreateTopLevel(128, WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX, nullptr, 1, 1));
+		ASSERT_TRUE(
+		    m_frame->CreateTopLevel(128, WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX, nullptr, 1, 1));
 		m_frame->ShowWindow(SW_SHOW);
 		ASSERT_TRUE(WaitUntil([&] { return m_frame->IsRegistered() != 0; }, kWaitMs)) << m_rig.log();
 		m_lines = m_frame->GetCallPhonesWnd();
@@ -122,31 +127,34 @@ protected:
 		m_lines->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(button->m_hWnd));
 	}
 
-	bool BobSaw(const std::string &pattern) { return WaitUntil([&] { return m_bob->seen(pattern); }, kWaitMs); }
+	bool BobSaw(const std::string &pattern)
+	{
+		return WaitUntil([&] { return m_bob->seen(pattern); }, kWaitMs);
+	}
 
 	// The line's call timer ("hh:mm:ss" at the end of its time text) has reached seconds.
 	bool CallLastsAtLeast(int line, int seconds, int timeoutMs)
 	{
 		return WaitUntil(
-			[&] {
-				static const std::regex clock("([0-9]+):([0-9]{2}):([0-9]{2})$");
-				std::smatch m;
-				const std::string text = Utf8FromCString(m_lines->GetSession(line).GetTimeText());
-				return std::regex_search(text, m, clock) &&
-					std::stoi(m[1]) * 3600 + std::stoi(m[2]) * 60 + std::stoi(m[3]) >= seconds;
-			},
-			timeoutMs);
+		    [&] {
+			    static const std::regex clock("([0-9]+):([0-9]{2}):([0-9]{2})$");
+			    std::smatch m;
+			    const std::string text = Utf8FromCString(m_lines->GetSession(line).GetTimeText());
+			    return std::regex_search(text, m, clock) &&
+			           std::stoi(m[1]) * 3600 + std::stoi(m[2]) * 60 + std::stoi(m[3]) >= seconds;
+		    },
+		    timeoutMs);
 	}
 
 	// The program's speaker has played both notes of the peer's chime since hearing started.
 	bool SpeakerPlaysTheChime()
 	{
 		return WaitUntil(
-			[&] {
-				WavFile heard;
-				return s_pulse->heard(heard) && HasTone(heard, kChimeHz[0]) && HasTone(heard, kChimeHz[1]);
-			},
-			kWaitMs);
+		    [&] {
+			    WavFile heard;
+			    return s_pulse->heard(heard) && HasTone(heard, kChimeHz[0]) && HasTone(heard, kChimeHz[1]);
+		    },
+		    kWaitMs);
 	}
 
 	// Once bob's call has ended (its recording is closed then): bob heard the program's microphone.
@@ -157,8 +165,8 @@ protected:
 		if (!WaitUntil([&] { return heard.load(path) && heard.seconds() > 0.5; }, kWaitMs))
 			return ::testing::AssertionFailure() << "bob recorded nothing: " << heard.error();
 		if (!HasTone(heard, kMicrophoneHz))
-			return ::testing::AssertionFailure() << "no " << kMicrophoneHz << " Hz in " << heard.seconds()
-												 << " s of bob's recording";
+			return ::testing::AssertionFailure()
+			       << "no " << kMicrophoneHz << " Hz in " << heard.seconds() << " s of bob's recording";
 		return ::testing::AssertionSuccess();
 	}
 
@@ -249,8 +257,8 @@ TEST_F(VoiceRig, IncomingCallCarriesVoiceBothWays)
 	ASSERT_TRUE(BobSaw("^call-state StreamsRunning$")) << m_bob->transcript();
 	ASSERT_TRUE(s_pulse->startHearing());
 	EXPECT_TRUE(SpeakerPlaysTheChime()) << "the program's speaker never played the peer's chime";
-	ASSERT_TRUE(CallLastsAtLeast(1, 2, kWaitMs))
-		<< Utf8FromCString(m_lines->GetSession(1).GetTimeText()) << "\n" << m_bob->transcript();
+	ASSERT_TRUE(CallLastsAtLeast(1, 2, kWaitMs)) << Utf8FromCString(m_lines->GetSession(1).GetTimeText()) << "\n"
+	                                             << m_bob->transcript();
 
 	Click(W::IDC_BTN_HANGUP);
 	ASSERT_TRUE(BobSaw("^call-state (End|Released)")) << m_bob->transcript();
@@ -307,8 +315,8 @@ TEST_F(VoiceRig, AReceivedMessageIsAnsweredWithNoDeliveryNotification)
 	// A notification would leave at once; the program's own message after it marks the end of what to look at.
 	const std::string marker = "marker";
 	ASSERT_EQ(Tavrel_sendOutOfDialogMessage(m_frame->GetSdkHandle(), "sip:bob@127.0.0.1", "text", "plain",
-				  marker.c_str(), int(marker.size())),
-		0);
+	                                        marker.c_str(), int(marker.size())),
+	          0);
 	ASSERT_TRUE(BobSaw("^message sip:alice@127.0.0.1 " + marker)) << m_bob->transcript();
 	const auto messages = RequestsFrom("alice", "MESSAGE");
 	ASSERT_FALSE(messages.empty()) << m_rig.log();

@@ -11,7 +11,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 bool MachineHasIpv6Loopback()
 {
@@ -32,10 +33,10 @@ TEST(LocalAddress, TheAddressFromWhichTheServerIsReached)
 		const char *server;
 		const char *expected; // "" = no route
 	} cases[] = {
-		{"127.0.0.1", "127.0.0.1"},
-		{"127.0.0.5", "127.0.0.1"}, // the rest of the loopback network is reached from its first address
-		{"localhost", "127.0.0.1"},
-		{"", ""},
+	    {"127.0.0.1", "127.0.0.1"},
+	    {"127.0.0.5", "127.0.0.1"}, // the rest of the loopback network is reached from its first address
+	    {"localhost", "127.0.0.1"},
+	    {"", ""},
 	};
 	for (const Case &c : cases) {
 		const LocalAddress local = LocalAddressFor(c.server, 5099);
@@ -66,11 +67,11 @@ TEST(SoundFallback, OnlyADeviceThatCanRecordCounts)
 		std::string cardsFile;
 		bool usable;
 	} cases[] = {
-		{{"PulseAudio Unknown: Test-Microphone", "ALSA Unknown: default"}, noCards, true},
-		{{"ALSA Unknown: default"}, noCards, false},  // listed, but there is nothing behind it
-		{{"ALSA Unknown: default"}, home.path("missing"), false},
-		{{"ALSA Unknown: default"}, oneCard, true},
-		{{}, oneCard, false},
+	    {{"PulseAudio Unknown: Test-Microphone", "ALSA Unknown: default"}, noCards, true},
+	    {{"ALSA Unknown: default"}, noCards, false}, // listed, but there is nothing behind it
+	    {{"ALSA Unknown: default"}, home.path("missing"), false},
+	    {{"ALSA Unknown: default"}, oneCard, true},
+	    {{}, oneCard, false},
 	};
 	for (const Case &c : cases)
 		EXPECT_EQ(HasUsableCapture(c.capture, c.cardsFile), c.usable) << c.capture.size() << " " << c.cardsFile;

@@ -7,7 +7,8 @@
 
 #include <cstring>
 
-namespace {
+namespace
+{
 
 LocalAddress RouteSource(const addrinfo &server)
 {
@@ -19,10 +20,10 @@ LocalAddress RouteSource(const addrinfo &server)
 	socklen_t length = sizeof local;
 	char text[INET6_ADDRSTRLEN] = {};
 	if (::connect(fd, server.ai_addr, server.ai_addrlen) == 0 &&
-		::getsockname(fd, reinterpret_cast<sockaddr *>(&local), &length) == 0) {
+	    ::getsockname(fd, reinterpret_cast<sockaddr *>(&local), &length) == 0) {
 		const void *raw = local.ss_family == AF_INET6
-			? static_cast<const void *>(&reinterpret_cast<const sockaddr_in6 &>(local).sin6_addr)
-			: static_cast<const void *>(&reinterpret_cast<const sockaddr_in &>(local).sin_addr);
+		                      ? static_cast<const void *>(&reinterpret_cast<const sockaddr_in6 &>(local).sin6_addr)
+		                      : static_cast<const void *>(&reinterpret_cast<const sockaddr_in &>(local).sin_addr);
 		if (::inet_ntop(local.ss_family, raw, text, sizeof text)) {
 			out.address = text;
 			out.ipv6 = local.ss_family == AF_INET6;
