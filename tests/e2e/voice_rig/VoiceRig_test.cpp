@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -228,6 +229,9 @@ TEST_F(VoiceRig, TheSoundServersDevicesComeFirstInTheLists)
 	ASSERT_FALSE(microphones.empty());
 	EXPECT_NE(speakers[0].find(PulseRig::kSpeaker), std::string::npos) << speakers[0];
 	EXPECT_NE(microphones[0].find(PulseRig::kMicrophone), std::string::npos) << microphones[0];
+	for (const auto &[kind, names] : {std::pair{"speaker", speakers}, std::pair{"microphone", microphones}})
+		for (const std::string &name : names)
+			std::printf("%s device: %s\n", kind, name.c_str());
 }
 
 TEST_F(VoiceRig, OutgoingCallCarriesVoiceBothWaysPastTheNoRtpTimeout)
