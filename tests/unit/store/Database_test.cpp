@@ -5,7 +5,6 @@
 
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -91,8 +90,7 @@ TEST_P(VersionRule, DropsOutdatedTablesAndASecondStartWritesNothing)
 	};
 	for (const auto &[table, query] : oldRows) {
 		if (keptAside && table != "User") {
-			const std::string aside =
-			    std::regex_replace(query, std::regex("from " + table + "$"), "from " + table + "_kept");
+			const std::string aside = query + "_kept"; // each query ends with its table's name
 			EXPECT_EQ(rows(aside), std::vector<std::string>{oldValues.at(table)}) << aside;
 		}
 		const auto found = rows(query);
