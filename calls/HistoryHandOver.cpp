@@ -1,11 +1,32 @@
 #include "calls/HistoryHandOver.h"
 
 #include "core/ProgramObjects.h"
+#include "core/StoreWarning.h"
 #include "core/TavSQL.h"
 
-void StoreHistoryRow(const std::string &text, const std::string &caption, int callType)
+namespace
 {
-	const std::string sql = SqlFormat("insert into History (History, Number, CallType) values (%Q, %Q, %d)",
-		text.c_str(), caption.c_str(), callType);
-	theDatabase().Exec(sql);
+
+// Calls that start in the same second with the same duration have the same text; each further one gets one
+// more trailing blank, which reads the same (time, four blanks, duration) and keeps every key distinct.
+constexpr int MaxSameSecondRows = 64;
+
+} // namespace
+
+bool StoreHistoryRow(const std::string &text, const std::string &caption, int callType)
+{
+	TavSQL &db = theDatabase();
+	std::string key = text;
+	std::string error;
+	for (int attempt = 0; attempt < MaxSameSecondRows; ++attempt, key += ' ') {
+		const std::string sql = SqlFormat("insert into History (History, Number, CallType) values (%Q, %Q, %d)",
+		                                  key.c_str(), caption.c_str(), callType);
+		error.clear();
+		if (db.Exec(sql, nullptr, nullptr, error))
+			return true;
+		if (!db.LastFailureWasConstraint())
+			break;
+	}
+	ReportStoreCannotWrite(error.empty() ? std::string("the history row was refused") : error);
+	return false;
 }

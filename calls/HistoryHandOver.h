@@ -5,6 +5,7 @@
 #include <string>
 
 // text: start time, four blanks and duration (the row's key); caption: the number, or the contact's name,
-// " | " and the number; both in ANSI. A row whose key is stored already is refused by the table, as it is
-// when the history window inserts it.
-void StoreHistoryRow(const std::string &text, const std::string &caption, int callType);
+// " | " and the number; both in ANSI. A key stored already (another call of the same second) is made unique
+// with trailing blanks. A row the database does not take is reported once per run (ReportStoreCannotWrite);
+// false then.
+bool StoreHistoryRow(const std::string &text, const std::string &caption, int callType);

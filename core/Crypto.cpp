@@ -4,6 +4,8 @@
 #include "win/Files.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/random.h>
@@ -14,16 +16,73 @@
 namespace {
 
 std::mutex keyLock;
+// The key last read, valid while the same file is at the same path.
 std::string cachedPath;
+dev_t cachedDevice = 0;
+ino_t cachedInode = 0;
 DesKey cachedKey{};
+std::string keyProblem;
 
-bool readKey(const std::string &path, DesKey &key)
+constexpr size_t CheckBytes = 4;
+constexpr size_t CheckDigits = CheckBytes * 2;
+
+std::string describeProblem(const std::string &path, const std::string &what)
 {
-	std::string contents;
-	if (!ReadWholeFile(path, contents) || contents.size() != key.size())
+	return "The password key file " + path + " " + what +
+	       ". Stored passwords cannot be read or saved with it. Restore the file from a backup, or move it "
+	       "away and start the program again to make a new key (stored passwords are then cleared and asked for "
+	       "once).";
+}
+
+// Reads the key through a descriptor that never follows a link, after making it private when others may read
+// it: a key others could read would let them read every stored password.
+bool readKey(const std::string &path, DesKey &key, std::string &problem)
+{
+	const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+	if (fd < 0) {
+		problem = describeProblem(path, std::string("cannot be opened (") + std::strerror(errno) + ")");
 		return false;
-	std::copy(contents.begin(), contents.end(), key.begin());
-	return true;
+	}
+	struct stat info {
+	};
+	bool ok = fstat(fd, &info) == 0;
+	if (ok && !S_ISREG(info.st_mode)) {
+		problem = describeProblem(path, "is not a file");
+		ok = false;
+	}
+	std::string contents;
+	if (ok) {
+		char buffer[64];
+		ssize_t n;
+		while ((n = read(fd, buffer, sizeof buffer)) != 0) {
+			if (n < 0 && errno == EINTR)
+				continue;
+			if (n < 0) {
+				problem = describeProblem(path, std::string("cannot be read (") + std::strerror(errno) + ")");
+				ok = false;
+				break;
+			}
+			contents.append(buffer, size_t(n));
+		}
+	}
+	if (ok && contents.size() != key.size()) {
+		problem = describeProblem(path, "holds " + std::to_string(contents.size()) + " bytes instead of " +
+		                                    std::to_string(key.size()));
+		ok = false;
+	}
+	if (ok && (info.st_mode & 077) != 0) {
+		if (fchmod(fd, 0600) == 0) {
+			std::fprintf(stderr, "Orvane: %s was readable by other users; its mode is now 0600.\n", path.c_str());
+		} else {
+			problem = describeProblem(path, std::string("is readable by other users and cannot be made private (") +
+			                                    std::strerror(errno) + ")");
+			ok = false;
+		}
+	}
+	close(fd);
+	if (ok)
+		std::copy(contents.begin(), contents.end(), key.begin());
+	return ok;
 }
 
 bool randomBytes(std::uint8_t *out, size_t count)
@@ -40,18 +99,32 @@ bool randomBytes(std::uint8_t *out, size_t count)
 	return true;
 }
 
+// Every missing folder of path, private to the user.
+void makeFolders(const std::string &path)
+{
+	for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+		mkdir(path.substr(0, slash).c_str(), 0700);
+		if (slash == std::string::npos)
+			break;
+	}
+}
+
 // Writes a new key to a private temporary file and links it into place, so two instances starting together
 // end up with the same key: the loser of the race reads the winner's file.
-bool createKey(const std::string &folder, const std::string &path, DesKey &key)
+bool createKey(const std::string &folder, const std::string &path, DesKey &key, bool &created, std::string &problem)
 {
-	mkdir(folder.c_str(), 0700);
+	makeFolders(folder);
 	DesKey fresh{};
-	if (!randomBytes(fresh.data(), fresh.size()))
+	if (!randomBytes(fresh.data(), fresh.size())) {
+		problem = describeProblem(path, "cannot be made (no random bytes)");
 		return false;
+	}
 	std::string temporary = path + ".XXXXXX";
 	const int fd = mkstemp(temporary.data());
-	if (fd < 0)
+	if (fd < 0) {
+		problem = describeProblem(path, std::string("cannot be made (") + std::strerror(errno) + ")");
 		return false;
+	}
 	bool ok = fchmod(fd, 0600) == 0 && write(fd, fresh.data(), fresh.size()) == ssize_t(fresh.size()) && fsync(fd) == 0;
 	ok = close(fd) == 0 && ok;
 	const bool linked = ok && link(temporary.c_str(), path.c_str()) == 0;
@@ -59,35 +132,123 @@ bool createKey(const std::string &folder, const std::string &path, DesKey &key)
 	unlink(temporary.c_str());
 	if (linked) {
 		key = fresh;
+		created = true;
 		return true;
 	}
-	return ok && linkError == EEXIST && readKey(path, key);
+	if (ok && linkError == EEXIST)
+		return readKey(path, key, problem);
+	problem = describeProblem(path, std::string("cannot be made (") + std::strerror(linkError) + ")");
+	return false;
+}
+
+// The check of a cipher text: a CBC-MAC under a key derived from the password key, over the block count and
+// the cipher blocks, cut to its first bytes. It tells text enciphered under this key from anything else.
+void checkValue(const DesKey &key, const std::uint8_t *cipher, size_t length, std::uint8_t out[CheckBytes])
+{
+	DesKey macKey = key;
+	for (std::uint8_t &byte : macKey)
+		byte ^= 0x5C;
+	const Des des(macKey);
+	std::uint8_t state[8] = {};
+	const std::uint64_t blocks = length / 8;
+	for (int i = 0; i < 8; ++i)
+		state[i] = std::uint8_t(blocks >> (56 - 8 * i));
+	auto step = [&] {
+		std::uint8_t next[8];
+		long produced = 0;
+		des.Encrypt(state, 8, next, produced);
+		std::memcpy(state, next, 8);
+	};
+	step();
+	for (size_t at = 0; at < length; at += 8) {
+		for (int i = 0; i < 8; ++i)
+			state[i] ^= cipher[at + size_t(i)];
+		step();
+	}
+	std::memcpy(out, state, CheckBytes);
+}
+
+bool allHex(const std::string &text)
+{
+	return text.find_first_not_of("0123456789ABCDEFabcdef") == std::string::npos;
+}
+
+// Deciphered bytes a password stored without a check can be: UTF-8 text without control characters, then only
+// the zero padding. Anything else came from another key.
+bool looksLikeText(const std::uint8_t *bytes, size_t count, size_t length)
+{
+	for (size_t i = length; i < count; ++i)
+		if (bytes[i] != 0)
+			return false;
+	for (size_t i = 0; i < length;) {
+		const std::uint8_t lead = bytes[i];
+		if (lead < 0x20 || lead == 0x7F)
+			return false;
+		size_t follow = 0;
+		if (lead >= 0x80) {
+			if (lead >= 0xC2 && lead <= 0xDF)
+				follow = 1;
+			else if (lead >= 0xE0 && lead <= 0xEF)
+				follow = 2;
+			else if (lead >= 0xF0 && lead <= 0xF4)
+				follow = 3;
+			else
+				return false;
+		}
+		if (i + follow >= length && follow > 0)
+			return false;
+		for (size_t k = 1; k <= follow; ++k)
+			if ((bytes[i + k] & 0xC0) != 0x80)
+				return false;
+		i += follow + 1;
+	}
+	return true;
 }
 
 } // namespace
 
 std::string Crypto::KeyFilePath() { return UserConfigFolder() + "/Orvane/password.key"; }
 
-bool Crypto::InstallationKey(DesKey &key)
+std::string Crypto::KeyFileProblem()
+{
+	std::lock_guard lock(keyLock);
+	return keyProblem;
+}
+
+bool Crypto::InstallationKey(DesKey &key, bool *created)
 {
 	const std::string path = KeyFilePath();
+	bool made = false;
+	if (created)
+		*created = false;
 	std::lock_guard lock(keyLock);
-	if (path == cachedPath) {
+	struct stat info {
+	};
+	const bool exists = lstat(path.c_str(), &info) == 0;
+	if (exists && path == cachedPath && info.st_dev == cachedDevice && info.st_ino == cachedInode) {
 		key = cachedKey;
 		return true;
 	}
-	struct stat info {};
+	std::string problem;
 	bool ok;
-	if (lstat(path.c_str(), &info) == 0)
-		ok = readKey(path, key);
-	else if (errno == ENOENT)
-		ok = createKey(UserConfigFolder() + "/Orvane", path, key);
-	else
+	if (exists) {
+		ok = readKey(path, key, problem);
+	} else if (errno == ENOENT) {
+		ok = createKey(UserConfigFolder() + "/Orvane", path, key, made, problem);
+	} else {
+		problem = describeProblem(path, std::string("cannot be looked at (") + std::strerror(errno) + ")");
 		ok = false;
-	if (ok) {
+	}
+	keyProblem = problem;
+	cachedPath.clear();
+	if (ok && lstat(path.c_str(), &info) == 0) {
 		cachedPath = path;
+		cachedDevice = info.st_dev;
+		cachedInode = info.st_ino;
 		cachedKey = key;
 	}
+	if (created)
+		*created = made;
 	return ok;
 }
 
@@ -98,23 +259,49 @@ bool Crypto::Encrypt(const std::string &plain, std::string &hex)
 	DesKey key;
 	if (!InstallationKey(key))
 		return false;
+	if (plain.empty()) {
+		hex.clear();
+		return true;
+	}
 	std::vector<std::uint8_t> cipher(BufferSize + 8, 0);
 	long produced = 0;
 	Des(key).Encrypt(reinterpret_cast<const std::uint8_t *>(plain.data()), long(plain.size()), cipher.data(), produced);
-	hex = TavUtility().BytesToHex(cipher.data(), size_t(produced));
+	std::uint8_t check[CheckBytes];
+	checkValue(key, cipher.data(), size_t(produced), check);
+	TavUtility utility;
+	hex = utility.BytesToHex(cipher.data(), size_t(produced)) + utility.BytesToHex(check, CheckBytes);
 	return true;
 }
 
 bool Crypto::Decrypt(const std::string &hex, std::string &plain)
 {
-	if (hex.size() / 2 > BufferSize)
+	const bool checked = hex.size() % 16 == CheckDigits && hex.size() > CheckDigits;
+	if ((checked ? hex.size() - CheckDigits : hex.size()) / 2 > BufferSize)
 		return false;
 	DesKey key;
 	if (!InstallationKey(key))
 		return false;
+	if (!allHex(hex))
+		return false;
+	const std::string cipherHex = checked ? hex.substr(0, hex.size() - CheckDigits) : hex;
+	TavUtility utility;
 	std::vector<std::uint8_t> bytes(BufferSize, 0);
 	size_t count = bytes.size();
-	TavUtility().HexToBytes(hex, bytes.data(), count);
+	utility.HexToBytes(cipherHex, bytes.data(), count);
+	if (count % 8 != 0 || count == 0) {
+		// Nothing whole to decipher: no text at all.
+		plain.clear();
+		return true;
+	}
+	if (checked) {
+		std::uint8_t stored[CheckBytes] = {};
+		size_t storedCount = CheckBytes;
+		utility.HexToBytes(hex.substr(hex.size() - CheckDigits), stored, storedCount);
+		std::uint8_t expected[CheckBytes];
+		checkValue(key, bytes.data(), count, expected);
+		if (storedCount != CheckBytes || std::memcmp(stored, expected, CheckBytes) != 0)
+			return false;
+	}
 	std::vector<std::uint8_t> deciphered(BufferSize, 0);
 	long produced = 0;
 	Des(key).Decrypt(bytes.data(), long(count), deciphered.data(), produced);
@@ -122,6 +309,8 @@ bool Crypto::Decrypt(const std::string &hex, std::string &plain)
 	size_t length = 0;
 	while (length < size_t(produced) && deciphered[length] != 0)
 		++length;
+	if (!checked && !looksLikeText(deciphered.data(), size_t(produced), length))
+		return false;
 	plain.assign(reinterpret_cast<const char *>(deciphered.data()), length);
 	return true;
 }

@@ -13,6 +13,7 @@ bool TavSQL::Open(const std::string &path)
 	if (path.empty())
 		return false;
 	Close();
+	m_readOnly = false;
 	if (sqlite3_open(path.c_str(), &m_db) != SQLITE_OK)
 		return false;
 	sqlite3_busy_timeout(m_db, 2000); // a second instance may be starting at the same moment
@@ -20,7 +21,28 @@ bool TavSQL::Open(const std::string &path)
 	return true;
 }
 
-bool TavSQL::Reopen() { return Open(m_path); }
+bool TavSQL::OpenReadOnly(const std::string &path)
+{
+	if (path.empty())
+		return false;
+	Close();
+	m_readOnly = true;
+	m_path = path;
+	if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+		return false;
+	sqlite3_busy_timeout(m_db, 2000);
+	return true;
+}
+
+bool TavSQL::Reopen()
+{
+	return m_readOnly ? OpenReadOnly(m_path) : Open(m_path);
+}
+
+bool TavSQL::IsReadOnly() const
+{
+	return m_db && sqlite3_db_readonly(m_db, "main") == 1;
+}
 
 void TavSQL::Close()
 {
@@ -40,6 +62,7 @@ bool TavSQL::Exec(const std::string &sql, RowCallback callback, void *argument, 
 	const int result = sqlite3_exec(m_db, sql.c_str(), callback, argument, &message);
 	if (result == SQLITE_OK)
 		return true;
+	m_lastError = result & 0xFF;
 	error = message ? message : sqlite3_errstr(result);
 	sqlite3_free(message);
 	return false;
@@ -61,6 +84,7 @@ bool TavSQL::Query(const std::string &sql, char **&table, int &rows, int &column
 	const int result = sqlite3_get_table(m_db, sql.c_str(), &table, &rows, &columns, &message);
 	if (result == SQLITE_OK)
 		return true;
+	m_lastError = result & 0xFF;
 	error = message ? message : sqlite3_errstr(result);
 	sqlite3_free(message);
 	if (table) {
@@ -87,6 +111,11 @@ bool TavSQL::TableExists(const std::string &name)
 	const bool ok = Query("select * from sqlite_master where type = 'table' and name = " + SqlQuote(name), table, rows, columns, error);
 	FreeTable(table);
 	return ok && rows > 0;
+}
+
+bool TavSQL::LastFailureWasConstraint() const
+{
+	return m_lastError == SQLITE_CONSTRAINT;
 }
 
 int TavSQL::Changes() const { return m_db ? sqlite3_changes(m_db) : 0; }

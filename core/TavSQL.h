@@ -21,6 +21,8 @@ public:
 	// path is UTF-8. False for an empty path or when the engine refuses; a refused open leaves the failed
 	// connection in place, so statements fail until a successful Open.
 	bool Open(const std::string &path);
+	// Opens an existing file for reading only: nothing is created or written through this connection.
+	bool OpenReadOnly(const std::string &path);
 	bool Reopen();
 	void Close();
 	bool IsOpen() const { return m_db != nullptr; }
@@ -36,12 +38,18 @@ public:
 
 	// The number of rows the last statement changed.
 	int Changes() const;
+	// Whether the open file takes no writes (its mode, its folder or the medium forbid them).
+	bool IsReadOnly() const;
+	// Whether the last failed statement was refused by a constraint (a key stored already), not by the file.
+	bool LastFailureWasConstraint() const;
 
 private:
 	bool ensureOpen();
 
 	sqlite3 *m_db = nullptr;
 	std::string m_path;
+	bool m_readOnly = false;
+	int m_lastError = 0;
 };
 
 // sqlite3_mprintf as a std::string: %q doubles quotes inside a literal, %Q adds the quotes (NULL for a null

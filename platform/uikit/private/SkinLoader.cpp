@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <set>
 
 namespace uikit {
@@ -32,11 +33,21 @@ bool has(const ElementAttributes &elements, const char *element)
 	return elements.count(QLatin1String(element)) != 0;
 }
 
+// Every number of a layout is a coordinate, a size or a small setting: a damaged file's absurd numbers are held
+// to what a window system's coordinates take, so no sum of them (a rectangle's far edge, a font's cell) can
+// overflow.
+constexpr int LayoutNumberLimit = 32767;
+
+int clampLayoutNumber(int value)
+{
+	return std::clamp(value, -LayoutNumberLimit, LayoutNumberLimit);
+}
+
 int toInt(const QString &text, int fallback = 0)
 {
 	bool ok = false;
 	const int value = text.trimmed().toInt(&ok);
-	return ok ? value : fallback;
+	return ok ? clampLayoutNumber(value) : fallback;
 }
 
 bool toBool(const QString &text, bool fallback)
@@ -62,8 +73,8 @@ bool parsePair(const QString &text, int &a, int &b)
 		return false;
 	bool okA = false;
 	bool okB = false;
-	a = parts[0].trimmed().toInt(&okA);
-	b = parts[1].trimmed().toInt(&okB);
+	a = clampLayoutNumber(parts[0].trimmed().toInt(&okA));
+	b = clampLayoutNumber(parts[1].trimmed().toInt(&okB));
 	return okA && okB;
 }
 

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
+
 namespace uikit {
 
 namespace {
@@ -85,6 +87,13 @@ QImage SkinRegistry::imageFromPath(const QString &path)
 	return image;
 }
 
+namespace
+{
+
+constexpr int MaxFontPixels = 1000;
+
+} // namespace
+
 QFont SkinRegistry::defaultFont()
 {
 	QFont f(QStringLiteral("Tahoma"));
@@ -99,8 +108,10 @@ QFont SkinRegistry::font(const SkinFont &logical)
 		return defaultFont();
 	QFont f(logical.faceName.isEmpty() ? QStringLiteral("Tahoma") : logical.faceName);
 	f.setStyleHint(QFont::SansSerif);
-	// A negative height is the character height; a positive one the cell height, about a fifth taller.
-	int pixels = logical.height < 0 ? -logical.height : (logical.height * 4 + 2) / 5;
+	// A negative height is the character height; a positive one the cell height, about a fifth taller. A damaged
+	// layout's height is held to a size a font can have.
+	const int height = std::clamp(logical.height, -MaxFontPixels, MaxFontPixels);
+	int pixels = height < 0 ? -height : (height * 4 + 2) / 5;
 	if (pixels <= 0)
 		pixels = 11;
 	f.setPixelSize(pixels);

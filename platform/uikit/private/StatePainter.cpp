@@ -2,6 +2,8 @@
 
 #include "uikit/private/SkinRegistry.h"
 
+#include <QPaintEngine>
+
 #include <algorithm>
 
 namespace uikit {
@@ -23,15 +25,42 @@ void splitAxis(int source, int split, int target, int &head, int &tail, int &sou
 	}
 }
 
+// Cuts one cell of the grid on one axis to the part [areaStart, areaEnd) being made. A cell copied one to one is
+// cut with its source; a repeated pixel stays that pixel; a cell shrunk in proportion (only ever smaller than
+// the image) is left whole. False when nothing of the cell is in the part.
+bool cutToArea(int &dst, int &dstLength, int &src, int &srcLength, int areaStart, int areaEnd)
+{
+	const int low = std::max(dst, areaStart);
+	const int high = std::min(dst + dstLength, areaEnd);
+	if (high <= low)
+		return false;
+	if (srcLength == dstLength) {
+		src += low - dst;
+		srcLength = high - low;
+	} else if (srcLength != 1) {
+		return true;
+	}
+	dst = low;
+	dstLength = high - low;
+	return true;
+}
+
 } // namespace
 
-QImage NineGridScaled(const QImage &image, const QSize &size, const QPoint &split)
+QImage NineGridScaled(const QImage &image, const QSize &size, const QPoint &split, const QRect &part)
 {
 	if (image.isNull() || size.isEmpty())
 		return QImage();
-	if (image.size() == size)
+	const QRect whole(QPoint(0, 0), size);
+	const QRect area = part.isNull() ? whole : part & whole;
+	if (area.isEmpty())
+		return QImage();
+	if (image.size() == size && area == whole)
 		return image;
-	QImage out(size, image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+	QImage out(area.size(), image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+	// A size no memory can hold (a damaged layout) draws nothing.
+	if (out.isNull())
+		return QImage();
 	out.fill(Qt::transparent);
 	int left = 0, right = 0, sourceRight = 0, top = 0, bottom = 0, sourceBottom = 0;
 	splitAxis(image.width(), split.x(), size.width(), left, right, sourceRight);
@@ -53,8 +82,14 @@ QImage NineGridScaled(const QImage &image, const QSize &size, const QPoint &spli
 		for (int column = 0; column < 3; ++column) {
 			if (dstW[column] <= 0 || dstH[row] <= 0 || srcW[column] <= 0 || srcH[row] <= 0)
 				continue;
-			painter.drawImage(QRect(dstX[column], dstY[row], dstW[column], dstH[row]), image,
-				QRect(srcX[column], srcY[row], srcW[column], srcH[row]));
+			// Cut to the part first, so the painter only ever sees coordinates inside the image it makes.
+			int x = dstX[column], w = dstW[column], sxCell = srcX[column], swCell = srcW[column];
+			int y = dstY[row], h = dstH[row], syCell = srcY[row], shCell = srcH[row];
+			if (!cutToArea(x, w, sxCell, swCell, area.left(), area.right() + 1) ||
+			    !cutToArea(y, h, syCell, shCell, area.top(), area.bottom() + 1))
+				continue;
+			painter.drawImage(QRect(x - area.left(), y - area.top(), w, h), image,
+			                  QRect(sxCell, syCell, swCell, shCell));
 		}
 	}
 	return out;
@@ -64,12 +99,32 @@ void DrawSkinImage(QPainter &painter, const QImage &image, const QRect &target, 
 {
 	if (image.isNull() || target.isEmpty())
 		return;
-	if (image.size() == target.size())
+	if (image.size() == target.size()) {
 		painter.drawImage(target.topLeft(), image);
-	else if (nineGrid)
-		painter.drawImage(target.topLeft(), NineGridScaled(image, target.size(), split));
-	else
-		painter.drawImage(target, image);
+		return;
+	}
+	// Only the part the device shows is drawn: a target far larger than any screen costs no more, and no
+	// coordinate the painter sees is larger than the device.
+	QRect visible;
+	if (const QPaintDevice *device = painter.device())
+		visible = QRect(0, 0, device->width(), device->height());
+	// In a paint event the engine's system clip is the part of the widget being painted.
+	if (const QPaintEngine *engine = painter.paintEngine(); engine && !engine->systemClip().isEmpty())
+		visible &= engine->systemClip().boundingRect();
+	const QRect shown = target & painter.combinedTransform().inverted().mapRect(visible);
+	if (shown.isEmpty())
+		return;
+	if (nineGrid) {
+		painter.drawImage(shown.topLeft(),
+		                  NineGridScaled(image, target.size(), split, shown.translated(-target.topLeft())));
+	} else {
+		// Stretched: the piece of the image that falls on the shown part.
+		const double sx = double(image.width()) / target.width();
+		const double sy = double(image.height()) / target.height();
+		painter.drawImage(QRectF(shown), image,
+		                  QRectF((shown.x() - target.x()) * sx, (shown.y() - target.y()) * sy, shown.width() * sx,
+		                         shown.height() * sy));
+	}
 }
 
 QImage CombinedPart(const QImage &image, int index, int count)

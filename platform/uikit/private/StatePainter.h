@@ -18,7 +18,9 @@ namespace uikit {
 
 // The image stretched to size around the split point: the row and column through the point are repeated,
 // the four corners keep their size (they shrink in proportion only when size is smaller than the corners).
-QImage NineGridScaled(const QImage &image, const QSize &size, const QPoint &split);
+// part, when given, is the piece of the stretched image to make (in its coordinates); null when nothing of it
+// can be made.
+QImage NineGridScaled(const QImage &image, const QSize &size, const QPoint &split, const QRect &part = QRect());
 
 // Draws the image into target: around the split point when nineGrid, else stretched (or copied when the
 // sizes agree). A null image draws nothing.

@@ -114,14 +114,28 @@ TEST_F(HistoryRowTest, EndedCallsAreStoredInTheHistoryTable)
 	}));
 }
 
-TEST_F(HistoryRowTest, ASecondCallWithTheSameKeyIsRefusedByTheTable)
+TEST_F(HistoryRowTest, CallsOfTheSameSecondEachKeepTheirRow)
 {
+	// Three calls missed within one second (do not disturb), then two dialled ones that end at once.
+	Check(W::IDC_CHK_DND, true);
+	for (const auto &[session, caller] : {std::pair{31, "amy@127.0.0.1"}, {32, "ben@127.0.0.1"}, {33, "cid@127.0.0.1"}})
+		Incoming(session, caller);
+	Check(W::IDC_CHK_DND, false);
 	for (int session : {23, 24}) {
 		Dial("100", session);
 		Raise(TAVREL_INVITE_CLOSED, session);
 	}
-	EXPECT_EQ(host.history.size(), 2u);
-	EXPECT_EQ(Rows(), std::vector<std::string>{"2025-12-15 12:00:00 PM    00:00:00|100|4"});
+
+	EXPECT_EQ(host.history.size(), 5u);
+	const std::string text = "2025-12-15 12:00:00 PM    00:00:00";
+	// Each further row of the same text has one more trailing blank: it reads as the same time and duration.
+	EXPECT_EQ(Rows(), (std::vector<std::string>{
+	                      text + "|amy|3",
+	                      text + " |ben|3",
+	                      text + "  |cid|3",
+	                      text + "   |100|4",
+	                      text + "    |100|4",
+	                  }));
 }
 
 } // namespace

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <functional>
 #include <random>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -146,7 +148,8 @@ TEST_F(CryptoTest, StoredFormLengthsAndEdges)
 		size_t length;
 		size_t digits;
 	};
-	for (const Case c : {Case{3, 16}, Case{8, 16}, Case{9, 32}, Case{16384, 32768}}) {
+	// The cipher blocks, then eight digits of check.
+	for (const Case c : {Case{3, 24}, Case{8, 24}, Case{9, 40}, Case{16384, 32776}}) {
 		ASSERT_TRUE(Crypto::Encrypt(std::string(c.length, 'x'), hexText)) << c.length;
 		EXPECT_EQ(hexText.size(), c.digits) << c.length;
 		EXPECT_EQ(hexText.find_first_not_of("0123456789ABCDEF"), std::string::npos);
@@ -187,14 +190,171 @@ TEST_F(CryptoTest, RoundTripsAndAcceptsLowerCase)
 
 TEST_F(CryptoTest, DecryptNeverReadsPastWhatWasDeciphered)
 {
-	// 16 hex digits of 0xFF bytes decipher to 8 bytes of noise with no zero among them: the text must stop
-	// at those 8 bytes, not run on into the rest of the buffer.
-	std::string back;
+	// 16 hex digits that no key of ours enciphered decipher to 8 bytes of noise: never taken for a password,
+	// and never read on into the rest of the buffer.
 	for (const std::string &stored : std::vector<std::string>{"FFFFFFFFFFFFFFFF", "0102030405060708", "A1B2C3D4E5F60718"}) {
-		ASSERT_TRUE(Crypto::Decrypt(stored, back));
-		EXPECT_LE(back.size(), 8u) << stored;
+		std::string back = "untouched";
+		EXPECT_FALSE(Crypto::Decrypt(stored, back)) << stored;
+		EXPECT_EQ(back, "untouched") << stored;
 	}
 }
+
+// The stored form written before the check existed: the hex of the cipher blocks alone.
+std::string uncheckedForm(const DesKey &k, const std::string &plain)
+{
+	std::vector<std::uint8_t> cipher(plain.size() + 8, 0);
+	long produced = 0;
+	Des3EncryptBuffer(k, reinterpret_cast<const std::uint8_t *>(plain.data()), long(plain.size()), cipher.data(),
+	                  produced);
+	return hex(cipher, produced);
+}
+
+TEST_F(CryptoTest, ANewKeyNeverMakesAnOldPasswordLookValid)
+{
+	// Fixed keys, so the unchecked forms below decipher to the same noise on every run.
+	const DesKey oldKey = key("0123456789ABCDEFFEDCBA9876543210A1B2C3D4E5F60718");
+	const DesKey newKey = key("8899AABBCCDDEEFF0011223344556677F0E1D2C3B4A59687");
+	const auto useKey = [](const DesKey &k) {
+		WriteTestFile(Crypto::KeyFilePath(), std::string(k.begin(), k.end()));
+		chmod(Crypto::KeyFilePath().c_str(), 0600);
+	};
+	useKey(oldKey);
+	std::string checked, back;
+	ASSERT_TRUE(Crypto::Encrypt("hunter2", checked));
+	struct Stored {
+		const char *name;
+		std::string hexText;
+		std::string plain;
+	};
+	const Stored stored[] = {
+	    {"checked", checked, "hunter2"},
+	    {"unchecked, padded", uncheckedForm(oldKey, "hunter2"), "hunter2"},
+	    {"unchecked, a whole block", uncheckedForm(oldKey, "hunter22"), "hunter22"},
+	    {"unchecked, two blocks", uncheckedForm(oldKey, "correct horse battery"), "correct horse battery"},
+	};
+	// Under the key that wrote them each reads back as its text.
+	for (const Stored &s : stored) {
+		ASSERT_TRUE(Crypto::Decrypt(s.hexText, back)) << s.name;
+		EXPECT_EQ(back, s.plain) << s.name;
+	}
+
+	// The key is lost and another made (another home): every one of them is refused.
+	TempHome other;
+	useKey(newKey);
+	for (const Stored &s : stored) {
+		back = "untouched";
+		EXPECT_FALSE(Crypto::Decrypt(s.hexText, back)) << s.name;
+		EXPECT_EQ(back, "untouched") << s.name;
+	}
+}
+
+TEST_F(CryptoTest, OnlyTheFirstLookMakesTheKey)
+{
+	DesKey first{}, second{};
+	bool created = false;
+	ASSERT_TRUE(Crypto::InstallationKey(first, &created));
+	EXPECT_TRUE(created);
+	ASSERT_TRUE(Crypto::InstallationKey(second, &created));
+	EXPECT_FALSE(created);
+	EXPECT_EQ(first, second);
+}
+
+TEST_F(CryptoTest, AChangedDigitIsRefused)
+{
+	std::string stored, back;
+	ASSERT_TRUE(Crypto::Encrypt("secret", stored));
+	for (const size_t at : {size_t(0), size_t(15), stored.size() - 1}) {
+		std::string changed = stored;
+		changed[at] = changed[at] == '0' ? '1' : '0';
+		back = "untouched";
+		EXPECT_FALSE(Crypto::Decrypt(changed, back)) << at;
+		EXPECT_EQ(back, "untouched") << at;
+	}
+	EXPECT_FALSE(Crypto::Decrypt(stored.substr(0, 16) + "ZZZZZZZZ", back)) << "not hex";
+}
+
+TEST_F(CryptoTest, TheKeyFolderIsMadeWithItsParents)
+{
+	const std::string deep = home.path("not/yet/there");
+	setenv("XDG_CONFIG_HOME", deep.c_str(), 1);
+	std::string stored;
+	ASSERT_TRUE(Crypto::Encrypt("secret", stored));
+	struct stat info {
+	};
+	ASSERT_EQ(stat((deep + "/Orvane/password.key").c_str(), &info), 0);
+	EXPECT_EQ(info.st_mode & 0777, 0600u);
+	ASSERT_EQ(stat((deep + "/Orvane").c_str(), &info), 0);
+	EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+// Each damaged key file is refused with a text that names it, and is never replaced; a key others may read is
+// made private and then used.
+struct KeyFileCase {
+	const char *name;
+	std::function<void(const std::string &path)> damage;
+	bool usable;
+	const char *problemNames; // part of the problem text; empty: none
+};
+
+class KeyFileStates : public CryptoTest, public testing::WithParamInterface<KeyFileCase>
+{
+};
+
+const KeyFileCase keyFileCases[] = {
+    {"Truncated", [](const std::string &path) { WriteTestFile(path, std::string(9, 'k')); }, false,
+     "holds 9 bytes instead of 24"},
+    {"Empty", [](const std::string &path) { WriteTestFile(path, ""); }, false, "holds 0 bytes instead of 24"},
+    {"AFolder", [](const std::string &path) { WriteTestFile(path + "/inside", "x"); }, false, "is not a file"},
+    {"ALink",
+     [](const std::string &path) {
+	     WriteTestFile(path + ".real", std::string(24, 'k'));
+	     ASSERT_EQ(symlink((path + ".real").c_str(), path.c_str()), 0);
+     },
+     false, "cannot be opened"},
+    {"ReadableByOthers",
+     [](const std::string &path) {
+	     WriteTestFile(path, std::string(24, 'k'));
+	     ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+     },
+     true, ""},
+};
+
+TEST_P(KeyFileStates, AreRefusedByNameOrMadePrivate)
+{
+	const KeyFileCase &c = GetParam();
+	const std::string path = Crypto::KeyFilePath();
+	c.damage(path);
+	const std::string before = ReadTestFile(path);
+	struct stat was {
+	};
+	ASSERT_EQ(lstat(path.c_str(), &was), 0);
+	std::string stored = "untouched";
+	EXPECT_EQ(Crypto::Encrypt("secret", stored), c.usable);
+	const std::string problem = Crypto::KeyFileProblem();
+	if (c.usable) {
+		EXPECT_EQ(problem, "");
+		struct stat info {
+		};
+		ASSERT_EQ(stat(path.c_str(), &info), 0);
+		EXPECT_EQ(info.st_mode & 0777, 0600u) << "made private before use";
+		std::string back;
+		ASSERT_TRUE(Crypto::Decrypt(stored, back));
+		EXPECT_EQ(back, "secret");
+	} else {
+		EXPECT_EQ(stored, "untouched");
+		EXPECT_NE(problem.find(path), std::string::npos) << problem;
+		EXPECT_NE(problem.find(c.problemNames), std::string::npos) << problem;
+		EXPECT_NE(problem.find("move it away"), std::string::npos) << "says what to do: " << problem;
+		struct stat now {
+		};
+		ASSERT_EQ(lstat(path.c_str(), &now), 0);
+		EXPECT_EQ(now.st_mode & S_IFMT, was.st_mode & S_IFMT) << "never replaced";
+		EXPECT_EQ(ReadTestFile(path), before) << "never replaced";
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(, KeyFileStates, testing::ValuesIn(keyFileCases),
+                         [](const testing::TestParamInfo<KeyFileCase> &info) { return std::string(info.param.name); });
 
 TEST_F(CryptoTest, InstallationKeyIsPrivateStableAndNeverReplaced)
 {
