@@ -22,6 +22,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -95,6 +96,10 @@ protected:
 			} else {
 				setenv("QT_QPA_PLATFORM", "xcb", 1);
 				setenv("DISPLAY", display.c_str(), 1);
+				// As a desktop session has it; Qt complains on the terminal without one.
+				const std::string runtime = home.path("runtime");
+				mkdir(runtime.c_str(), 0700);
+				setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
 			}
 			execl((program() + "/orvane").c_str(), "orvane", nullptr);
 			_exit(127);
@@ -210,6 +215,8 @@ TEST_F(ProgramExit, TheSessionEndAtTheStartUpLoginWindowEndsItCleanly)
 	EXPECT_EQ(WEXITSTATUS(status), 0) << Log();
 	EXPECT_TRUE(ProgramProcesses().empty());
 	EXPECT_TRUE(LanguageFilesLeft().empty());
+	// A start in a fresh folder, to its end, prints nothing on the terminal.
+	EXPECT_EQ(Log(), "");
 }
 
 } // namespace
