@@ -864,9 +864,7 @@ void SkinArt::paintControlLook(QPainter &p, const SkinControl &c, int state) con
 		          : state == Pressed ? QColor(0x0F, 0x14, 0x1C)
 		                             : band(),
 		          state == Hover ? QColor(0x4A, 0x58, 0x70) : QColor(0x2E, 0x39, 0x4C));
-		p.setPen(Qt::NoPen);
-		p.setBrush(state == Disabled ? kDim : QColor(0x2E, 0xCC, 0x71));
-		p.drawEllipse(QPointF(r.left() + 11, mid.y()), 4, 4);
+		// No presence dot: painted into the background it would stay green whatever the caption says.
 		Chevron(p, QPointF(r.right() - 11, mid.y()), 11, glyph);
 	} else if (look == "backspace") {
 		static const QColor fills[] = {QColor(0xEE, 0xF1, 0xF5), QColor(0xE1, 0xEA, 0xF8), QColor(0xC9, 0xD8, 0xF3),
