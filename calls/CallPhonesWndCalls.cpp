@@ -63,8 +63,12 @@ void CCallPhonesWnd::OnIncomingCall(SdkEvent *event)
 	SetLineText(where, line, 2, true, true);
 
 	const std::string name = EventText([&](char *b, int n) { return event->GetDisplayName(b, n); });
-	const CString caller = CStringFromUtf8(name) + L" <" + AnsiToWide(uri) + L">";
+	// Without a display name the address stands alone, not behind a blank.
+	const CString displayName = CStringFromUtf8(name);
+	const CString caller = (displayName.IsEmpty() ? CString() : displayName + L" ") + L"<" + AnsiToWide(uri) + L">";
 	SetLineText(caller, line, 1, true, true);
+	// The line's time text still shows the previous call's duration.
+	SetLineText(Text(30003), line, 3, line == m_activeLine, true);
 	if (host)
 		host->GetHandset().SetDialText(caller);
 
@@ -214,6 +218,9 @@ void CCallPhonesWnd::OnCallClosed(SdkEvent *event)
 	KillTimer(TIMER_RING_IN);
 	m_clearNumber = 1;
 	PlayKey('t');
+	// The keys pressed during the call are no number to dial next, as after the user's own hang-up.
+	if (line == m_activeLine)
+		ClearComboText();
 	SetLineText(Text(30012), line, 2, line == m_activeLine, true);
 	EndLine(line);
 }

@@ -296,14 +296,23 @@ BOOL CMainFrame::PreTranslateMessage(MSG *pMsg)
 	return CUIWnd::PreTranslateMessage(pMsg);
 }
 
-void CMainFrame::OnBtnClose() { ShowWindow(SW_HIDE); }
+void CMainFrame::OnBtnClose() { PutAway(); }
 
 void CMainFrame::OnClose()
 {
 	if (m_bExiting)
 		Default();
 	else
+		PutAway();
+}
+
+void CMainFrame::PutAway()
+{
+	// Hidden only where the tray icon can bring it back; elsewhere the desktop's own minimised window does.
+	if (m_bTrayIconAdded && IsTrayIconShown(m_hWnd, kTrayIconId))
 		ShowWindow(SW_HIDE);
+	else
+		ShowWindow(SW_MINIMIZE);
 }
 
 void CMainFrame::OnEndSession(bool ending)

@@ -135,6 +135,8 @@ public:
 	bool OnSignOutAfterRegistrationFailure();
 	// The login window, up to three tries to save an account; true when one was saved.
 	bool ReLogin();
+	// The skinned message box with why the sign-in failed, when it did.
+	void TellSignInFailure();
 	void OnExit();
 
 	// The options to the SDK; nothing happens without an SDK instance.
@@ -222,6 +224,8 @@ private:
 	bool CreateTabPanes();
 	void SetTabTexts();
 	void AddTrayIcon();
+	// The close box and WM_CLOSE outside the exit: hides, or minimises where no notification area shows the icon.
+	void PutAway();
 	void RemoveTrayIcon();
 	void DestroySdkInstance();
 	void ShowSignInText(const CString &text, bool withUserName);
@@ -244,6 +248,8 @@ private:
 	void LinesSetAllText(const CString &text, int which);
 	// Empties the three labels of every line; keepStatus leaves the status labels as they are.
 	void LinesClearTexts(bool keepStatus);
+	// The status text the active line shows.
+	CString LinesStatusText() const;
 	void LinesHangUpAll();
 	void LinesRefreshVolumeSliders();
 	void LinesSetLineButtonTexts();
@@ -275,6 +281,8 @@ private:
 	LPARAM m_nEventGeneration = 0;
 	bool m_bSigningOut = false;
 	bool m_bKeepFailureTexts = false;
+	// Why the last sign-in failed, told to the user before the login window comes back; empty otherwise.
+	CString m_strSignInFailure;
 };
 
 // Plays sound/<name>.wav of the program's folder, cutting off the sound playing; an empty name plays nothing.

@@ -23,6 +23,12 @@ void CMainFrame::LinesClearTexts(bool keepStatus)
 	}
 }
 
+CString CMainFrame::LinesStatusText() const
+{
+	CWnd *label = m_pCallPhonesWnd ? m_pCallPhonesWnd->GetDlgItem(int(CCallPhonesWnd::IDC_STA_LINE1) + 1) : nullptr;
+	return label ? label->GetWindowTextString() : CString();
+}
+
 void CMainFrame::LinesHangUpAll()
 {
 	if (m_pCallPhonesWnd)

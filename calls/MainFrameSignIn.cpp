@@ -2,6 +2,7 @@
 #include "calls/MainFrame.h"
 
 #include "calls/LoginWnd.h"
+#include "calls/MessageBox.h"
 #include "calls/VoipEvent.h"
 #include "core/BrindleApp.h"
 #include "core/Crypto.h"
@@ -169,8 +170,10 @@ bool CMainFrame::OnSignOutAfterRegistrationFailure()
 	if (m_bSigningOut)
 		return false;
 	m_bKeepFailureTexts = true;
+	m_strSignInFailure = LinesStatusText();
 	const bool signedIn = OnSignOut();
 	m_bKeepFailureTexts = false;
+	m_strSignInFailure.Empty();
 	return signedIn;
 }
 
@@ -186,6 +189,7 @@ bool CMainFrame::OnSignOut()
 	// Lets the offline notice leave before the instance goes.
 	Sleep(200);
 	SignOut(true);
+	TellSignInFailure();
 	bool signedIn = false;
 	if (ReLogin())
 		signedIn = SignIn();
@@ -206,6 +210,18 @@ void CMainFrame::OnExit()
 	RemoveTrayIcon();
 	m_bExiting = 1;
 	SendMessage(WM_CLOSE);
+}
+
+void CMainFrame::TellSignInFailure()
+{
+	// The failure's texts stay on the main window, under the login window: the user would not see why.
+	if (m_strSignInFailure.IsEmpty())
+		return;
+	CMessageBox box;
+	box.m_strTitle = Text(L"DLG_LOGIN", 20000);
+	box.SetText(m_strSignInFailure);
+	m_strSignInFailure.Empty();
+	box.DoModal(nullptr);
 }
 
 bool CMainFrame::ReLogin()

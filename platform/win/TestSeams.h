@@ -5,6 +5,7 @@
 #include "win/WinTypes.h"
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class CWnd;
@@ -28,6 +29,8 @@ struct TrayIconForTesting {
 	bool inSystemTray; // false where there is no system tray (offscreen)
 };
 std::vector<TrayIconForTesting> TrayIconsForTesting();
+// Whether IsTrayIconShown finds a notification area: true or false as given, or the desktop's own (nullopt).
+void SetSystemTrayForTesting(std::optional<bool> present);
 // Posts the callback messages of the click; false when there is no such icon (or its window is gone).
 bool ClickTrayIconForTesting(HWND hWnd, UINT id, TrayClick click);
 

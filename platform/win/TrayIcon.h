@@ -33,3 +33,7 @@ using PNOTIFYICONDATAW = NOTIFYICONDATAW *;
 // uFlags names (FALSE when there is no such icon); NIM_DELETE: removes it (FALSE when there is none).
 BOOL Shell_NotifyIconW(DWORD message, PNOTIFYICONDATAW data);
 inline BOOL Shell_NotifyIcon(DWORD message, PNOTIFYICONDATAW data) { return Shell_NotifyIconW(message, data); }
+
+// TRUE when the window's icon exists and a notification area shows it, so a click there can reach the window;
+// FALSE on a desktop without one (plain X, several Linux desktops), where a hidden window could not come back.
+BOOL IsTrayIconShown(HWND hWnd, UINT id);

@@ -1,12 +1,15 @@
 // The main of every test program: GoogleTest, with a Qt application on the offscreen platform for tests that
-// need one (created only when tests run, not when they are listed).
+// need one (created only when tests run, not when they are listed). A program whose environment sets
+// ORVANE_TEST_XVFB=1 runs on a real X server instead: a private Xvfb it starts itself.
 #include "support/ChildRole.h"
+#include "support/XvfbServer.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,6 +19,16 @@ int main(int argc, char **argv)
 	testing::InitGoogleTest(&argc, argv);
 	if (testing::GTEST_FLAG(list_tests))
 		return RUN_ALL_TESTS();
+	static XvfbServer xvfb;
+	if (const char *wanted = std::getenv("ORVANE_TEST_XVFB"); wanted && std::strcmp(wanted, "1") == 0) {
+		if (!xvfb.start()) {
+			std::fprintf(stderr, "%s\n", xvfb.error().c_str());
+			return 1;
+		}
+		setenv("DISPLAY", xvfb.display().c_str(), 1);
+		setenv("QT_QPA_PLATFORM", "xcb", 1);
+		unsetenv("XAUTHORITY");
+	}
 	if (!std::getenv("QT_QPA_PLATFORM"))
 		setenv("QT_QPA_PLATFORM", "offscreen", 1);
 	// Kept alive to the end: Qt's offscreen platform leaks its screen when the application is destroyed,

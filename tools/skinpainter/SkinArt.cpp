@@ -398,7 +398,8 @@ QImage LineButton(int line)
 		p.setPen(Qt::NoPen);
 		p.setBrush(i < 4 ? (s == Disabled ? QColor(0x44, 0x4E, 0x5E) : QColor(0x6A, 0x78, 0x8F))
 		                 : (s == Disabled ? QColor(0x8A, 0x93, 0xA0) : QColor(0x4A, 0xE0, 0x8E)));
-		p.drawEllipse(QPointF(r.left() + 7, r.top() + 7), 2.4, 2.4);
+		// In the corner, clear of the caption the button centres a little right of it.
+		p.drawEllipse(QPointF(r.left() + 5, r.top() + 5), 2.2, 2.2);
 	});
 }
 
@@ -863,9 +864,7 @@ void SkinArt::paintControlLook(QPainter &p, const SkinControl &c, int state) con
 		          : state == Pressed ? QColor(0x0F, 0x14, 0x1C)
 		                             : band(),
 		          state == Hover ? QColor(0x4A, 0x58, 0x70) : QColor(0x2E, 0x39, 0x4C));
-		p.setPen(Qt::NoPen);
-		p.setBrush(state == Disabled ? kDim : QColor(0x2E, 0xCC, 0x71));
-		p.drawEllipse(QPointF(r.left() + 11, mid.y()), 4, 4);
+		// No presence dot: painted into the background it would stay green whatever the caption says.
 		Chevron(p, QPointF(r.right() - 11, mid.y()), 11, glyph);
 	} else if (look == "backspace") {
 		static const QColor fills[] = {QColor(0xEE, 0xF1, 0xF5), QColor(0xE1, 0xEA, 0xF8), QColor(0xC9, 0xD8, 0xF3),
@@ -936,7 +935,8 @@ QImage SkinArt::windowBackground(const SkinWindow &w, int state) const
 		p.fillRect(QRect(1, w.titleBar + 34, W - 2, 1), line());
 	} else {
 		shape(8);
-		const int top = w.titleBar > 0 ? w.titleBar : 44;
+		// Dialogs dragged by any point: the band just holds their title, so the first field has room below it.
+		const int top = w.titleBar > 0 ? w.titleBar : 38;
 		bandTop(top, 8);
 		p.fillRect(QRect(1, top + 1, W - 2, 2), QColor(0x3B, 0x82, 0xF6, 60));
 		if (look == "video") {

@@ -20,10 +20,9 @@
 namespace
 {
 
-// Images the layout names that the program does not carry; the kit draws nothing for them.
-const QStringList kNotCarried = {"Main_D.bmp",        "Camera_max.bmp",        "MYVIDEOVIEW_CK.bmp",
-                                 "VIDEO_RED_CKN.bmp", "VIDEO_RED_CKH.bmp",     "VIDEO_RED_CKS.bmp",
-                                 "VIEW_MY_VIDEO.bmp", "ZazaTreeRootItemBk.bmp"};
+// Images the layout names that the program does not carry; the kit draws nothing for them. Only the tree root's
+// image, which the kit does not look for at load time: any other would be reported at every start.
+const QStringList kNotCarried = {"ZazaTreeRootItemBk.bmp"};
 
 bool WriteFile(const QString &path, const QByteArray &bytes)
 {

@@ -34,9 +34,11 @@ void PaintControl(QPainter &painter, const ControlLook &look, const QRect &rect,
 	if (!drawText || text.isEmpty())
 		return;
 	QColor color = ControlTextColor(skin, state, checked);
+	// A checked state whose layout takes the normal colour takes the normal colour the program set, too.
+	const bool checkedAsNormal = skin.checkedSameColorAsNormal[state] || skin.checkedColorId[state].isEmpty();
 	if (checked && look.checkedTextColors)
 		color = (*look.checkedTextColors)[state];
-	else if (!checked && look.textColors)
+	else if (look.textColors && (!checked || checkedAsNormal))
 		color = (*look.textColors)[state];
 	const bool wrap = skin.type == ControlType::Static && !skin.noWrap;
 	DrawControlText(painter, rect, text, ControlFont(skin, state, checked), color, skin.textAlignment, skin.type, wrap);

@@ -1,5 +1,6 @@
 #include "uikit/private/SkinRegistry.h"
 
+#include "uikit/private/PopupLook.h"
 #include "uikit/private/SkinLog.h"
 #include "win/Files.h"
 
@@ -54,12 +55,14 @@ void SkinRegistry::set(std::unique_ptr<Skin> skin)
 {
 	state().images.clear();
 	state().skin = std::move(skin);
+	ApplyPopupLook(state().skin.get());
 }
 
 void SkinRegistry::release()
 {
 	state().images.clear();
 	state().skin.reset();
+	ApplyPopupLook(nullptr);
 }
 
 QImage SkinRegistry::image(const QString &name)

@@ -2,6 +2,7 @@
 
 #include "uikit/private/SkinRegistry.h"
 
+#include <QFontMetrics>
 #include <QPaintEngine>
 
 #include <algorithm>
@@ -256,7 +257,14 @@ void DrawControlText(QPainter &painter, const QRect &rect, const QString &text, 
 		shown.remove(QLatin1Char('&'));
 		shown.replace(QLatin1Char('\x01'), QLatin1Char('&'));
 	}
-	painter.drawText(TextBox(rect, alignment), TextFlags(alignment, type, wrap), shown);
+	const QRect box = TextBox(rect, alignment);
+	const QFontMetrics metrics(font);
+	// A box one line high shows one whole line, cut with an ellipsis, rather than two lines each cut in half.
+	if (wrap && box.height() < 2 * metrics.lineSpacing() && metrics.horizontalAdvance(shown) > box.width()) {
+		wrap = false;
+		shown = metrics.elidedText(shown, Qt::ElideRight, box.width());
+	}
+	painter.drawText(box, TextFlags(alignment, type, wrap), shown);
 	painter.restore();
 }
 

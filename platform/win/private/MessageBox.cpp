@@ -1,6 +1,7 @@
 #include "win/MessageBox.h"
 
 #include "win/WinApp.h"
+#include "win/private/PopupLook.h"
 #include "win/private/QtBridge.h"
 
 #include <QAbstractButton>
@@ -9,6 +10,21 @@
 
 #include <mutex>
 #include <vector>
+
+namespace orvane::win {
+
+namespace {
+std::optional<PopupLook> &popupLook()
+{
+	static std::optional<PopupLook> look;
+	return look;
+}
+} // namespace
+
+void SetPopupLook(std::optional<PopupLook> look) { popupLook() = std::move(look); }
+const std::optional<PopupLook> &CurrentPopupLook() { return popupLook(); }
+
+} // namespace orvane::win
 
 namespace {
 
@@ -95,6 +111,10 @@ int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType)
 	box.setWindowTitle(ToQt(request.caption));
 	box.setText(ToQt(request.text));
 	box.setIcon(IconOf(uType));
+	if (const auto &look = orvane::win::CurrentPopupLook()) {
+		box.setPalette(look->palette);
+		box.setFont(look->font);
+	}
 	if (uType & (MB_TOPMOST | MB_SYSTEMMODAL))
 		box.setWindowFlag(Qt::WindowStaysOnTopHint);
 	const std::vector<Choice> choices = ButtonsOf(uType);

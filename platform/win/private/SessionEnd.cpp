@@ -31,8 +31,11 @@ void OnSignal(int)
 	(void)written;
 }
 
+bool g_ended = false;
+
 void EndSession()
 {
+	g_ended = true;
 	// The main window first, then every other top-level window, as they are now.
 	std::vector<HWND> windows;
 	if (CWnd *main = AfxGetMainWnd(); main && main->GetSafeHwnd())
@@ -63,7 +66,22 @@ QSocketNotifier *g_notifier = nullptr;
 
 SessionEndSignals::SessionEndSignals()
 {
-	if (g_notifier || pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+	if (g_pipe[0] >= 0 || pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+		return;
+	m_owner = true;
+	g_ended = false;
+	struct sigaction action = {};
+	action.sa_handler = OnSignal;
+	sigemptyset(&action.sa_mask);
+	action.sa_flags = SA_RESTART;
+	sigaction(SIGTERM, &action, &g_previousTerm);
+	sigaction(SIGINT, &action, &g_previousInt);
+	Deliver();
+}
+
+void SessionEndSignals::Deliver()
+{
+	if (g_notifier || g_pipe[0] < 0 || !QCoreApplication::instance())
 		return;
 	g_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read);
 	QObject::connect(g_notifier, &QSocketNotifier::activated, [] {
@@ -74,17 +92,11 @@ SessionEndSignals::SessionEndSignals()
 		if (signalled)
 			EndSession();
 	});
-	struct sigaction action = {};
-	action.sa_handler = OnSignal;
-	sigemptyset(&action.sa_mask);
-	action.sa_flags = SA_RESTART;
-	sigaction(SIGTERM, &action, &g_previousTerm);
-	sigaction(SIGINT, &action, &g_previousInt);
 }
 
 SessionEndSignals::~SessionEndSignals()
 {
-	if (!g_notifier)
+	if (!m_owner)
 		return;
 	sigaction(SIGTERM, &g_previousTerm, nullptr);
 	sigaction(SIGINT, &g_previousInt, nullptr);
@@ -93,6 +105,9 @@ SessionEndSignals::~SessionEndSignals()
 	close(g_pipe[0]);
 	close(g_pipe[1]);
 	g_pipe[0] = g_pipe[1] = -1;
+	g_ended = false;
 }
+
+bool SessionHasEnded() { return g_ended; }
 
 } // namespace orvane::win

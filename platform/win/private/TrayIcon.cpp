@@ -11,6 +11,7 @@
 #include <cwchar>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -23,6 +24,12 @@ struct TrayEntry {
 };
 
 using Key = std::pair<HWND, UINT>;
+
+std::optional<bool> &trayForTesting()
+{
+	static std::optional<bool> present;
+	return present;
+}
 
 std::map<Key, TrayEntry> &icons()
 {
@@ -155,6 +162,18 @@ BOOL Shell_NotifyIconW(DWORD message, PNOTIFYICONDATAW data)
 		return FALSE;
 	}
 }
+
+BOOL IsTrayIconShown(HWND hWnd, UINT id)
+{
+	const auto it = icons().find(Key{hWnd, id});
+	if (it == icons().end() || !IsWindow(hWnd))
+		return FALSE;
+	if (trayForTesting())
+		return *trayForTesting() ? TRUE : FALSE;
+	return it->second.shown && QSystemTrayIcon::isSystemTrayAvailable() ? TRUE : FALSE;
+}
+
+void SetSystemTrayForTesting(std::optional<bool> present) { trayForTesting() = present; }
 
 std::vector<TrayIconForTesting> TrayIconsForTesting()
 {

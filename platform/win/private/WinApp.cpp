@@ -57,8 +57,10 @@ BOOL CWinApp::InitInstance() { return TRUE; }
 int CWinApp::Run()
 {
 	AttachToCurrentThread();
-	// While the loop runs, the end of the session reaches the windows as messages.
+	// While the loop runs, the end of the session reaches the windows as messages (WinMain holds this already).
 	orvane::win::SessionEndSignals sessionEnd;
+	if (orvane::win::SessionHasEnded())
+		return ExitInstance();
 	return CWinThread::Run();
 }
 
@@ -66,11 +68,14 @@ int CWinApp::ExitInstance() { return CWinThread::ExitInstance(); }
 
 int CWinApp::WinMain(int argc, char **argv)
 {
+	// The session may end at any moment of the start-up too: the signals are caught before anything else.
+	orvane::win::SessionEndSignals sessionEnd;
 	static int s_argc;
 	s_argc = argc;
 	std::unique_ptr<QApplication> application;
 	if (!QCoreApplication::instance())
 		application = std::make_unique<QApplication>(s_argc, argv);
+	sessionEnd.Deliver();
 	if (m_appName.IsEmpty()) {
 		m_appName = TitleResource();
 		m_pszAppName = m_appName.GetString();

@@ -1,6 +1,7 @@
 #include "win/Wnd.h"
 
 #include "win/private/QtBridge.h"
+#include "win/private/SessionEnd.h"
 #include "win/private/ThreadQueue.h"
 #include "win/private/TimerHub.h"
 #include "win/private/WindowAccess.h"
@@ -967,6 +968,8 @@ int CWnd::RunModalLoop(DWORD)
 {
 	if (!m_hWnd)
 		return -1;
+	if (orvane::win::SessionHasEnded())
+		return IDCANCEL; // nobody is there to answer any more
 	if (m_modalEndPending) {
 		m_modalEndPending = false;
 		return m_nModalResult;

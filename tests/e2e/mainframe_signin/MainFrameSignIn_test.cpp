@@ -2,6 +2,7 @@
 // and shows it, a wrong password does not, and exit unregisters at the server.
 #include "calls/CallPhonesWnd.h"
 #include "calls/MainFrame.h"
+#include "calls/MessageBox.h"
 #include "core/BrindleApp.h"
 #include "core/Crypto.h"
 #include "core/OptionsInfo.h"
@@ -21,6 +22,8 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -126,7 +129,15 @@ TEST_F(MainFrameSignIn, WrongPasswordShowsTheFailureAndSignsOutToTheLoginWindow)
 	int logins = 0;
 	bool instanceGone = false;
 	CString lineStatus, statusLine;
+	std::vector<std::string> shown;
 	SetModalRunHook([&](CWnd &window) {
+		// First a box tells why; it only needs its OK.
+		if (auto *box = dynamic_cast<CMessageBox *>(&window)) {
+			shown.push_back("box: " + Utf8FromCString(box->GetText()));
+			window.EndDialog(IDOK);
+			return;
+		}
+		shown.push_back("login");
 		++logins;
 		instanceGone = !m_frame->IsSdkInitialized();
 		lineStatus = m_frame->GetCallPhonesWnd()->GetDlgItem(CCallPhonesWnd::IDC_STA_LINE2)->GetWindowTextString();
@@ -138,7 +149,9 @@ TEST_F(MainFrameSignIn, WrongPasswordShowsTheFailureAndSignsOutToTheLoginWindow)
 	EXPECT_EQ(logins, 1);
 	EXPECT_TRUE(instanceGone) << "signed out before the login window";
 	// The server's answer to the wrong password, as it came.
-	EXPECT_EQ(Utf8FromCString(lineStatus), Utf8FromCString(Text(L"CALL_WND", 30014)) + " 401 - Unauthorized");
+	const std::string reason = Utf8FromCString(Text(L"CALL_WND", 30014)) + " 401 - Unauthorized";
+	EXPECT_EQ(Utf8FromCString(lineStatus), reason);
+	EXPECT_EQ(shown, (std::vector<std::string>{"box: " + reason, "login"})) << "told why before the login window";
 	EXPECT_EQ(Utf8FromCString(statusLine), "bob: " + Utf8FromCString(Text(L"CALL_WND", 30013)));
 	EXPECT_FALSE(frame.IsRegistered());
 	EXPECT_FALSE(frame.IsSdkInitialized());

@@ -11,7 +11,10 @@
 #include "rig/KamailioRig.h"
 #include "support/EventWait.h"
 #include "support/TempHome.h"
+#include "support/XvfbServer.h"
 #include "win/Files.h"
+
+#include "ModalWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +22,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -77,7 +81,8 @@ protected:
 		SetModuleFileNameForTesting(L"");
 	}
 
-	void Start()
+	// display: the X server to show the windows on; empty for the offscreen platform.
+	void Start(const std::string &display = std::string())
 	{
 		const std::string log = home.path("orvane.log");
 		child = fork();
@@ -86,13 +91,34 @@ protected:
 			const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
 			dup2(out, 1);
 			dup2(out, 2);
-			setenv("QT_QPA_PLATFORM", "offscreen", 1);
+			if (display.empty()) {
+				setenv("QT_QPA_PLATFORM", "offscreen", 1);
+			} else {
+				setenv("QT_QPA_PLATFORM", "xcb", 1);
+				setenv("DISPLAY", display.c_str(), 1);
+				// As a desktop session has it; Qt complains on the terminal without one.
+				const std::string runtime = home.path("runtime");
+				mkdir(runtime.c_str(), 0700);
+				setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+			}
 			execl((program() + "/orvane").c_str(), "orvane", nullptr);
 			_exit(127);
 		}
 	}
 
 	bool Running() { return child > 0 && waitpid(child, &status, WNOHANG) == 0; }
+
+	// True once the process catches SIGTERM (its handler is installed), from /proc/<pid>/status.
+	bool CatchesSigterm() const
+	{
+		const std::string text = ReadTestFile("/proc/" + std::to_string(child) + "/status");
+		const size_t at = text.find("SigCgt:");
+		if (at == std::string::npos)
+			return false;
+		const unsigned long long caught = std::stoull(text.substr(at + 7), nullptr, 16);
+		return caught & (1ull << (SIGTERM - 1));
+	}
+
 
 	// SIGTERM, then a bounded wait for the program to end by itself.
 	bool EndSession()
@@ -157,18 +183,40 @@ TEST_F(ProgramExit, SignsInByItselfAndTheSessionEndUnregistersAndLeavesNothing)
 TEST_F(ProgramExit, AWrongPasswordLeavesItWaitingAtTheLoginWindowUntilTheSessionEnds)
 {
 	SeedAutoLoginAccount("bob", "wrong");
-	Start();
-	// The refusal signs out and brings the login window back: the program waits there, unregistered.
-	RunEventsFor(4000);
+	XvfbServer screen;
+	ASSERT_TRUE(screen.start()) << screen.error();
+	Start(screen.display());
+	// The refusal signs out, says why and brings the login window back: the program waits for its user there,
+	// unregistered.
+	ASSERT_TRUE(WaitUntil([&] { return CountModalWindows(screen.display()) > 0 || !Running(); }, 30000)) << Log();
 	EXPECT_EQ(rig.contactCount("bob"), 0);
 	ASSERT_TRUE(Running()) << Log();
 
-	ASSERT_TRUE(EndSession()) << "the login window kept the program from ending";
+	ASSERT_TRUE(EndSession()) << "the login window kept the program from ending\n" << Log();
 	ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal: " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
 	EXPECT_EQ(WEXITSTATUS(status), 0) << Log();
 	EXPECT_TRUE(ProgramProcesses().empty());
 	EXPECT_TRUE(LanguageFilesLeft().empty());
 	EXPECT_EQ(rig.contactCount("bob"), 0);
+}
+
+// The end of the session during start-up: at the first login window of a fresh folder, before the message loop
+// runs, the program still leaves by its own exit.
+TEST_F(ProgramExit, TheSessionEndAtTheStartUpLoginWindowEndsItCleanly)
+{
+	XvfbServer screen;
+	ASSERT_TRUE(screen.start()) << screen.error();
+	Start(screen.display());
+	ASSERT_TRUE(WaitUntil([&] { return CatchesSigterm() || !Running(); }, 10000)) << Log();
+	ASSERT_TRUE(WaitUntil([&] { return CountModalWindows(screen.display()) > 0 || !Running(); }, 30000)) << Log();
+	ASSERT_TRUE(Running()) << Log();
+	ASSERT_TRUE(EndSession()) << "the login window kept the program from ending\n" << Log();
+	ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal: " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+	EXPECT_EQ(WEXITSTATUS(status), 0) << Log();
+	EXPECT_TRUE(ProgramProcesses().empty());
+	EXPECT_TRUE(LanguageFilesLeft().empty());
+	// A start in a fresh folder, to its end, prints nothing on the terminal.
+	EXPECT_EQ(Log(), "");
 }
 
 } // namespace

@@ -328,6 +328,8 @@ TEST_F(Startup, RunningInstanceHoldsTheEventAndTheLoginStoresTheAccount)
 
 TEST_F(Startup, ClosingOnlyHidesTheMainWindowAndExitEndsTheLoopAndReleasesEverything)
 {
+	// With a notification area, where the tray icon brings the window back.
+	SetSystemTrayForTesting(true);
 	login = AcceptAccount;
 	ASSERT_TRUE(theApp().InitInstance());
 	auto *frame = dynamic_cast<CMainFrame *>(theApp().MainWindow());
@@ -366,6 +368,7 @@ TEST_F(Startup, ClosingOnlyHidesTheMainWindowAndExitEndsTheLoopAndReleasesEveryt
 	EXPECT_EQ(theApp().m_pMainWnd, nullptr);
 	EXPECT_EQ(CMainFrame::Instance(), nullptr);
 	EXPECT_TRUE(LibUIDK::GetSkinFolder().IsEmpty()) << "the skin is released";
+	SetSystemTrayForTesting(std::nullopt);
 }
 
 } // namespace

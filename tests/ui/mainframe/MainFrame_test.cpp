@@ -1,6 +1,8 @@
 // The main window on the program's skin with the recording SDK: the SDK call sequences of sign-in, the failure
 // ladder, event routing and freeing, the options applied, sign-out and exit.
 #include "calls/CallPhonesWnd.h"
+#include "calls/LoginWnd.h"
+#include "calls/MessageBox.h"
 #include "calls/MainFrame.h"
 #include "calls/VoipEvent.h"
 #include "core/BrindleApp.h"
@@ -204,13 +206,31 @@ TEST_F(MainFrameTest, TimerSignsInOnceAfterCreation)
 	EXPECT_EQ(m_frame->GetStatusText(), Text(L"MAIN_WND", 35008));
 }
 
-TEST_F(MainFrameTest, ClosingOnlyHidesTheWindow)
+TEST_F(MainFrameTest, ClosingHidesTheWindowOnlyWhereTheTrayIconCanBringItBack)
 {
 	CMainFrame &frame = SignedIn();
-	frame.ShowWindow(SW_SHOW);
-	frame.SendMessage(WM_CLOSE);
-	ASSERT_TRUE(frame.IsWindow());
-	EXPECT_FALSE(frame.IsWindowVisible());
+	// With a notification area the window hides; without one (plain X) nothing could show it again: it minimises.
+	struct Case {
+		const char *name;
+		bool tray;
+		bool byCloseBox;
+		bool visible;
+	};
+	for (const Case &c : {Case{"tray, WM_CLOSE", true, false, false}, Case{"tray, close box", true, true, false},
+		     Case{"no tray, WM_CLOSE", false, false, true}, Case{"no tray, close box", false, true, true}}) {
+		SCOPED_TRACE(c.name);
+		SetSystemTrayForTesting(c.tray);
+		frame.ShowWindow(SW_RESTORE);
+		frame.ShowWindow(SW_SHOW);
+		if (c.byCloseBox)
+			frame.SendMessage(WM_COMMAND, MAKEWPARAM(CMainFrame::IDC_BTN_CLOSE, BN_CLICKED), 0);
+		else
+			frame.SendMessage(WM_CLOSE);
+		ASSERT_TRUE(frame.IsWindow());
+		EXPECT_EQ(bool(frame.IsWindowVisible()), c.visible);
+		EXPECT_EQ(bool(frame.IsIconic()), !c.tray);
+	}
+	SetSystemTrayForTesting(std::nullopt);
 	EXPECT_TRUE(frame.IsSdkInitialized());
 	EXPECT_TRUE(TavrelRecording::Calls().empty());
 }
@@ -386,8 +406,11 @@ TEST_F(MainFrameTest, ReceiverPostsAndTheWindowFreesEveryType)
 	// The registration failure signs out and brings the login window, which signs in again at once.
 	int logins = 0;
 	SetModalRunHook([&](CWnd &window) {
-		++logins;
-		theUser() = GoodAccount();
+		// The box that tells why comes first; it only needs its OK.
+		if (dynamic_cast<CLoginWnd *>(&window)) {
+			++logins;
+			theUser() = GoodAccount();
+		}
 		window.EndDialog(IDOK);
 	});
 	for (int type : {1, 2, 3, 4, 6, 7, 8, 12, 13, 14, 15, 18, 19, 20, 21, 24, 28, 31, 32, 33, 34, 35, 5, 9, 99}) {
@@ -435,9 +458,16 @@ TEST_F(MainFrameTest, RegistrationEventsOnTheMainWindow)
 
 	// A failure clears the mark and signs out: unregistered, the instance gone, the login window offered.
 	int logins = 0;
+	std::vector<std::wstring> shown;
 	SetModalRunHook([&](CWnd &window) {
-		++logins;
 		EXPECT_FALSE(frame.IsSdkInitialized()) << "signed out before the login window";
+		if (auto *box = dynamic_cast<CMessageBox *>(&window)) {
+			shown.push_back(L"box: " + box->m_strTitle.str() + L": " + box->GetText().str());
+			window.EndDialog(IDOK);
+			return;
+		}
+		shown.push_back(dynamic_cast<CLoginWnd *>(&window) ? L"login" : L"another window");
+		++logins;
 		window.EndDialog(IDCLOSE);
 	});
 	TavrelRecording::ClearCalls();
@@ -457,6 +487,9 @@ TEST_F(MainFrameTest, RegistrationEventsOnTheMainWindow)
 	CCallPhonesWnd *lines = frame.GetCallPhonesWnd();
 	ASSERT_NE(lines, nullptr);
 	const CString reason = Text(L"CALL_WND", 30014) + L" 403 - Forbidden";
+	// The login window comes back over those texts: a skinned box tells the reason first, in the chosen language.
+	EXPECT_EQ(shown, (std::vector<std::wstring>{L"box: " + Text(L"DLG_LOGIN", 20000).str() + L": " + reason.str(),
+						 L"login"}));
 	EXPECT_EQ(lines->GetDlgItem(CCallPhonesWnd::IDC_STA_LINE2)->GetWindowTextString(), reason);
 	for (int line = 1; line <= CCallPhonesWnd::LineCount; ++line) {
 		EXPECT_EQ(lines->GetSession(line).GetStatusText(), reason) << line;
@@ -862,6 +895,7 @@ TEST_F(ReLoginTest, SignOutIsNotEnteredAgainWhileItRuns)
 
 TEST_F(MainFrameTest, TrayIconRestoresTheWindowAndGoesWithIt)
 {
+	SetSystemTrayForTesting(true);
 	CMainFrame &frame = CreateFrame();
 	const HWND window = frame.GetSafeHwnd();
 	std::vector<TrayIconForTesting> icons = TrayIconsForTesting();
@@ -897,6 +931,7 @@ TEST_F(MainFrameTest, TrayIconRestoresTheWindowAndGoesWithIt)
 	EXPECT_FALSE(frame.IsWindowVisible());
 
 	m_frame.reset();
+	SetSystemTrayForTesting(std::nullopt);
 	EXPECT_TRUE(TrayIconsForTesting().empty()) << "the icon goes with the window";
 }
 

@@ -560,7 +560,7 @@ inline const std::vector<ExpectedWindow> kExpectedWindows = {
      200,
      200,
      true,
-     "IDR_COLOR_MASK",
+     "IDR_COLOR_1",
      {
          {"TREECTRL", "IDC_TREECTRL_CONTROLS", "", "", ""},
          {"STATIC", "IDC_STA_TITLE", "", "", ""},

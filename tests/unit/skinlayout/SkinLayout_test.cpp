@@ -198,7 +198,7 @@ TEST(SkinLayout, HasTheWindowsWithTheirSizesBandsMasksAndAreas)
 		}
 	}
 	EXPECT_EQ(useMask, 12);
-	EXPECT_EQ(maskOne, 14);
+	EXPECT_EQ(maskOne, 15) << "the settings window too: a mask colour the layout does not hold would be reported at every start";
 	EXPECT_EQ(resizing, 8);
 }
 
