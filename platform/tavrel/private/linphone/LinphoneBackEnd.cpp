@@ -1,5 +1,7 @@
 #include "LinphoneBackEnd.h"
 
+#include "SipReceiveFilter.h"
+
 #include <linphone/core.h>
 #include <linphone/core_utils.h>
 #include <linphone/logging.h>
@@ -265,6 +267,7 @@ bool LinphoneBackEnd::SetUpCore()
 
 void LinphoneBackEnd::TearDownCore()
 {
+	GuardSipPort(0);
 	m_queue.clear();
 	if (!m_core)
 		return;
@@ -305,6 +308,15 @@ void LinphoneBackEnd::TearDownCore()
 	linphone_core_set_user_data(m_core, nullptr);
 	linphone_core_unref(m_core);
 	m_core = nullptr;
+}
+
+void LinphoneBackEnd::GuardSipPort(int port)
+{
+	if (m_guardedPort)
+		SipReceiveFilter::Unwatch(m_guardedPort);
+	m_guardedPort = port;
+	if (port)
+		SipReceiveFilter::Watch(port);
 }
 
 void LinphoneBackEnd::Tick()
@@ -398,6 +410,7 @@ int LinphoneBackEnd::SetUser(const std::string &user, const std::string &display
 	m_sipPort = tcp ? linphone_transports_get_tcp_port(used)
 				: tls ? linphone_transports_get_tls_port(used) : linphone_transports_get_udp_port(used);
 	linphone_transports_unref(used);
+	GuardSipPort(tcp || tls ? 0 : m_sipPort);
 	const std::string host = domain.empty() ? proxy : domain;
 	std::string contact = "sip:" + user + "@" + (bind.empty() ? host : bind);
 	linphone_core_set_primary_contact(m_core, contact.c_str());

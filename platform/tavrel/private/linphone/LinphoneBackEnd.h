@@ -141,6 +141,7 @@ private:
 
 	bool SetUpCore();
 	void TearDownCore();
+	void GuardSipPort(int port); // 0: none
 	void Tick();
 	void Raise(TavrelEventFields fields);
 	void RaiseFor(Session &s, TavrelEventFields fields);
@@ -199,4 +200,5 @@ private:
 	_LinphoneConference *m_conf = nullptr; // the stack's conference while it lasts, referenced
 	std::set<int> m_joined;                // sessions the program joined
 	int m_sipPort = 0;
+	int m_guardedPort = 0;
 };
