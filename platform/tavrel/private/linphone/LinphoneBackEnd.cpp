@@ -1,5 +1,6 @@
 #include "LinphoneBackEnd.h"
 
+#include "ExitDrain.h"
 #include "SipReceiveFilter.h"
 
 #include <linphone/core.h>
@@ -168,8 +169,10 @@ void LinphoneBackEnd::Stop()
 				s.localEnd = true;
 				linphone_call_terminate(s.call);
 			}
-		if (m_account && m_regReported == 1)
+		// Whatever came before (a call, a refresh in flight), the contact leaves the registrar.
+		if (m_account)
 			Unregister();
+		ExitDrain::Run(m_core, m_account);
 	});
 	m_thread.Stop();
 }
