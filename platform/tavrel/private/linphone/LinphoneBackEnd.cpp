@@ -1,6 +1,7 @@
 #include "LinphoneBackEnd.h"
 
 #include "ExitDrain.h"
+#include "RegistrationWatch.h"
 #include "SipReceiveFilter.h"
 
 #include <linphone/core.h>
@@ -233,6 +234,7 @@ bool LinphoneBackEnd::SetUpCore()
 	std::filesystem::create_directories(dataFolder(), ec);
 	LinphoneFactory *factory = linphone_factory_get();
 	LinphoneConfig *config = linphone_factory_create_config_from_string(factory, Config().c_str());
+	RegistrationWatch::KeepNetworkReachable(config);
 	m_core = linphone_factory_create_core_with_config_3(factory, config, nullptr);
 	linphone_config_unref(config);
 	if (!m_core)
@@ -262,6 +264,7 @@ bool LinphoneBackEnd::SetUpCore()
 		m_core = nullptr;
 		return false;
 	}
+	RegistrationWatch::NetworkIsThere(m_core);
 	m_watched = linphone_core_create_friend_list(m_core);
 	linphone_friend_list_set_display_name(m_watched, "watched");
 	linphone_core_add_friend_list(m_core, m_watched);
@@ -498,11 +501,20 @@ int LinphoneBackEnd::Unregister()
 	linphone_account_set_params(m_account, params);
 	linphone_account_params_unref(params);
 	m_regReported = 0;
+	m_regWatch->Ended();
 	return 0;
 }
 
 void LinphoneBackEnd::CheckRegistrationTimeout()
 {
+	if (m_regWatch->Lapsed() && m_regReported == 1) {
+		m_regReported = 2;
+		TavrelEventFields f;
+		f.type = TAVREL_REGISTER_FAILURE;
+		f.statusCode = 408;
+		f.statusText = "Registration expired";
+		Raise(f);
+	}
 	if (!m_regWaiting || std::chrono::steady_clock::now() < m_regDeadline)
 		return;
 	m_regWaiting = false;
@@ -520,6 +532,10 @@ void LinphoneBackEnd::OnRegistration(LinphoneAccount *account, int state)
 {
 	if (account != m_account)
 		return;
+	if (state == LinphoneRegistrationOk)
+		m_regWatch->Accepted(m_expires);
+	else
+		m_regWatch->Ended();
 	if (state == LinphoneRegistrationOk) {
 		m_regWaiting = false;
 		if (m_regReported != 1) {

@@ -3,12 +3,14 @@
 // from the thread's loop, so a dispatcher may call back into the SDK.
 #pragma once
 
+#include "RegistrationWatch.h"
 #include "SdkThread.h"
 #include "tavrel/Tavrel.h"
 
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -188,6 +190,7 @@ private:
 	int m_regReported = 0; // 0 nothing, 1 registered, 2 failed
 	bool m_regWaiting = false;
 	std::chrono::steady_clock::time_point m_regDeadline;
+	std::unique_ptr<RegistrationWatch> m_regWatch = std::make_unique<RegistrationWatch>();
 	bool m_mwi = false;
 	_LinphoneEvent *m_mwiEvent = nullptr;
 	std::vector<int> m_audioOrder, m_videoOrder;
