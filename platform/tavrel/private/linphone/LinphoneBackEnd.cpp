@@ -2,6 +2,7 @@
 
 #include "ExitDrain.h"
 #include "RegistrationWatch.h"
+#include "SdkLogFile.h"
 #include "SipReceiveFilter.h"
 
 #include <linphone/core.h>
@@ -218,17 +219,7 @@ bool LinphoneBackEnd::SetUpCore()
 	static const LinphoneLogLevel levels[] = {LinphoneLogLevelFatal, LinphoneLogLevelError, LinphoneLogLevelWarning,
 		LinphoneLogLevelMessage};
 	linphone_logging_service_set_log_level(log, levels[std::clamp(m_options.logLevel, 0, 3)]);
-	// Every call adds one more file output to the process-wide logging service: set each folder once, or a
-	// program that signs in N times writes every line N times.
-	static std::mutex logFileMutex;
-	static std::string logFileFolder;
-	{
-		std::lock_guard lock(logFileMutex);
-		if (!m_options.logPath.empty() && m_options.logPath != logFileFolder) {
-			linphone_logging_service_set_log_file(log, m_options.logPath.c_str(), "tavrel.log", 10 * 1024 * 1024);
-			logFileFolder = m_options.logPath;
-		}
-	}
+	SdkLogFile::Attach(m_options.logPath);
 
 	std::error_code ec;
 	std::filesystem::create_directories(dataFolder(), ec);
