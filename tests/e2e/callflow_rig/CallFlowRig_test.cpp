@@ -170,6 +170,43 @@ TEST_F(CallFlowRig, OutgoingCallAnsweredThenHungUpByThePeer)
 	EXPECT_NE(rows[0].Duration(), "00:00:00") << rows[0].text;
 }
 
+// The main window's exit after an outgoing call, ended or still up: the registrar keeps no contact of alice.
+TEST_F(CallFlowRig, ExitAfterACallUnregisters)
+{
+	for (const bool callStillUp : {false, true}) {
+		SCOPED_TRACE(callStillUp ? "call still up at the exit" : "call ended before the exit");
+		if (!m_frame) {
+			m_bob = std::make_unique<PeerClient>("bob");
+			ASSERT_TRUE(m_bob->start()) << m_bob->error();
+			ASSERT_TRUE(m_bob->registerUser("bob", KamailioRig::password("bob"), "Bob")) << m_bob->transcript();
+			theUser() = Account("alice"); // the exit emptied it
+			m_frame = std::make_unique<CMainFrame>();
+			ASSERT_TRUE(m_frame->CreateTopLevel(128, WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX,
+				nullptr, 1, 1));
+			ASSERT_TRUE(WaitUntil([&] { return m_frame->IsRegistered() != 0; }, 10000)) << m_rig.log();
+			m_lines = m_frame->GetCallPhonesWnd();
+		}
+		ASSERT_TRUE(m_bob->command("autoanswer on"));
+		m_lines->SetComboText(L"bob");
+		Click(W::IDC_BTN_DIAL);
+		ASSERT_TRUE(BobSaw("^audio-codec ")) << m_bob->transcript();
+		if (!callStillUp) {
+			ASSERT_TRUE(m_bob->command("hangup"));
+			ASSERT_TRUE(WaitUntil([&] { return m_lines->GetSession(1).IsFree(); }, 10000)) << Status();
+		}
+		ASSERT_EQ(m_rig.contactCount("alice"), 1);
+
+		m_frame->OnExit();
+		EXPECT_TRUE(m_rig.waitForContacts("alice", 0, 5s)) << "alice still at the registrar after the exit";
+		if (callStillUp) {
+			EXPECT_TRUE(BobSaw("^call-state (End|Released)")) << m_bob->transcript();
+		}
+		m_frame.reset();
+		m_bob.reset();
+		ASSERT_TRUE(theDatabase().Open(m_home.path("Data.db"))); // the exit closed it
+	}
+}
+
 TEST_F(CallFlowRig, IncomingCallAnsweredWithTheDialButton)
 {
 	ASSERT_TRUE(m_bob->command("call sip:alice@127.0.0.1"));

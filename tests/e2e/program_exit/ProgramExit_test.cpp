@@ -9,6 +9,7 @@
 #include "core/UserInfo.h"
 
 #include "rig/KamailioRig.h"
+#include "rig/PeerClient.h"
 #include "support/EventWait.h"
 #include "support/TempHome.h"
 #include "support/XvfbServer.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
@@ -178,6 +180,35 @@ TEST_F(ProgramExit, SignsInByItselfAndTheSessionEndUnregistersAndLeavesNothing)
 	EXPECT_TRUE(LanguageFilesLeft().empty()) << LanguageFilesLeft().front();
 	EXPECT_TRUE(fs::is_regular_file(program() + "/data/Data.db"));
 	EXPECT_TRUE(fs::is_regular_file(program() + "/Skins/Orvane/the.xui"));
+}
+
+TEST_F(ProgramExit, TheSessionEndAfterACallLeavesTheRegistrarsLocationTableEmpty)
+{
+	SeedAutoLoginAccount("alice", "alicepw");
+	Start();
+	ASSERT_TRUE(rig.waitForContacts("alice", 1, 20s)) << "not registered; running: " << Running() << "\n" << Log();
+	PeerClient bob("bob");
+	ASSERT_TRUE(bob.start()) << bob.error();
+	ASSERT_TRUE(bob.registerUser("bob", "bobpw")) << bob.transcript();
+	// The program rings; the caller gives up, and the session ends right after.
+	ASSERT_TRUE(bob.command("call sip:alice@127.0.0.1"));
+	ASSERT_TRUE(bob.waitFor("^call-state OutgoingRinging", 10s)) << bob.transcript() << Log();
+	ASSERT_TRUE(bob.command("hangup"));
+	ASSERT_TRUE(bob.waitFor("^call-state (End|Released)", 10s)) << bob.transcript();
+	ASSERT_TRUE(Running()) << Log();
+
+	ASSERT_TRUE(EndSession()) << "the program did not end";
+	ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal: " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+	EXPECT_EQ(WEXITSTATUS(status), 0) << Log();
+	bool read = false;
+	std::vector<KamailioRig::Contact> left;
+	ASSERT_TRUE(WaitUntil(
+		[&] {
+			left = rig.locations(&read);
+			return read && std::none_of(left.begin(), left.end(), [](auto &c) { return c.aor == "alice"; });
+		},
+		5000))
+		<< "alice is still at the registrar after the exit: " << (left.empty() ? "" : left.front().address);
 }
 
 TEST_F(ProgramExit, AWrongPasswordLeavesItWaitingAtTheLoginWindowUntilTheSessionEnds)

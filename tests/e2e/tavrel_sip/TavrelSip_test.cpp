@@ -230,6 +230,23 @@ TEST_F(TavrelSip, ARefreshedRegistrationReportsNoSecondSuccess)
 	EXPECT_FALSE(events.waitType(TAVREL_REGISTER_FAILURE, 0, 0ms));
 }
 
+// A registration whose refresh goes unanswered is reported lost when it runs out, not after the stack's own
+// 32 s transaction timeout: the window never shows "registered" for a contact the registrar has dropped.
+TEST_F(TavrelSip, ARegistrationThatRunsOutUnrefreshedIsReportedLostAsItLapses)
+{
+	ASSERT_TRUE(signIn("alicepw", false, 6));
+	ASSERT_TRUE(events.waitType(TAVREL_REGISTER_SUCCESS)) << rig.log();
+	const auto registered = std::chrono::steady_clock::now();
+	rig.stop();
+	auto lost = events.waitType(TAVREL_REGISTER_FAILURE, 0, 12s);
+	ASSERT_TRUE(lost) << "no failure reported after the registration ran out";
+	const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - registered);
+	EXPECT_EQ(lost->code, 408);
+	EXPECT_EQ(lost->status, "Registration expired");
+	EXPECT_GE(after.count(), 5500) << "reported before the registration ran out";
+	EXPECT_FALSE(events.waitType(TAVREL_REGISTER_FAILURE, 0, 500ms)) << "reported twice";
+}
+
 TEST_F(TavrelSip, OutgoingCallRingsIsAnsweredAndClosedByThePeer)
 {
 	auto bob = peer("bob");

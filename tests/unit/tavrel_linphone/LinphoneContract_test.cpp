@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <mutex>
 #include <set>
@@ -301,4 +302,32 @@ TEST_F(LinphoneContract, SigningInAgainWritesEachLogLineOnce)
 	// A second file output writes every line twice in a row; some equal neighbours are real
 	// (about one in twenty here).
 	EXPECT_LT(repeated * 5, lines) << repeated << " of " << lines << " lines repeat the one before";
+}
+
+// At the most detailed level the log holds digest lines: only the user may read it, new or found readable.
+TEST_F(LinphoneContract, TheLogFileIsReadableByTheUserOnly)
+{
+	namespace fs = std::filesystem;
+	for (const bool existed : {false, true}) {
+		SCOPED_TRACE(existed ? "found 0644" : "new");
+		const std::string folder = home.path(existed ? "old-logs" : "new-logs");
+		fs::create_directories(folder);
+		const std::string file = folder + "/tavrel.log";
+		if (existed) {
+			std::ofstream(file) << "earlier line\n";
+			fs::permissions(file, fs::perms(0644));
+		}
+		Receiver receiver;
+		int error = -1;
+		TAVREL_HANDLE h = Tavrel_initialize(&receiver, 0, 3, folder.c_str(), 5, "Orvane test", 0, 0, &error);
+		ASSERT_NE(h, nullptr);
+		Tavrel_unInitialize(h);
+		ASSERT_TRUE(fs::is_regular_file(file));
+		EXPECT_EQ(int(fs::status(file).permissions() & fs::perms::all), 0600);
+		const std::string text = ReadTestFile(file);
+		EXPECT_NE(text.find("liblinphone-"), std::string::npos) << "nothing of the stack was written";
+		if (existed) {
+			EXPECT_EQ(text.rfind("earlier line\n", 0), 0u) << "the earlier lines were not kept";
+		}
+	}
 }

@@ -1,6 +1,10 @@
 #include "LinphoneBackEnd.h"
 
+#include "ExitDrain.h"
 #include "LocalAddress.h"
+#include "RegistrationWatch.h"
+#include "SdkLogFile.h"
+#include "SipReceiveFilter.h"
 #include "SoundFallback.h"
 
 #include <linphone/core.h>
@@ -172,8 +176,10 @@ void LinphoneBackEnd::Stop()
 				s.localEnd = true;
 				linphone_call_terminate(s.call);
 			}
-		if (m_account && m_regReported == 1)
+		// Whatever came before (a call, a refresh in flight), the contact leaves the registrar.
+		if (m_account)
 			Unregister();
+		ExitDrain::Run(m_core, m_account);
 	});
 	m_thread.Stop();
 }
@@ -218,22 +224,13 @@ bool LinphoneBackEnd::SetUpCore()
 	static const LinphoneLogLevel levels[] = {LinphoneLogLevelFatal, LinphoneLogLevelError, LinphoneLogLevelWarning,
 		LinphoneLogLevelMessage};
 	linphone_logging_service_set_log_level(log, levels[std::clamp(m_options.logLevel, 0, 3)]);
-	// Every call adds one more file output to the process-wide logging service: set each folder once, or a
-	// program that signs in N times writes every line N times.
-	static std::mutex logFileMutex;
-	static std::string logFileFolder;
-	{
-		std::lock_guard lock(logFileMutex);
-		if (!m_options.logPath.empty() && m_options.logPath != logFileFolder) {
-			linphone_logging_service_set_log_file(log, m_options.logPath.c_str(), "tavrel.log", 10 * 1024 * 1024);
-			logFileFolder = m_options.logPath;
-		}
-	}
+	SdkLogFile::Attach(m_options.logPath);
 
 	std::error_code ec;
 	std::filesystem::create_directories(dataFolder(), ec);
 	LinphoneFactory *factory = linphone_factory_get();
 	LinphoneConfig *config = linphone_factory_create_config_from_string(factory, Config().c_str());
+	RegistrationWatch::KeepNetworkReachable(config);
 	m_core = linphone_factory_create_core_with_config_3(factory, config, nullptr);
 	linphone_config_unref(config);
 	if (!m_core)
@@ -264,6 +261,7 @@ bool LinphoneBackEnd::SetUpCore()
 		return false;
 	}
 	UseSilenceWithoutMicrophone();
+	RegistrationWatch::NetworkIsThere(m_core);
 	m_watched = linphone_core_create_friend_list(m_core);
 	linphone_friend_list_set_display_name(m_watched, "watched");
 	linphone_core_add_friend_list(m_core, m_watched);
@@ -304,6 +302,7 @@ void LinphoneBackEnd::UseSilenceWithoutMicrophone()
 
 void LinphoneBackEnd::TearDownCore()
 {
+	GuardSipPort(0);
 	m_queue.clear();
 	if (!m_core)
 		return;
@@ -344,6 +343,15 @@ void LinphoneBackEnd::TearDownCore()
 	linphone_core_set_user_data(m_core, nullptr);
 	linphone_core_unref(m_core);
 	m_core = nullptr;
+}
+
+void LinphoneBackEnd::GuardSipPort(int port)
+{
+	if (m_guardedPort)
+		SipReceiveFilter::Unwatch(m_guardedPort);
+	m_guardedPort = port;
+	if (port)
+		SipReceiveFilter::Watch(port);
 }
 
 void LinphoneBackEnd::Tick()
@@ -440,6 +448,7 @@ int LinphoneBackEnd::SetUser(const std::string &user, const std::string &display
 	m_sipPort = tcp ? linphone_transports_get_tcp_port(used)
 				: tls ? linphone_transports_get_tls_port(used) : linphone_transports_get_udp_port(used);
 	linphone_transports_unref(used);
+	GuardSipPort(tcp || tls ? 0 : m_sipPort);
 	const std::string host = domain.empty() ? proxy : domain;
 	std::string contact = "sip:" + user + "@" + (bind.empty() ? host : local.ipv6 ? "[" + bind + "]" : bind);
 	linphone_core_set_primary_contact(m_core, contact.c_str());
@@ -524,11 +533,20 @@ int LinphoneBackEnd::Unregister()
 	linphone_account_set_params(m_account, params);
 	linphone_account_params_unref(params);
 	m_regReported = 0;
+	m_regWatch->Ended();
 	return 0;
 }
 
 void LinphoneBackEnd::CheckRegistrationTimeout()
 {
+	if (m_regWatch->Lapsed() && m_regReported == 1) {
+		m_regReported = 2;
+		TavrelEventFields f;
+		f.type = TAVREL_REGISTER_FAILURE;
+		f.statusCode = 408;
+		f.statusText = "Registration expired";
+		Raise(f);
+	}
 	if (!m_regWaiting || std::chrono::steady_clock::now() < m_regDeadline)
 		return;
 	m_regWaiting = false;
@@ -546,6 +564,10 @@ void LinphoneBackEnd::OnRegistration(LinphoneAccount *account, int state)
 {
 	if (account != m_account)
 		return;
+	if (state == LinphoneRegistrationOk)
+		m_regWatch->Accepted(m_expires);
+	else
+		m_regWatch->Ended();
 	if (state == LinphoneRegistrationOk) {
 		m_regWaiting = false;
 		if (m_regReported != 1) {

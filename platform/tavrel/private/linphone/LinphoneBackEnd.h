@@ -3,12 +3,14 @@
 // from the thread's loop, so a dispatcher may call back into the SDK.
 #pragma once
 
+#include "RegistrationWatch.h"
 #include "SdkThread.h"
 #include "tavrel/Tavrel.h"
 
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -143,6 +145,7 @@ private:
 	void TearDownCore();
 	// With no microphone the stack could open, calls play a file of silence (see SoundFallback.h).
 	void UseSilenceWithoutMicrophone();
+	void GuardSipPort(int port); // 0: none
 	void Tick();
 	void Raise(TavrelEventFields fields);
 	void RaiseFor(Session &s, TavrelEventFields fields);
@@ -189,6 +192,7 @@ private:
 	int m_regReported = 0; // 0 nothing, 1 registered, 2 failed
 	bool m_regWaiting = false;
 	std::chrono::steady_clock::time_point m_regDeadline;
+	std::unique_ptr<RegistrationWatch> m_regWatch = std::make_unique<RegistrationWatch>();
 	bool m_mwi = false;
 	_LinphoneEvent *m_mwiEvent = nullptr;
 	std::vector<int> m_audioOrder, m_videoOrder;
@@ -201,4 +205,5 @@ private:
 	_LinphoneConference *m_conf = nullptr; // the stack's conference while it lasts, referenced
 	std::set<int> m_joined;                // sessions the program joined
 	int m_sipPort = 0;
+	int m_guardedPort = 0;
 };

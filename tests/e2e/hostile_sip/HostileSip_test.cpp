@@ -1,0 +1,262 @@
+// Messages an attacker sends straight to the softphone's own SIP port while it is signed in at the rig: each one
+// is answered or dropped on its own; afterwards the program still answers OPTIONS from the same sender at once,
+// is still registered, still rings for a call through the server, and has stored no History row.
+#include "calls/MainFrame.h"
+#include "core/BrindleApp.h"
+#include "core/Crypto.h"
+#include "core/DatabaseSchema.h"
+#include "core/OptionsInfo.h"
+#include "core/ProgramObjects.h"
+#include "core/TavSQL.h"
+#include "core/UserInfo.h"
+#include "localisation/LanguageStrings.h"
+#include "rig/KamailioRig.h"
+#include "rig/PeerClient.h"
+#include "rig/SipUdpSocket.h"
+#include "support/EventWait.h"
+#include "support/TempHome.h"
+#include "uikit/UIKit.h"
+#include "win/TestSeams.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace
+{
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+UserInfo Account(const std::string &user)
+{
+	UserInfo account;
+	account.UserName = user;
+	account.AuthName = user;
+	EXPECT_TRUE(Crypto::Encrypt(KamailioRig::password(user), account.Password));
+	account.ProxyServer = "127.0.0.1";
+	account.ProxyPort = KamailioRig::kPort;
+	account.displayName = user;
+	account.Transport = 0;
+	account.RegVal = 60;
+	return account;
+}
+
+// What one hostile datagram is built from: the program's port and the sender's.
+struct Target {
+	int port = 0;
+	int from = 0;
+	std::string callId;
+};
+
+std::string Request(const Target &t, const std::string &method, const std::string &from, const std::string &extra = "",
+                    const std::string &body = "", const std::string &length = "")
+{
+	return method + " sip:alice@127.0.0.1:" + std::to_string(t.port) + " SIP/2.0\r\n" +
+	       "Via: SIP/2.0/UDP 127.0.0.1:" + std::to_string(t.from) + ";branch=z9hG4bK" + t.callId + ";rport\r\n" +
+	       "From: " + from + ";tag=h" + t.callId + "\r\n" + "To: <sip:alice@127.0.0.1>\r\n" + "Call-ID: " + t.callId +
+	       "\r\n" + "CSeq: 1 " + method + "\r\n" + "Max-Forwards: 70\r\n" + extra +
+	       "Content-Length: " + (length.empty() ? std::to_string(body.size()) : length) + "\r\n\r\n" + body;
+}
+
+std::string Caller(const Target &t, const std::string &name = "Mallory", const std::string &user = "mallory")
+{
+	return "\"" + name + "\" <sip:" + user + "@127.0.0.1:" + std::to_string(t.from) + ">";
+}
+
+const std::string kSdp = "v=0\r\no=m 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
+                         "m=audio 40000 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\n";
+
+std::string Invite(const Target &t, const std::string &from, const std::string &sdp = kSdp)
+{
+	return Request(
+	    t, "INVITE", from,
+	    "Contact: <sip:mallory@127.0.0.1:" + std::to_string(t.from) + ">\r\nContent-Type: application/sdp\r\n", sdp);
+}
+
+struct Row {
+	const char *name;
+	std::function<std::string(const Target &)> datagram;
+	int answer; // the final answer expected to it; 0: none expected (dropped, or whatever the stack says)
+	int copies = 1;
+};
+
+const Row kRows[] = {
+    {"LongDisplayNameInvite", [](const Target &t) { return Invite(t, Caller(t, std::string(10000, 'D'))); }, 513},
+    {"LongUserPartInvite", [](const Target &t) { return Invite(t, Caller(t, "x", std::string(10000, 'u'))); }, 513, 3},
+    {"HugeHeader",
+     [](const Target &t) { return Request(t, "OPTIONS", Caller(t), "Subject: " + std::string(60000, 's') + "\r\n"); },
+     513},
+    {"LengthOverTheBody", [](const Target &t) { return Request(t, "MESSAGE", Caller(t), "", "hi", "500"); }, 400},
+    {"HeadersWithoutEnd",
+     [](const Target &t) {
+	     const std::string full = Request(t, "OPTIONS", Caller(t));
+	     return full.substr(0, full.find("Content-Length"));
+     },
+     400},
+    {"ResponseLengthOverTheBody",
+     [](const Target &t) {
+	     return "SIP/2.0 200 OK\r\nVia: SIP/2.0/UDP 127.0.0.1:" + std::to_string(t.port) +
+	            ";branch=z9hG4bKnone\r\nFrom: <sip:alice@127.0.0.1>;tag=1\r\nTo: <sip:x@127.0.0.1>;tag=2\r\nCall-ID: " +
+	            t.callId + "\r\nCSeq: 1 OPTIONS\r\nContent-Length: 900\r\n\r\n";
+     },
+     0},
+    {"NegativeLength", [](const Target &t) { return Request(t, "OPTIONS", Caller(t), "", "", "-10"); }, 0},
+    {"MissingCallId",
+     [](const Target &t) {
+	     std::string r = Request(t, "OPTIONS", Caller(t));
+	     const auto at = r.find("Call-ID:");
+	     return r.erase(at, r.find("\r\n", at) + 2 - at);
+     },
+     0},
+    {"GarbageSdp", [](const Target &t) { return Invite(t, Caller(t), "this is not sdp\r\n\x01\x02"); }, 488},
+    {"ThousandVias",
+     [](const Target &t) {
+	     std::string vias;
+	     for (int i = 0; i < 1000; ++i)
+		     vias += "Via: SIP/2.0/UDP 10.0.0.1:5060;branch=z9hG4bKv" + std::to_string(i) + "\r\n";
+	     std::string r = Request(t, "OPTIONS", Caller(t));
+	     return r.insert(r.find("From:"), vias);
+     },
+     0},
+    {"NulInName", [](const Target &t) { return Request(t, "OPTIONS", Caller(t, std::string("a\0b", 3))); }, 400},
+    {"BadUtf8AndSqlInName",
+     [](const Target &t) { return Request(t, "OPTIONS", Caller(t, "\xff\xfe'); drop table History;--%s%n")); }, 200},
+    {"BigMessage",
+     [](const Target &t) {
+	     return Request(t, "MESSAGE", Caller(t), "Content-Type: text/plain\r\n", std::string(60000, 'm'));
+     },
+     200},
+    {"NotifyForNoDialog",
+     [](const Target &t) {
+	     std::string r = Request(t, "NOTIFY", Caller(t), "Event: dialog\r\nSubscription-State: active\r\n");
+	     return r.replace(r.find("To: <sip:alice@127.0.0.1>"), 25, "To: <sip:alice@127.0.0.1>;tag=gone");
+     },
+     481},
+    {"ByeForNoDialog",
+     [](const Target &t) {
+	     std::string r = Request(t, "BYE", Caller(t));
+	     return r.replace(r.find("To: <sip:alice@127.0.0.1>"), 25, "To: <sip:alice@127.0.0.1>;tag=gone");
+     },
+     481},
+    {"ReferToAFile",
+     [](const Target &t) { return Request(t, "REFER", Caller(t), "Refer-To: <file:///etc/passwd>\r\n"); }, 400},
+    {"ReferToTheWeb",
+     [](const Target &t) { return Request(t, "REFER", Caller(t), "Refer-To: <http://127.0.0.1:9/x>\r\n"); }, 400},
+};
+
+class HostileSip : public ::testing::TestWithParam<Row>
+{
+protected:
+	static void SetUpTestSuite()
+	{
+		CBrindleApp app;
+		app.ExtractSkinFiles();
+		app.DeleteLanguageFiles();
+		ASSERT_EQ(LibUIDK::LoadSkinFile(CBrindleApp::GetAppDirectory() + L"Skins/Orvane/the.xui", 1),
+		          LibUIDK::SKIN_LOADED);
+		ASSERT_TRUE(LoadLanguageStrings(CString(ORVANE_SOURCE_DIR "/resources/language/SP_ENG.ini")));
+	}
+
+	void SetUp() override
+	{
+		ASSERT_TRUE(m_rig.start()) << m_rig.error();
+		theOptions() = OptionsInfo();
+		SetModalRunHook([](CWnd &window) { window.EndDialog(IDCLOSE); });
+		ASSERT_TRUE(theDatabase().Open(m_home.path("Data.db")));
+		ASSERT_TRUE(theDatabase().Exec(DatabaseSchema::CreateStatement(DatabaseSchema::History)));
+		theUser() = Account("alice");
+		m_frame = std::make_unique<CMainFrame>();
+		ASSERT_TRUE(
+		    m_frame->CreateTopLevel(128, WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX, nullptr, 1, 1));
+		ASSERT_TRUE(WaitUntil([&] { return m_frame->IsRegistered() != 0; }, 10000)) << m_rig.log();
+		for (const KamailioRig::Contact &c : m_rig.locations())
+			if (c.aor == "alice") {
+				const std::string a = c.address;
+				const auto colon = a.rfind(':');
+				m_port = std::atoi(a.c_str() + colon + 1);
+			}
+		ASSERT_GT(m_port, 0) << "no contact of alice at the registrar";
+		ASSERT_TRUE(m_socket.valid());
+	}
+
+	void TearDown() override
+	{
+		m_frame.reset();
+		SetModalRunHook({});
+		theDatabase().Close();
+		m_rig.stop();
+	}
+
+	Target NextTarget() { return {m_port, m_socket.localPort(), "hostile" + std::to_string(++m_sequence)}; }
+
+	// The first final answer to the request (by its Via branch: a request may lack its Call-ID); 0 when none
+	// came in time. The event loop runs meanwhile.
+	int FinalAnswer(const std::string &callId, std::chrono::milliseconds timeout)
+	{
+		const auto end = Clock::now() + timeout;
+		while (Clock::now() < end) {
+			RunEventsFor(0);
+			const auto got = m_socket.receive(20ms);
+			if (got && SipUdpSocket::header(*got, "Via").find("branch=z9hG4bK" + callId + ";") != std::string::npos &&
+			    SipUdpSocket::statusCode(*got) >= 200)
+				return SipUdpSocket::statusCode(*got);
+		}
+		return 0;
+	}
+
+	// OPTIONS from the same sender, answered 200: how long it took.
+	std::chrono::milliseconds Probe(int *code)
+	{
+		const Target t = NextTarget();
+		const auto start = Clock::now();
+		*code = m_socket.request(m_port, Request(t, "OPTIONS", Caller(t)), t.callId, 3000ms);
+		return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+	}
+
+	int HistoryRows()
+	{
+		char **table = nullptr;
+		int count = 0, columns = 0;
+		std::string error;
+		if (!theDatabase().Query("select * from History", table, count, columns, error))
+			return -1;
+		TavSQL::FreeTable(table);
+		return count;
+	}
+
+	TempHome m_home;
+	KamailioRig m_rig;
+	std::unique_ptr<CMainFrame> m_frame;
+	SipUdpSocket m_socket;
+	int m_port = 0;
+	int m_sequence = 0;
+};
+
+TEST_P(HostileSip, TheProgramAnswersStaysSignedInAndStoresNothing)
+{
+	const Row &row = GetParam();
+	for (int copy = 0; copy < row.copies; ++copy) {
+		const Target t = NextTarget();
+		ASSERT_TRUE(m_socket.send(m_port, row.datagram(t)));
+		const int answer = FinalAnswer(t.callId, row.answer ? 2000ms : 300ms);
+		if (row.answer) {
+			EXPECT_EQ(answer, row.answer) << "copy " << copy;
+		}
+	}
+	int code = 0;
+	const auto took = Probe(&code);
+	EXPECT_EQ(code, 200) << "OPTIONS after the datagram";
+	EXPECT_LT(took.count(), 1000) << "OPTIONS answered after " << took.count() << " ms";
+	EXPECT_TRUE(m_frame->IsRegistered());
+	EXPECT_EQ(m_rig.contactCount("alice"), 1);
+	EXPECT_EQ(HistoryRows(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Datagrams, HostileSip, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<Row> &info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,2 @@
+list(APPEND TEST_LINK orvane_tavrel_linphone)
+set(TEST_TIMEOUT 30)
