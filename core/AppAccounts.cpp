@@ -2,6 +2,8 @@
 // produced.
 #include "core/BrindleApp.h"
 
+#include "core/Crypto.h"
+
 #include "core/DatabaseSchema.h"
 #include "core/DecimalText.h"
 #include "core/OptionsInfo.h"
@@ -11,6 +13,7 @@
 #include "core/TextConversions.h"
 #include "core/UserInfo.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -134,8 +137,27 @@ void CBrindleApp::LoadAutoLoginAccount()
 		UserInfo &user = theUser();
 		for (int c = 0; c < columns; ++c)
 			loadUserColumn(user, table[c], table[columns + c]);
+		// A password this key cannot read would fail at the server; without it the login window asks for it.
+		std::string plain;
+		if (!user.Password.empty() && !Crypto::Decrypt(user.Password, plain))
+			user.Password.clear();
+		std::fill(plain.begin(), plain.end(), '\0');
 	}
 	TavSQL::FreeTable(table);
+}
+
+bool CBrindleApp::PrepareInstallationKey()
+{
+	DesKey key{};
+	bool created = false;
+	if (!Crypto::InstallationKey(key, &created))
+		return false;
+	// Stored passwords were enciphered under a key that is gone: they are cleared, so none is taken for valid
+	// (each is asked for once), while the accounts stay.
+	if (created)
+		theDatabase().Exec("update User set Password = '' where Password <> ''");
+	key.fill(0);
+	return true;
 }
 
 bool CBrindleApp::SaveAccount()

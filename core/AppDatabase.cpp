@@ -11,6 +11,10 @@
 #include "win/Files.h"
 
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -30,6 +34,73 @@ const VersionedTable versionedTables[] = {
 void dropTable(TavSQL &db, const char *table)
 {
 	db.Exec(std::string("drop table ") + table);
+}
+
+// The file holds the enciphered passwords and the call history: it is made private to the user before the
+// engine creates it, and an existing one others may read is made private too.
+void makePrivateFile(const std::string &path)
+{
+	const int fd = open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+	if (fd < 0)
+		return;
+	struct stat info {
+	};
+	if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 077) != 0 && info.st_uid == geteuid())
+		fchmod(fd, info.st_mode & 0700);
+	close(fd);
+}
+
+// A table of ours that another program made with other columns: kept under a free name of its own, so its
+// rows are not lost and ours can be made. False when it could not be moved.
+bool keepAside(TavSQL &db, const char *table)
+{
+	for (int n = 1; n < 100; ++n) {
+		const std::string name = std::string(table) + "_kept" + (n == 1 ? "" : std::to_string(n));
+		if (db.TableExists(name))
+			continue;
+		return db.Exec(SqlFormat("alter table \"%w\" rename to \"%w\"", table, name.c_str()));
+	}
+	return false;
+}
+
+// The column names of a table in their order; empty when it does not exist.
+std::vector<std::string> columnNames(TavSQL &db, const char *table)
+{
+	char **result = nullptr;
+	int rows = 0, columns = 0;
+	std::string error;
+	std::vector<std::string> names;
+	if (db.Query(SqlFormat("select name from pragma_table_info(%Q)", table), result, rows, columns, error))
+		for (int r = 1; r <= rows; ++r)
+			names.push_back(result[r * columns] ? result[r * columns] : "");
+	TavSQL::FreeTable(result);
+	return names;
+}
+
+// Our tables that exist with other columns than ours are kept aside under another name.
+void keepForeignTablesAside(TavSQL &db)
+{
+	for (const Schema::Table *table :
+	     {&Schema::Options, &Schema::Groups, &Schema::History, &Schema::Contacts, &Schema::User}) {
+		const std::vector<std::string> found = columnNames(db, table->name);
+		if (found.empty())
+			continue;
+		bool same = found.size() == table->columns.size();
+		for (size_t i = 0; same && i < found.size(); ++i)
+			same = TavUtility().CompareNoCase(found[i], table->columns[i].name) == 0;
+		if (!same)
+			keepAside(db, table->name);
+	}
+}
+
+bool optionsRowMissing(TavSQL &db)
+{
+	char **table = nullptr;
+	int rows = 0, columns = 0;
+	std::string error;
+	const bool ok = db.Query("select ID from Options where ID = 1", table, rows, columns, error);
+	TavSQL::FreeTable(table);
+	return ok && rows == 0;
 }
 
 enum class Presence { Missing, Present, Unknown };
@@ -148,7 +219,9 @@ bool CBrindleApp::OpenDatabase()
 	const std::string dataFolder = programFolder + "/data";
 	CreateDirectoryW(AnsiToWide(dataFolder), nullptr);
 	TavSQL &db = theDatabase();
-	if (!db.Open(utility.AnsiToUtf8(dataFolder + "/Data.db")))
+	const std::string file = utility.AnsiToUtf8(dataFolder + "/Data.db");
+	makePrivateFile(file);
+	if (!db.Open(file))
 		return false;
 
 	const Presence version = tablePresence(db, "Version");
@@ -158,10 +231,15 @@ bool CBrindleApp::OpenDatabase()
 		if (!checkVersions(db))
 			return false;
 	} else {
-		// Without version information only the accounts are kept.
+		// Without version information the file is not one of ours, or from before versions were kept: the
+		// accounts stay in use and the other tables are kept aside, never dropped, since they may hold the
+		// user's rows.
 		for (const char *table : {"Options", "Contacts", "History", "Messages", "Groups"})
-			dropTable(db, table);
+			if (tablePresence(db, table) == Presence::Present)
+				keepAside(db, table);
 	}
+	if (!db.IsReadOnly())
+		keepForeignTablesAside(db);
 
 	if (tablePresence(db, "Version") != Presence::Present) {
 		if (!db.Exec(Schema::CreateStatement(Schema::Version)))
@@ -179,6 +257,10 @@ bool CBrindleApp::OpenDatabase()
 			return false;
 	} else if (utility.CompareNoCase(error, "table Options already exists") != 0) {
 		return false;
+	} else if (optionsRowMissing(db) && !db.IsReadOnly()) {
+		// Without its row no option is ever remembered: the row is made again with its defaults.
+		if (!db.Exec(defaultOptionsInsert(programFolder, makeRecordingsFolder())))
+			return false;
 	}
 
 	for (const Schema::Table *table : {&Schema::Groups, &Schema::History, &Schema::Contacts, &Schema::User})

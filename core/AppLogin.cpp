@@ -2,8 +2,10 @@
 #include "core/BrindleApp.h"
 
 #include "calls/LoginWnd.h"
+#include "core/Crypto.h"
 #include "core/ProgramObjects.h"
 #include "core/TavSQL.h"
+#include "core/TextConversions.h"
 #include "localisation/LanguageStrings.h"
 
 #include "win/MessageBox.h"
@@ -17,7 +19,10 @@ bool CBrindleApp::RunLogin()
 			return false;
 		if (SaveAccount())
 			return true;
-		AfxMessageBox(theStrings().Get(L"DLG_LOGIN", 20021), MB_OK | MB_ICONINFORMATION);
+		// A key file that cannot be used is why no password can be stored: the message names it.
+		const std::string keyProblem = Crypto::KeyFileProblem();
+		AfxMessageBox(keyProblem.empty() ? theStrings().Get(L"DLG_LOGIN", 20021) : CStringFromUtf8(keyProblem),
+		              MB_OK | MB_ICONINFORMATION);
 		if (attempt == attempts) {
 			theDatabase().Close();
 			return false;

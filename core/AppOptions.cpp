@@ -4,6 +4,7 @@
 #include "core/OptionsInfo.h"
 #include "core/ProgramObjects.h"
 #include "core/TavSQL.h"
+#include "core/TavUtility.h"
 
 void CBrindleApp::LoadOptions()
 {
@@ -22,4 +23,23 @@ int CBrindleApp::OnOptionsRow(void *application, int columns, char **values, cha
 	if (application)
 		static_cast<CBrindleApp *>(application)->SetOptionsLoaded(true);
 	return 0;
+}
+
+std::string CBrindleApp::StoredLanguage()
+{
+	TavUtility utility;
+	std::string programFolder;
+	utility.GetAppDirectory(programFolder, 1);
+	TavSQL db;
+	if (!db.OpenReadOnly(utility.AnsiToUtf8(programFolder + "/data/Data.db")))
+		return {};
+	char **table = nullptr;
+	int rows = 0, columns = 0;
+	std::string error;
+	std::string language;
+	if (db.Query("select Language from Options where ID = 1", table, rows, columns, error) && rows > 0 &&
+	    table[columns])
+		language = table[columns];
+	TavSQL::FreeTable(table);
+	return language;
 }

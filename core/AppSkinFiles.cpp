@@ -8,19 +8,23 @@
 #include "win/Files.h"
 #include "win/ProgramFileWriting.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 namespace
 {
 
-// Copies resource "SKINFILES" number to path; false when the resource is missing or empty or the file cannot be
-// created.
-bool WriteSkinTextFile(int number, const std::string &path)
+// Copies resource "SKINFILES" number to path. Empty when done, else the file and why it was not written.
+std::string WriteSkinTextFile(int number, const std::string &path)
 {
+	const std::string native = NativePath(AnsiToWide(path.c_str()));
 	std::string bytes;
 	if (!LoadEmbeddedResource("SKINFILES", number, bytes) || bytes.empty())
-		return false;
-	return WriteProgramFile(NativePath(AnsiToWide(path.c_str())), bytes.data(), bytes.size());
+		return native + " (the program carries no such file)";
+	if (WriteProgramFile(native, bytes.data(), bytes.size()))
+		return {};
+	return native + " (" + std::strerror(errno) + ")";
 }
 
 } // namespace
@@ -41,10 +45,10 @@ void CBrindleApp::ExtractSkinFiles()
 		if (dib.CreateFromResource(SkinBitmapTable[i].resource))
 			dib.WriteBmpFile(AnsiToWide((skin + "\\" + SkinBitmapTable[i].file).c_str()));
 
-	// Each step needs the one before: no layout without its id header, no language files without the layout.
-	if (!WriteSkinTextFile(168, skin + "\\Resource.h"))
-		return;
-	if (!WriteSkinTextFile(169, skin + "\\the.xui"))
-		return;
+	// No layout without its id header. The language files are written whatever became of the skin, so a skin
+	// file that cannot be written is named as such, in the user's language, not taken for a missing language.
+	m_skinWriteFailure = WriteSkinTextFile(168, skin + "\\Resource.h");
+	if (m_skinWriteFailure.empty())
+		m_skinWriteFailure = WriteSkinTextFile(169, skin + "\\the.xui");
 	ExtractLanguageFiles(AnsiToWide((language + "\\").c_str()));
 }

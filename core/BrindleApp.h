@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <functional>
+#include <string>
 
 class CUIWnd;
 
@@ -37,8 +38,14 @@ public:
 	// Database, options and accounts.
 	bool OpenDatabase();
 	void LoadOptions();
+	// Options.Language as stored, read without writing anything (empty when there is no such row or file).
+	static std::string StoredLanguage();
 	static int OnOptionsRow(void *application, int columns, char **values, char **names);
+	// The automatic-login account; a stored password the installation key cannot read is dropped from it.
 	void LoadAutoLoginAccount();
+	// Reads the installation key, or makes it and clears the passwords stored under the lost one. False when
+	// the key file is unusable (Crypto::KeyFileProblem says why).
+	bool PrepareInstallationKey();
 	// Stores a complete UserInfo as the User row of its key (replacing the old row only when the new one is
 	// written), records the automatic-login choice and the last account in Options, and adds the default
 	// group (GroupKey 10) to an empty group list. False when the account is incomplete or its row was not
@@ -48,7 +55,10 @@ public:
 	void SetDefaultGroupNameSource(std::function<CString()> source) { m_defaultGroupName = std::move(source); }
 
 	// Skin and language files.
+	// Writes the skin files, then the language files. The first skin file that could not be written is kept
+	// (empty when all were), so start-up can name it.
 	void ExtractSkinFiles();
+	const std::string &SkinWriteFailure() const { return m_skinWriteFailure; }
 	void ExtractLanguageFiles(const CString &languageFolder);
 	bool LoadLanguage();
 	void DeleteLanguageFiles();
@@ -62,6 +72,8 @@ protected:
 	DECLARE_MESSAGE_MAP()
 
 private:
+	// Start-up of an instance that finds another running: says so and changes nothing.
+	BOOL RunAsSecondInstance(bool oleReady);
 	// Runs the login window until an account is stored; false when the program is to end.
 	bool RunLogin();
 
@@ -70,4 +82,5 @@ private:
 	// Kept open for the life of the process: it marks this instance as the running one.
 	HANDLE m_hInstanceEvent = nullptr;
 	std::function<CString()> m_defaultGroupName;
+	std::string m_skinWriteFailure;
 };

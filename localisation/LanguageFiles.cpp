@@ -10,6 +10,7 @@
 #include "win/Files.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
@@ -173,6 +174,25 @@ bool LoadLanguageFile(const CString &folder, const CString &name, const DesKey &
 	return loaded;
 }
 
+CString LanguageToLoad(const CString &storedName)
+{
+	const CString name = CanonicalLanguageName(storedName);
+	return name.IsEmpty() ? CString(DefaultLanguageName) : name;
+}
+
+bool LoadLanguageAside(const CString &name, const DesKey &key, LanguageStrings &strings)
+{
+	std::string folder = UserRuntimeFolder() + "/orvane-language-XXXXXX";
+	if (!mkdtemp(folder.data()))
+		return false;
+	const CString wide = CStringFromUtf8(folder);
+	const bool loaded = WriteLanguageFiles(wide, EmbeddedLanguageResources()) > 0 &&
+	                    LoadLanguageFile(wide, LanguageToLoad(name), key, strings);
+	DeleteLanguageFilesIn(wide);
+	rmdir(folder.c_str());
+	return loaded;
+}
+
 void DeleteLanguageFilesIn(const CString &folder)
 {
 	const std::string native = nativeFolder(folder);
@@ -194,7 +214,8 @@ void CBrindleApp::ExtractLanguageFiles(const CString &languageFolder)
 
 bool CBrindleApp::LoadLanguage()
 {
-	return LoadLanguageFile(LanguageFolder(), AnsiToWide(theOptions().Language), BuildLanguageKey(), theStrings());
+	return LoadLanguageFile(LanguageFolder(), LanguageToLoad(AnsiToWide(theOptions().Language)), BuildLanguageKey(),
+	                        theStrings());
 }
 
 void CBrindleApp::DeleteLanguageFiles()

@@ -46,6 +46,15 @@ int WriteLanguageFiles(const CString &folder, const LanguageResourceLoader &reso
 // fails, or the text yields none of the program's texts.
 bool LoadLanguageFile(const CString &folder, const CString &name, const DesKey &key, LanguageStrings &strings);
 
+// LoadLanguageFile through a private folder of its own under the user's runtime folder, removed again: for a
+// start that must leave the program's files alone. The name falls back to the default when it is none of the
+// seven.
+bool LoadLanguageAside(const CString &name, const DesKey &key, LanguageStrings &strings);
+
+// The language to load for a stored name: the name as the files spell it, or the default when it is none of
+// the seven, so a damaged setting never keeps the program from starting.
+CString LanguageToLoad(const CString &storedName);
+
 // Deletes the seven plain and seven enciphered files in the folder, whatever the case of their names.
 void DeleteLanguageFilesIn(const CString &folder);
 

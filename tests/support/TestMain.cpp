@@ -1,5 +1,7 @@
 // The main of every test program: GoogleTest, with a Qt application on the offscreen platform for tests that
 // need one (created only when tests run, not when they are listed).
+#include "support/ChildRole.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -20,6 +22,8 @@ int main(int argc, char **argv)
 	// which would drown real reports of the leak checker.
 	static QApplication *application = new QApplication(argc, argv);
 	(void)application;
+	if (const char *role = std::getenv(ChildRoleVariable))
+		return RunChildRole(role);
 	return RUN_ALL_TESTS();
 }
 

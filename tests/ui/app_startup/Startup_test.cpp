@@ -1,11 +1,13 @@
 // Start-up and shut-down of the application object, run against the carried skin and language files in a
 // temporary program folder, with message boxes and the login window answered by the test.
-#include "calls/LoginWnd.h"
+#include "ui/app_startup/StartupFixture.h"
+
 #include "calls/MainFrame.h"
 #include "core/BrindleApp.h"
 #include "core/OptionsInfo.h"
 #include "core/ProgramObjects.h"
 #include "core/TavSQL.h"
+#include "core/TextConversions.h"
 #include "core/UserInfo.h"
 #include "localisation/LanguageStrings.h"
 
@@ -31,6 +33,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -42,150 +45,29 @@ namespace fs = std::filesystem;
 namespace
 {
 
-constexpr UINT IDW_MAIN = 1000;
-
-// The texts of the default language as the sources hold them.
-const LanguageStrings &SourceTexts()
-{
-	static const LanguageStrings texts = [] {
-		LanguageStrings strings;
-		LoadLanguageStrings(CString(ORVANE_SOURCE_DIR "/resources/language/SP_CHS.ini"), strings);
-		return strings;
-	}();
-	return texts;
-}
-
-CString Text(const wchar_t *section, int key)
-{
-	const CString text = SourceTexts().Get(section, key);
-	EXPECT_FALSE(text.IsEmpty()) << "no source text for " << key;
-	return text;
-}
-
-void FillAccount(UserInfo &user)
-{
-	user.UserName = "alice";
-	user.Password = "0123456789ABCDEF";
-	user.ProxyServer = "127.0.0.1";
-	user.ProxyPort = 5060;
-	user.SIPUri = user.AccountKey();
-}
-
-class Startup : public testing::Test
-{
-public:
-	void SetUp() override
-	{
-		QDir().mkpath(QString::fromStdString(program()));
-		TavrelRecording::Reset();
-		SetModuleFileNameForTesting(QString::fromStdString(program() + "/orvane").toStdWString());
-		ResetRecords();
-		SetMessageBoxHandlerForTesting([this](const MessageBoxRequest &box) {
-			boxes.push_back(box);
-			return IDOK;
-		});
-		SetModalRunHook([this](CWnd &window) {
-			++loginRuns;
-			loginWindows.push_back(dynamic_cast<CLoginWnd *>(&window) != nullptr);
-			if (login)
-				login(window, loginRuns);
-			else
-				window.EndDialog(IDCANCEL);
-		});
-	}
-	void TearDown() override
-	{
-		theApp().ExitInstance();
-		if (heldEvent)
-			CloseHandle(heldEvent);
-		SetModalRunHook(nullptr);
-		SetMessageBoxHandlerForTesting(nullptr);
-		SetOleInitResultForTesting(true);
-		theDatabase().Close();
-		SetModuleFileNameForTesting(L"");
-		ResetRecords();
-		TavrelRecording::Reset();
-	}
-	static void ResetRecords()
-	{
-		theOptions() = OptionsInfo();
-		theUser() = UserInfo();
-		theStrings() = LanguageStrings();
-		theApp().SetOptionsLoaded(false);
-	}
-
-	std::string program() const { return home.path("program"); }
-	std::string languageFolder() const { return program() + "/Language/Orvane"; }
-
-	// A database made as a first start makes it, then changed by the statements.
-	void PrepareDatabase(const std::string &statements = "")
-	{
-		ASSERT_TRUE(theApp().OpenDatabase());
-		if (!statements.empty()) {
-			std::string error;
-			ASSERT_TRUE(theDatabase().Exec(statements, nullptr, nullptr, error)) << error;
-		}
-		theDatabase().Close();
-		ResetRecords();
-	}
-
-	// A file where the data folder belongs: neither the folder nor the database can be made.
-	void BreakDataFolder() { WriteTestFile(program() + "/data", "not a folder"); }
-	// Another instance's event, held until the test ends.
-	void HoldInstanceEvent()
-	{
-		heldEvent = CreateEventW(nullptr, FALSE, FALSE, L"Orvane");
-		ASSERT_NE(heldEvent, nullptr);
-		ASSERT_NE(GetLastError(), DWORD(ERROR_ALREADY_EXISTS));
-	}
-
-	std::vector<std::string> UserRows()
-	{
-		TavSQL db;
-		EXPECT_TRUE(db.Open(program() + "/data/Data.db"));
-		char **table = nullptr;
-		int rows = 0, columns = 0;
-		std::string error;
-		EXPECT_TRUE(db.Query("select SIPUri from User", table, rows, columns, error)) << error;
-		std::vector<std::string> keys;
-		for (int r = 1; r <= rows; ++r)
-			keys.push_back(table[r * columns] ? table[r * columns] : "<null>");
-		TavSQL::FreeTable(table);
-		return keys;
-	}
-
-	std::vector<CString> BoxTexts() const
-	{
-		std::vector<CString> texts;
-		for (const MessageBoxRequest &box : boxes)
-			texts.push_back(box.text);
-		return texts;
-	}
-
-	TempHome home;
-	HANDLE heldEvent = nullptr;
-	std::vector<MessageBoxRequest> boxes;
-	int loginRuns = 0;
-	std::vector<bool> loginWindows; // per run: whether it was the login window
-	std::function<void(CWnd &, int run)> login;
-};
-
-void AcceptAccount(CWnd &window, int)
-{
-	FillAccount(theUser());
-	window.EndDialog(IDOK);
-}
-
 // A text of the language; section null: the fixed text of a failed language load.
+// file: a skin file under the program folder the text names after the language text, as not written.
 struct BoxText {
 	const wchar_t *section;
 	int key;
+	const char *file = nullptr;
 };
 const BoxText LanguageFailed{nullptr, 0};
 
-CString Expected(const BoxText &box)
+CString Expected(const BoxText &box, const std::string &program)
 {
-	return box.section ? Text(box.section, box.key) : CString(L"Load language file failed, Softphone will exit.");
+	if (!box.section)
+		return CString(L"Load language file failed, Softphone will exit.");
+	CString text = Text(box.section, box.key);
+	if (box.file)
+		text += CStringFromUtf8("\n\n" + program + "/" + box.file + " (Permission denied)");
+	return text;
+}
+
+// A file where the language folder belongs: no language file can be written.
+void BreakLanguageFolder(Startup &t)
+{
+	WriteTestFile(t.program() + "/Language", "not a folder");
 }
 
 struct Scenario {
@@ -209,16 +91,10 @@ class StartupScenario : public Startup, public testing::WithParamInterface<Scena
 };
 
 const Scenario scenarios[] = {
-    {"LanguageLoadFailed",
-     [](Startup &t) { t.PrepareDatabase("update Options set Language = 'SP_KLINGON'"); },
-     nullptr,
-     false,
-     0,
-     {LanguageFailed},
-     true},
+    {"LanguageLoadFailed", BreakLanguageFolder, nullptr, false, 0, {LanguageFailed}, true},
     {"LanguageAndOleFailedShowsOnlyTheLanguageText",
      [](Startup &t) {
-	     t.PrepareDatabase("update Options set Language = 'SP_KLINGON'");
+	     BreakLanguageFolder(t);
 	     SetOleInitResultForTesting(false);
      },
      nullptr,
@@ -263,20 +139,15 @@ const Scenario scenarios[] = {
      std::nullopt},
     {"SkinFailed",
      [](Startup &t) {
-	     // A broken layout that start-up cannot replace, and the chosen language file already in place (the
-	     // skin writer stops before the language files when it cannot write the layout).
-	     const std::string program = t.program();
-	     const std::string layout = program + "/Skins/Orvane/the.xui";
+	     // A broken layout that start-up cannot replace: the message names it.
+	     const std::string layout = t.program() + "/Skins/Orvane/the.xui";
 	     WriteTestFile(layout, "<LibUIDKUI><Version Version=\"0600\"/></LibUIDKUI>");
 	     chmod(layout.c_str(), 0444);
-	     std::string language;
-	     ASSERT_TRUE(LoadEmbeddedResource("LGFILE", 335, language));
-	     WriteTestFile(program + "/Language/Orvane/SP_CHS.txt", language);
      },
      nullptr,
      false,
      0,
-     {BoxText{L"APP_INSTANCE", 37002}},
+     {BoxText{L"APP_INSTANCE", 37002, "Skins/Orvane/the.xui"}},
      false},
     {"CompleteAutomaticLoginAccountNeedsNoLoginWindow",
      [](Startup &t) {
@@ -335,7 +206,7 @@ TEST_P(StartupScenario, RunsTheSequence)
 	EXPECT_EQ(loginWindows, std::vector<bool>(size_t(scenario.loginRuns), true));
 	std::vector<CString> expected;
 	for (const BoxText &box : scenario.boxes)
-		expected.push_back(Expected(box));
+		expected.push_back(Expected(box, program()));
 	EXPECT_EQ(BoxTexts(), expected);
 	for (const MessageBoxRequest &box : boxes) {
 		EXPECT_EQ(box.caption, CString(L"Orvane"));
@@ -344,7 +215,9 @@ TEST_P(StartupScenario, RunsTheSequence)
 	if (scenario.databaseOpenAfter) {
 		EXPECT_EQ(theDatabase().IsOpen(), *scenario.databaseOpenAfter);
 	}
-	EXPECT_TRUE(theApp().OptionsLoaded()) << "the options load always finishes";
+	if (!heldEvent) {
+		EXPECT_TRUE(theApp().OptionsLoaded()) << "the options load always finishes";
+	}
 
 	std::vector<std::string> left;
 	if (fs::is_directory(languageFolder()))
@@ -371,25 +244,55 @@ TEST_P(StartupScenario, RunsTheSequence)
 INSTANTIATE_TEST_SUITE_P(, StartupScenario, testing::ValuesIn(scenarios),
                          [](const testing::TestParamInfo<Scenario> &info) { return std::string(info.param.name); });
 
-TEST_F(Startup, SecondInstanceRunsTheFileStepsBeforeItStops)
+// Every entry under a folder with its size and modification time, to tell whether anything changed.
+std::vector<std::string> FolderState(const std::string &root)
+{
+	std::vector<std::string> state;
+	std::error_code error;
+	if (!fs::exists(root))
+		return state;
+	for (const auto &entry : fs::recursive_directory_iterator(root, error)) {
+		struct stat info {
+		};
+		lstat(entry.path().c_str(), &info);
+		state.push_back(entry.path().string() + " " + std::to_string(info.st_size) + " " +
+		                std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec));
+	}
+	std::sort(state.begin(), state.end());
+	return state;
+}
+
+TEST_F(Startup, SecondInstanceSaysSoInTheStoredLanguageAndChangesNothing)
+{
+	// A first start made the database with English chosen; the other instance is still running.
+	PrepareDatabase("update Options set Language = 'SP_ENG'");
+	HoldInstanceEvent();
+	const std::vector<std::string> programBefore = FolderState(program());
+	const std::vector<std::string> dataBefore = FolderState(home.dataHome());
+	const std::vector<std::string> runtimeBefore = FolderState(home.runtimeDir());
+
+	EXPECT_FALSE(theApp().InitInstance());
+
+	LanguageStrings english;
+	LoadLanguageStrings(CString(ORVANE_SOURCE_DIR "/resources/language/SP_ENG.ini"), english);
+	ASSERT_FALSE(english.Get(L"APP_INSTANCE", 37003).IsEmpty());
+	EXPECT_EQ(BoxTexts(), std::vector<CString>{english.Get(L"APP_INSTANCE", 37003)});
+	EXPECT_EQ(loginRuns, 0);
+	EXPECT_EQ(theApp().MainWindow(), nullptr);
+	EXPECT_EQ(FolderState(program()), programBefore) << "the program's files are the running instance's";
+	EXPECT_EQ(FolderState(home.dataHome()), dataBefore) << "no sip: handler, no folders";
+	EXPECT_EQ(FolderState(home.runtimeDir()), runtimeBefore) << "the private language folder is gone";
+	EXPECT_FALSE(theDatabase().IsOpen());
+}
+
+TEST_F(Startup, SecondInstanceOfAFreshFolderStillSpeaksTheDefaultLanguage)
 {
 	HoldInstanceEvent();
 
 	EXPECT_FALSE(theApp().InitInstance());
 
 	EXPECT_EQ(BoxTexts(), std::vector<CString>{Text(L"APP_INSTANCE", 37003)});
-	EXPECT_EQ(loginRuns, 0);
-	EXPECT_EQ(theApp().MainWindow(), nullptr);
-	EXPECT_TRUE(fs::is_regular_file(program() + "/Skins/Orvane/the.xui"));
-	EXPECT_TRUE(fs::is_regular_file(program() + "/Skins/Orvane/Resource.h"));
-	EXPECT_TRUE(fs::is_directory(program() + "/RecordFiles"));
-	EXPECT_TRUE(fs::is_directory(languageFolder()));
-	EXPECT_TRUE(fs::is_empty(languageFolder()));
-	EXPECT_TRUE(theDatabase().IsOpen());
-	EXPECT_TRUE(theDatabase().TableExists("Options"));
-	EXPECT_TRUE(theApp().OptionsLoaded());
-	EXPECT_FALSE(theStrings().Get(L"APP_INSTANCE", 37003).IsEmpty()) << "the language was loaded";
-	EXPECT_FALSE(fs::is_empty(home.dataHome() + "/applications")) << "the sip: handler was registered";
+	EXPECT_TRUE(fs::is_empty(program())) << "nothing is written";
 }
 
 TEST_F(Startup, RunningInstanceHoldsTheEventAndTheLoginStoresTheAccount)

@@ -13,8 +13,9 @@
 
 #include <QImage>
 
-#include <regex>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -35,8 +36,8 @@ private:
 
 struct AbsurdLayout {
 	const char *name;
-	const char *pattern;     // an attribute and its value, as a regular expression
-	const char *replacement; // the damaged attribute
+	std::vector<std::string> attributes; // each as it stands before its value, up to the opening quote
+	const char *value;                   // the damaged value
 };
 
 void PrintTo(const AbsurdLayout &c, std::ostream *out)
@@ -51,20 +52,36 @@ protected:
 	TempHome home;
 };
 
+const std::vector<std::string> bandsAndLists = {"<TitleBarHeight Value=\"", "<DropListHeight Value=\"",
+                                                "<DropListItemHeight Value=\"", "<ItemHeight Value=\"",
+                                                "<ButtonWidth Value=\""};
+
 const AbsurdLayout absurdLayouts[] = {
-    {"LargestSizes", R"(Size="[0-9-]+,[0-9-]+")", R"(Size="2147483647,2147483647")"},
-    {"LargestPlaces", R"(Location="[0-9-]+,[0-9-]+")", R"(Location="2147483647,2147483647")"},
-    {"SmallestPlacesAndSizes", R"((Size|Location)="[0-9-]+,[0-9-]+")", R"($1="-2147483648,-2147483648")"},
-    {"NumbersPastTheIntegers", R"((Size|Location)="[0-9-]+,[0-9-]+")", R"($1="99999999999,-99999999999")"},
-    {"SmallestFontHeights", R"(Height="-?[0-9]+")", R"(Height="-2147483648")"},
-    {"LargestFontHeights", R"(Height="-?[0-9]+")", R"(Height="2147483647")"},
-    {"LargestBandsAndLists",
-     R"(<(TitleBarHeight|DropListHeight|DropListItemHeight|ItemHeight|ButtonWidth) Value="[0-9]+")",
-     R"(<$1 Value="2147483647")"},
-    {"SmallestBandsAndLists",
-     R"(<(TitleBarHeight|DropListHeight|DropListItemHeight|ItemHeight|ButtonWidth) Value="[0-9]+")",
-     R"(<$1 Value="-2147483648")"},
+    {"LargestSizes", {" Size=\""}, "2147483647,2147483647"},
+    {"LargestPlaces", {" Location=\""}, "2147483647,2147483647"},
+    {"SmallestPlacesAndSizes", {" Size=\"", " Location=\""}, "-2147483648,-2147483648"},
+    {"NumbersPastTheIntegers", {" Size=\"", " Location=\""}, "99999999999,-99999999999"},
+    {"SmallestFontHeights", {" Height=\""}, "-2147483648"},
+    {"LargestFontHeights", {" Height=\""}, "2147483647"},
+    {"LargestBandsAndLists", bandsAndLists, "2147483647"},
+    {"SmallestBandsAndLists", bandsAndLists, "-2147483648"},
 };
+
+// Replaces the value of every occurrence of each attribute; returns how many were replaced.
+int damage(std::string &text, const AbsurdLayout &c)
+{
+	int replaced = 0;
+	for (const std::string &attribute : c.attributes)
+		for (size_t at = text.find(attribute); at != std::string::npos; at = text.find(attribute, at + 1)) {
+			const size_t start = at + attribute.size();
+			const size_t end = text.find('"', start);
+			if (end == std::string::npos)
+				break;
+			text.replace(start, end - start, c.value);
+			++replaced;
+		}
+	return replaced;
+}
 
 bool within(const QRect &rect)
 {
@@ -77,9 +94,8 @@ TEST_P(AbsurdNumbers, LoadHeldToWindowCoordinatesAndDraw)
 	const AbsurdLayout &c = GetParam();
 	int replaced = 0;
 	const std::string layout = WriteUikitFixture(home.path("Skins/Orvane"), [&](std::string text) {
-		const std::regex pattern(c.pattern);
-		replaced = int(std::distance(std::sregex_iterator(text.begin(), text.end(), pattern), std::sregex_iterator()));
-		return std::regex_replace(text, pattern, c.replacement);
+		replaced = damage(text, c);
+		return text;
 	});
 	ASSERT_GT(replaced, 0) << "the case damages nothing";
 	ASSERT_EQ(LibUIDK::LoadSkinFile(CString(layout), 1), LibUIDK::SKIN_LOADED);

@@ -1,5 +1,7 @@
 #include "StoreFixture.h"
 
+#include "core/Crypto.h"
+
 #include "core/TavUtility.h"
 
 #include <functional>
@@ -142,6 +144,8 @@ TEST_F(StoreTest, QuotesAndSqlInValuesRoundTripByteExact)
 {
 	ASSERT_TRUE(theApp().OpenDatabase());
 	UserInfo saved = completeAccount("o'brien");
+	// A password the installation key enciphered: one it cannot read is not loaded for automatic login.
+	ASSERT_TRUE(Crypto::Encrypt("o'brien's secret", saved.Password));
 	saved.displayName = "x'); drop table User; --";
 	saved.AuthName = "\"quoted\" \\ back'slash";
 	saved.ProxyServer = "host'; delete from Options; --";

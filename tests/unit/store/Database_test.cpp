@@ -64,10 +64,14 @@ TEST_P(VersionRule, DropsOutdatedTablesAndASecondStartWritesNothing)
 
 	ASSERT_TRUE(theApp().OpenDatabase());
 
-	// Every table of the program exists; Messages only if it survived.
+	// Every table of the program exists; Messages only if it survived. A file without a Version table is not
+	// known to be ours: its tables are kept aside with their rows, never dropped.
+	const bool keptAside = scenario.mainVer == "none";
 	std::set<std::string> expectedTables = {"Version", "Options", "Groups", "History", "Contacts", "User"};
 	if (scenario.messagesSurvive)
 		expectedTables.insert("Messages");
+	if (keptAside)
+		expectedTables.insert({"Options_kept", "Groups_kept", "History_kept", "Contacts_kept", "Messages_kept"});
 	const auto names = rows("select name from sqlite_master where type = 'table' order by name");
 	EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), expectedTables);
 
@@ -85,6 +89,10 @@ TEST_P(VersionRule, DropsOutdatedTablesAndASecondStartWritesNothing)
 	    {"User", "sip:old@user:5060"}, {"Options", "SP_ENG"},
 	};
 	for (const auto &[table, query] : oldRows) {
+		if (keptAside && table != "User") {
+			const std::string aside = query + "_kept"; // each query ends with its table's name
+			EXPECT_EQ(rows(aside), std::vector<std::string>{oldValues.at(table)}) << aside;
+		}
 		const auto found = rows(query);
 		if (scenario.keepRows.count(table)) {
 			EXPECT_EQ(found, std::vector<std::string>{oldValues.at(table)}) << table;
