@@ -243,7 +243,8 @@ TEST_F(LanguageFilesTest, StartUpWithoutLanguageFilesFailsWithTheFixedText)
 	EXPECT_TRUE(filesIn(folderNative).empty());
 }
 
-// The language the options name, as start-up reads it; anything but one of the seven fails and writes nothing.
+// The language the options name, as start-up reads it; anything but one of the seven (a damaged setting, a path)
+// gives the default language, so no stored name can keep the program from starting. Nothing is left written.
 TEST_F(LanguageFilesTest, StartUpLoadsTheLanguageTheOptionsName)
 {
 	struct Case {
@@ -252,9 +253,12 @@ TEST_F(LanguageFilesTest, StartUpLoadsTheLanguageTheOptionsName)
 		std::wstring title;
 	};
 	const std::vector<Case> cases = {
-	    {"SP_ENG", true, L"Orvane Softphone"}, {"sp_rus", true, L"Orvane Softphone"},
-	    {"", true, L"Orvane 软电话"},          {"SP_DEU", false, L""},
-	    {"../../SP_ENG", false, L""},          {"SP_ENG/../SP_CHS", false, L""},
+	    {"SP_ENG", true, L"Orvane Softphone"},
+	    {"sp_rus", true, L"Orvane Softphone"},
+	    {"", true, L"Orvane 软电话"},
+	    {"SP_DEU", true, L"Orvane 软电话"},
+	    {"../../SP_ENG", true, L"Orvane 软电话"},
+	    {"SP_ENG/../SP_CHS", true, L"Orvane 软电话"},
 	};
 	const std::string saved = theOptions().Language;
 	CBrindleApp app;

@@ -254,7 +254,7 @@ TEST_F(SkinFilesTest, EveryStartRewritesTheFilesAndReusesTheFolders)
 	EXPECT_EQ(ReadFile(skin + "/the.xui"), layout);
 }
 
-TEST_F(SkinFilesTest, AReadOnlyHeaderStopsTheWriterBeforeTheLayout)
+TEST_F(SkinFilesTest, AReadOnlyHeaderStopsTheWriterBeforeTheLayoutAndIsNamed)
 {
 	fs::create_directories(skin);
 	WriteTestFile(skin + "/Resource.h", "kept");
@@ -263,16 +263,30 @@ TEST_F(SkinFilesTest, AReadOnlyHeaderStopsTheWriterBeforeTheLayout)
 	app.ExtractSkinFiles();
 	EXPECT_EQ(ReadFile(skin + "/Resource.h"), "kept");
 	EXPECT_FALSE(fs::exists(skin + "/the.xui"));
-	EXPECT_TRUE(FilesIn(language).empty()) << "no language file either";
+	EXPECT_EQ(app.SkinWriteFailure(), skin + "/Resource.h (Permission denied)");
+	EXPECT_FALSE(FilesIn(language).empty()) << "the language is written all the same, to name the failure";
 	EXPECT_TRUE(fs::exists(skin + "/Main_N.bmp")) << "the bitmaps come first";
 	chmod((skin + "/Resource.h").c_str(), 0644);
 }
 
-TEST_F(SkinFilesTest, AFolderInTheWayOfTheLayoutStopsTheLanguageFiles)
+TEST_F(SkinFilesTest, AFolderInTheWayOfTheLayoutIsNamed)
 {
 	fs::create_directories(skin + "/the.xui");
 	CBrindleApp app;
 	app.ExtractSkinFiles();
 	EXPECT_TRUE(fs::exists(skin + "/Resource.h"));
-	EXPECT_TRUE(FilesIn(language).empty());
+	EXPECT_EQ(app.SkinWriteFailure(), skin + "/the.xui (Is a directory)");
+	EXPECT_FALSE(FilesIn(language).empty());
+}
+
+TEST_F(SkinFilesTest, AReadOnlyFileThatHoldsTheRightBytesIsNoFailure)
+{
+	CBrindleApp app;
+	app.ExtractSkinFiles();
+	ASSERT_EQ(app.SkinWriteFailure(), "");
+	for (const char *file : {"/Resource.h", "/the.xui", "/Main_N.bmp"})
+		ASSERT_EQ(chmod((skin + file).c_str(), 0444), 0) << file;
+	app.ExtractSkinFiles();
+	EXPECT_EQ(app.SkinWriteFailure(), "");
+	EXPECT_FALSE(FilesIn(language).empty());
 }
