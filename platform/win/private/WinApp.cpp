@@ -68,11 +68,12 @@ int CWinApp::ExitInstance() { return CWinThread::ExitInstance(); }
 
 int CWinApp::WinMain(int argc, char **argv)
 {
-	// The session may end at any moment of the start-up too: the signals are caught before anything else.
+	// The session may end at any moment of the start-up too: the signals are caught before anything else (and
+	// let go before the application, which their delivery uses, goes).
+	std::unique_ptr<QApplication> application;
 	orvane::win::SessionEndSignals sessionEnd;
 	static int s_argc;
 	s_argc = argc;
-	std::unique_ptr<QApplication> application;
 	if (!QCoreApplication::instance())
 		application = std::make_unique<QApplication>(s_argc, argv);
 	sessionEnd.Deliver();

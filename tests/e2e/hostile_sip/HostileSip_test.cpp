@@ -165,6 +165,7 @@ protected:
 	{
 		ASSERT_TRUE(m_rig.start()) << m_rig.error();
 		theOptions() = OptionsInfo();
+		theOptions().EnableAudioCodec1 = "G.711 uLaw";
 		SetModalRunHook([](CWnd &window) { window.EndDialog(IDCLOSE); });
 		ASSERT_TRUE(theDatabase().Open(m_home.path("Data.db")));
 		ASSERT_TRUE(theDatabase().Exec(DatabaseSchema::CreateStatement(DatabaseSchema::History)));
@@ -254,6 +255,26 @@ TEST_P(HostileSip, TheProgramAnswersStaysSignedInAndStoresNothing)
 	EXPECT_TRUE(m_frame->IsRegistered());
 	EXPECT_EQ(m_rig.contactCount("alice"), 1);
 	EXPECT_EQ(HistoryRows(), 0);
+}
+
+// Over UDP a datagram whose Content-Length runs past its end is refused on its own: the next request from the
+// same sender is answered, and a call through the registrar still rings.
+TEST_F(HostileSip, ADatagramCutShortLosesNothingThatFollowsAndACallStillRings)
+{
+	const Target t = NextTarget();
+	ASSERT_TRUE(m_socket.send(m_port, Request(t, "MESSAGE", Caller(t), "Content-Type: text/plain\r\n", "hi", "4000")));
+	EXPECT_EQ(FinalAnswer(t.callId, 2000ms), 400);
+	int code = 0;
+	Probe(&code);
+	EXPECT_EQ(code, 200) << "the request after it was swallowed";
+
+	PeerClient bob("bob");
+	ASSERT_TRUE(bob.start()) << bob.error();
+	ASSERT_TRUE(bob.registerUser("bob", KamailioRig::password("bob"))) << bob.transcript();
+	ASSERT_TRUE(bob.command("call sip:alice@127.0.0.1"));
+	EXPECT_TRUE(WaitUntil([&] { return bob.seen("^call-state OutgoingRinging"); }, 10000)) << bob.transcript();
+	ASSERT_TRUE(bob.command("hangup"));
+	EXPECT_TRUE(WaitUntil([&] { return bob.seen("^call-state (End|Released)"); }, 10000)) << bob.transcript();
 }
 
 INSTANTIATE_TEST_SUITE_P(Datagrams, HostileSip, ::testing::ValuesIn(kRows),

@@ -32,6 +32,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
+#include <QToolTip>
 #include <QWindow>
 
 #include <functional>
@@ -247,6 +248,30 @@ TEST_F(X11PopupsTest, TheMessageBoxIsShownAsTheSkinDrawsIt)
 		for (int x = 0; x < shot.width(); ++x)
 			same += (shot.pixel(x, y) & 0xFFFFFF) == (drawn.pixel(x, y) & 0xFFFFFF);
 	EXPECT_GT(double(same) / double(shot.width() * shot.height()), 0.9) << "the server shows another picture";
+}
+
+TEST_F(X11PopupsTest, ToolTipsComeUpInTheSkinsColours)
+{
+	CWnd *close = m_frame->GetDlgItem(int(CMainFrame::IDC_BTN_CLOSE));
+	ASSERT_NE(close, nullptr);
+	QWidget *button = orvane::win::WidgetOf(close);
+	ASSERT_NE(button, nullptr);
+	QToolTip::showText(button->mapToGlobal(QPoint(4, 4)), QStringLiteral("Close"), button);
+	QWidget *tip = nullptr;
+	ASSERT_TRUE(WaitUntil(
+	    [&] {
+		    for (QWidget *widget : QApplication::topLevelWidgets())
+			    if (widget->inherits("QTipLabel") && widget->isVisible())
+				    tip = widget;
+		    return tip != nullptr;
+	    },
+	    3000));
+	const QImage shot = ScreenShotOf(*tip);
+	QToolTip::hideText();
+	ASSERT_FALSE(shot.isNull());
+	EXPECT_TRUE(Save(shot, "x11_tool_tip"));
+	EXPECT_LT(BlackShare(shot), 0.1);
+	EXPECT_LT(LightShare(shot), 0.3) << "Qt's light tip in the dark skin";
 }
 
 TEST_F(X11PopupsTest, TheSystemMessageBoxComesUpInTheSkinsColours)
