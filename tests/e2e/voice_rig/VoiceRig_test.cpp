@@ -19,6 +19,7 @@
 #include "support/EventWait.h"
 #include "support/TempHome.h"
 #include "tavrel/Tavrel.h"
+#include "tavrel/private/linphone/PulseLocking.h"
 #include "uikit/UIKit.h"
 #include "win/TestSeams.h"
 
@@ -261,6 +262,9 @@ TEST_F(VoiceRig, IncomingCallCarriesVoiceBothWays)
 	ASSERT_TRUE(BobSaw("^call-state StreamsRunning$")) << m_bob->transcript();
 	ASSERT_TRUE(s_pulse->startHearing());
 	EXPECT_TRUE(SpeakerPlaysTheChime()) << "the program's speaker never played the peer's chime";
+	// The media thread's sound writes went through the locking definitions, not straight to the library.
+	EXPECT_TRUE(PulseLocking::Active());
+	EXPECT_GT(PulseLocking::GuardedCalls(), 0);
 	ASSERT_TRUE(CallLastsAtLeast(1, 2, kWaitMs)) << Utf8FromCString(m_lines->GetSession(1).GetTimeText()) << "\n"
 	                                             << m_bob->transcript();
 

@@ -2,6 +2,7 @@
 
 #include "ExitDrain.h"
 #include "LocalAddress.h"
+#include "PulseLocking.h"
 #include "RegistrationWatch.h"
 #include "SdkLogFile.h"
 #include "SipReceiveFilter.h"
@@ -281,6 +282,8 @@ void LinphoneBackEnd::UseSilenceWithoutMicrophone()
 			capture.push_back(text(name));
 	}
 	bctbx_list_free(list);
+	if (!PulseLocking::Active())
+		logLine(BCTBX_LOG_WARNING, "the sound server's streams are not guarded: this build does not export them");
 	if (HasUsableCapture(capture)) {
 		logLine(BCTBX_LOG_MESSAGE, std::string("sound devices: capture ") +
 			text(linphone_core_get_capture_device(m_core)) + ", playback " +

@@ -1,0 +1,173 @@
+#include "PulseLocking.h"
+
+#include <dlfcn.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <mutex>
+
+// The sound library's types, opaque here: only pointers to them pass through.
+struct pa_stream;
+struct pa_context;
+struct pa_operation;
+struct pa_threaded_mainloop;
+struct pa_mainloop_api;
+struct pa_proplist;
+using pa_free_cb_t = void (*)(void *);
+using pa_stream_success_cb_t = void (*)(pa_stream *, int, void *);
+
+extern "C" {
+pa_mainloop_api *pa_threaded_mainloop_get_api(pa_threaded_mainloop *loop);
+pa_context *pa_context_new(pa_mainloop_api *api, const char *name);
+pa_context *pa_context_new_with_proplist(pa_mainloop_api *api, const char *name, const pa_proplist *properties);
+int pa_stream_write(pa_stream *stream, const void *data, size_t bytes, pa_free_cb_t freeData, int64_t offset, int seek);
+int pa_stream_peek(pa_stream *stream, const void **data, size_t *bytes);
+int pa_stream_drop(pa_stream *stream);
+pa_operation *pa_stream_cork(pa_stream *stream, int corked, pa_stream_success_cb_t done, void *userData);
+}
+
+namespace
+{
+
+template <typename Function> Function Real(const char *name)
+{
+	return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+// Called only through these, never interposed: looked up once.
+struct LoopCalls {
+	void (*lock)(pa_threaded_mainloop *) = nullptr;
+	void (*unlock)(pa_threaded_mainloop *) = nullptr;
+	int (*inThread)(pa_threaded_mainloop *) = nullptr;
+	pa_context *(*contextOf)(const pa_stream *) = nullptr;
+};
+
+const LoopCalls &Calls()
+{
+	static const LoopCalls calls = [] {
+		LoopCalls c;
+		c.lock = reinterpret_cast<void (*)(pa_threaded_mainloop *)>(dlsym(RTLD_DEFAULT, "pa_threaded_mainloop_lock"));
+		c.unlock =
+		    reinterpret_cast<void (*)(pa_threaded_mainloop *)>(dlsym(RTLD_DEFAULT, "pa_threaded_mainloop_unlock"));
+		c.inThread =
+		    reinterpret_cast<int (*)(pa_threaded_mainloop *)>(dlsym(RTLD_DEFAULT, "pa_threaded_mainloop_in_thread"));
+		c.contextOf =
+		    reinterpret_cast<pa_context *(*)(const pa_stream *)>(dlsym(RTLD_DEFAULT, "pa_stream_get_context"));
+		return c;
+	}();
+	return calls;
+}
+
+// Which threaded main loop each API table and each context belongs to. Entries are never removed: a freed
+// loop's address is only met again as a new loop, which replaces it.
+std::mutex g_mutex;
+std::map<const pa_mainloop_api *, pa_threaded_mainloop *> g_loopOfApi;
+std::map<const pa_context *, pa_threaded_mainloop *> g_loopOfContext;
+std::atomic<int> g_guarded{0};
+
+pa_threaded_mainloop *LoopOf(const pa_stream *stream)
+{
+	const LoopCalls &calls = Calls();
+	if (!stream || !calls.contextOf)
+		return nullptr;
+	const pa_context *context = calls.contextOf(stream);
+	std::lock_guard lock(g_mutex);
+	const auto it = g_loopOfContext.find(context);
+	return it == g_loopOfContext.end() ? nullptr : it->second;
+}
+
+void Remember(const pa_mainloop_api *api, const pa_context *context)
+{
+	if (!context)
+		return;
+	std::lock_guard lock(g_mutex);
+	const auto it = g_loopOfApi.find(api);
+	if (it != g_loopOfApi.end())
+		g_loopOfContext[context] = it->second;
+	else
+		g_loopOfContext.erase(context); // a plain main loop: its owner runs it on one thread
+}
+
+// Runs call with the stream's loop locked, unless this thread is the loop's own.
+template <typename Call> auto Locked(const pa_stream *stream, Call call)
+{
+	const LoopCalls &calls = Calls();
+	pa_threaded_mainloop *loop = LoopOf(stream);
+	if (!loop || !calls.lock || !calls.unlock || !calls.inThread || calls.inThread(loop))
+		return call();
+	g_guarded++;
+	calls.lock(loop);
+	auto result = call();
+	calls.unlock(loop);
+	return result;
+}
+
+} // namespace
+
+extern "C" pa_mainloop_api *pa_threaded_mainloop_get_api(pa_threaded_mainloop *loop)
+{
+	static const auto real = Real<pa_mainloop_api *(*)(pa_threaded_mainloop *)>("pa_threaded_mainloop_get_api");
+	pa_mainloop_api *api = real ? real(loop) : nullptr;
+	if (api) {
+		std::lock_guard lock(g_mutex);
+		g_loopOfApi[api] = loop;
+	}
+	return api;
+}
+
+extern "C" pa_context *pa_context_new(pa_mainloop_api *api, const char *name)
+{
+	static const auto real = Real<pa_context *(*)(pa_mainloop_api *, const char *)>("pa_context_new");
+	pa_context *context = real ? real(api, name) : nullptr;
+	Remember(api, context);
+	return context;
+}
+
+extern "C" pa_context *pa_context_new_with_proplist(pa_mainloop_api *api, const char *name,
+                                                    const pa_proplist *properties)
+{
+	static const auto real =
+	    Real<pa_context *(*)(pa_mainloop_api *, const char *, const pa_proplist *)>("pa_context_new_with_proplist");
+	pa_context *context = real ? real(api, name, properties) : nullptr;
+	Remember(api, context);
+	return context;
+}
+
+extern "C" int pa_stream_write(pa_stream *stream, const void *data, size_t bytes, pa_free_cb_t freeData, int64_t offset,
+                               int seek)
+{
+	static const auto real =
+	    Real<int (*)(pa_stream *, const void *, size_t, pa_free_cb_t, int64_t, int)>("pa_stream_write");
+	return Locked(stream, [&] { return real(stream, data, bytes, freeData, offset, seek); });
+}
+
+extern "C" int pa_stream_peek(pa_stream *stream, const void **data, size_t *bytes)
+{
+	static const auto real = Real<int (*)(pa_stream *, const void **, size_t *)>("pa_stream_peek");
+	return Locked(stream, [&] { return real(stream, data, bytes); });
+}
+
+extern "C" int pa_stream_drop(pa_stream *stream)
+{
+	static const auto real = Real<int (*)(pa_stream *)>("pa_stream_drop");
+	return Locked(stream, [&] { return real(stream); });
+}
+
+extern "C" pa_operation *pa_stream_cork(pa_stream *stream, int corked, pa_stream_success_cb_t done, void *userData)
+{
+	static const auto real =
+	    Real<pa_operation *(*)(pa_stream *, int, pa_stream_success_cb_t, void *)>("pa_stream_cork");
+	return Locked(stream, [&] { return real(stream, corked, done, userData); });
+}
+
+bool PulseLocking::Active()
+{
+	return dlsym(RTLD_DEFAULT, "pa_stream_write") == reinterpret_cast<void *>(&pa_stream_write);
+}
+
+int PulseLocking::GuardedCalls()
+{
+	return g_guarded.load();
+}
