@@ -1,6 +1,10 @@
 // One SDK instance over liblinphone. Every method runs on the SDK thread, which owns the core; the flat
 // functions reach it through Run. Events are queued while the stack calls back and handed to the dispatcher
 // from the thread's loop, so a dispatcher may call back into the SDK.
+//
+// The methods are written in one file per topic: LinphoneBackEnd.cpp (the core's life, the thread, events and
+// sessions), LinphoneBackEndAccount.cpp, LinphoneBackEndCalls.cpp, LinphoneBackEndConference.cpp (and
+// recording), LinphoneBackEndPresence.cpp (and messages) and LinphoneBackEndMedia.cpp (codecs and devices).
 #pragma once
 
 #include "RegistrationWatch.h"

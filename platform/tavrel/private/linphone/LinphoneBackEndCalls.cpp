@@ -1,0 +1,390 @@
+// Calls: placing, answering, ending, hold, transfer, keys and the call states.
+#include "LinphoneBackEnd.h"
+#include "LinphoneShared.h"
+
+#include <linphone/core.h>
+
+#include <algorithm>
+
+using namespace tavrel_linphone;
+
+// --- calls -------------------------------------------------------------------------------------------------
+
+std::string LinphoneBackEnd::ToUri(const std::string &callee) const
+{
+	std::string c;
+	for (char ch : callee)
+		if (!std::isspace(static_cast<unsigned char>(ch)))
+			c += ch;
+	if (c.rfind("sip:", 0) == 0 || c.rfind("sips:", 0) == 0)
+		return c;
+	if (c.find('@') != std::string::npos)
+		return "sip:" + c;
+	const std::string host = m_user.domain.empty() ? m_user.proxy : m_user.domain;
+	return "sip:" + c + "@" + host;
+}
+
+int LinphoneBackEnd::PlaceCall(const std::string &uri, bool)
+{
+	LinphoneAddress *to = linphone_factory_create_address(linphone_factory_get(), uri.c_str());
+	if (!to)
+		return -1;
+	LinphoneCallParams *params = linphone_core_create_call_params(m_core, nullptr);
+	linphone_call_params_enable_video(params, FALSE); // no camera here
+	const std::string recordFile = NewRecordFile();
+	linphone_call_params_set_record_file(params, recordFile.c_str());
+	++m_placingOwnCall;
+	LinphoneCall *call = linphone_core_invite_address_with_params(m_core, to, params);
+	--m_placingOwnCall;
+	linphone_call_params_unref(params);
+	linphone_address_unref(to);
+	if (!call)
+		return -1;
+	Session *s = FindSession(call);
+	Session &placed = s ? *s : AddSession(call, true);
+	placed.recordFile = recordFile;
+	return placed.id;
+}
+
+int LinphoneBackEnd::Call(const std::string &callee, bool video)
+{
+	if (callee.empty() || !m_user.set)
+		return -1;
+	return PlaceCall(ToUri(callee), video);
+}
+
+int LinphoneBackEnd::Answer(int session)
+{
+	Session *s = FindSession(session);
+	if (!s || s->outgoing)
+		return -1;
+	LinphoneCallParams *params = linphone_core_create_call_params(m_core, s->call);
+	linphone_call_params_enable_video(params, FALSE);
+	s->recordFile = NewRecordFile();
+	linphone_call_params_set_record_file(params, s->recordFile.c_str());
+	const int r = linphone_call_accept_with_params(s->call, params);
+	linphone_call_params_unref(params);
+	return r == 0 ? 0 : -1;
+}
+
+int LinphoneBackEnd::Reject(int session, int code)
+{
+	Session *s = FindSession(session);
+	if (!s)
+		return -1;
+	s->localEnd = true;
+	const LinphoneReason reason = code == 603 ? LinphoneReasonDeclined
+								: code == 480 ? LinphoneReasonTemporarilyUnavailable : LinphoneReasonBusy;
+	const LinphoneCallState state = linphone_call_get_state(s->call);
+	if (state == LinphoneCallStateIncomingReceived || state == LinphoneCallStateIncomingEarlyMedia)
+		return linphone_call_decline(s->call, reason) == 0 ? 0 : -1;
+	return linphone_call_terminate(s->call) == 0 ? 0 : -1;
+}
+
+int LinphoneBackEnd::HangUp(int session)
+{
+	Session *s = FindSession(session);
+	if (!s)
+		return -1;
+	s->localEnd = true;
+	return linphone_call_terminate(s->call) == 0 ? 0 : -1;
+}
+
+int LinphoneBackEnd::Hold(int session, bool hold)
+{
+	Session *s = FindSession(session);
+	if (!s)
+		return -1;
+	if (m_conference && m_joined.count(session)) {
+		// A joined call on hold leaves the mix until it is taken off hold again.
+		s->conferenceHeld = hold;
+		s->joinPending = false;
+		if (!hold)
+			return JoinConference(session);
+		if (m_conf && linphone_call_get_conference(s->call) == m_conf) {
+			// The stack holds the call it takes out.
+			return linphone_core_remove_from_conference(m_core, s->call) < 0 ? -1 : 0;
+		}
+	}
+	const LinphoneCallState state = linphone_call_get_state(s->call);
+	if (hold) {
+		s->resumePending = false;
+		if (state == LinphoneCallStatePaused || state == LinphoneCallStatePausing)
+			return 0;
+		// The stack is still re-inviting the peer (a conference change): hold once that is done.
+		if (isChanging(state)) {
+			s->holdPending = true;
+			return 0;
+		}
+		return linphone_call_pause(s->call) == 0 ? 0 : -1;
+	}
+	s->holdPending = false;
+	// A resume while the pause is still under way waits for it to finish.
+	if (state == LinphoneCallStatePausing) {
+		s->resumePending = true;
+		return 0;
+	}
+	if (state != LinphoneCallStatePaused)
+		return 0;
+	return linphone_call_resume(s->call) == 0 ? 0 : -1;
+}
+
+int LinphoneBackEnd::Refer(int session, const std::string &target)
+{
+	Session *s = FindSession(session);
+	if (!s || target.empty())
+		return -1;
+	LinphoneAddress *to = linphone_factory_create_address(linphone_factory_get(), ToUri(target).c_str());
+	if (!to)
+		return -1;
+	if (linphone_call_get_state(s->call) == LinphoneCallStateConnected) {
+		// Answered but the media is not set up yet: a REFER now can get lost, so it waits for the streams.
+		s->referPending = ToUri(target);
+		linphone_address_unref(to);
+		return 0;
+	}
+	const int r = linphone_call_transfer_to(s->call, to);
+	linphone_address_unref(to);
+	return r == 0 ? 0 : -1;
+}
+
+int LinphoneBackEnd::AcceptRefer(int referId)
+{
+	auto it = m_refers.find(referId);
+	if (it == m_refers.end())
+		return -1;
+	PendingRefer refer = it->second;
+	m_refers.erase(it);
+	// The stack has already started calling the target: hand that call over with what happened so far.
+	auto placed = m_sessions.find(refer.placedSession);
+	if (placed != m_sessions.end()) {
+		Session &s = placed->second;
+		s.hidden = false;
+		for (auto &f : s.held)
+			Raise(std::move(f));
+		s.held.clear();
+		const int id = s.id;
+		if (s.released)
+			m_sessions.erase(placed);
+		return id;
+	}
+	if (refer.referTo.empty())
+		return -1;
+	return PlaceCall(refer.referTo.rfind("sip", 0) == 0 ? refer.referTo : ToUri(refer.referTo), false);
+}
+
+int LinphoneBackEnd::RejectRefer(int referId)
+{
+	auto it = m_refers.find(referId);
+	if (it == m_refers.end())
+		return -1;
+	auto placed = m_sessions.find(it->second.placedSession);
+	if (placed != m_sessions.end()) {
+		placed->second.held.clear();
+		placed->second.hidden = false;
+		placed->second.localEnd = true;
+		if (placed->second.released)
+			m_sessions.erase(placed);
+		else
+			linphone_call_terminate(placed->second.call);
+	}
+	m_refers.erase(it);
+	return 0;
+}
+
+int LinphoneBackEnd::SendDtmf(int session, int method, int code)
+{
+	Session *s = FindSession(session);
+	if (!s || code < 0 || code > 11)
+		return -1;
+	const char digit = code <= 9 ? char('0' + code) : code == 10 ? '*' : '#';
+	linphone_core_set_use_info_for_dtmf(m_core, method == TAVREL_DTMF_INFO);
+	linphone_core_set_use_rfc2833_for_dtmf(m_core, method != TAVREL_DTMF_INFO);
+	return linphone_call_send_dtmf(s->call, digit) == 0 ? 0 : -1;
+}
+
+void LinphoneBackEnd::OnCallState(LinphoneCall *call, int state)
+{
+	Session *s = FindSession(call);
+	if (!s) {
+		if (state == LinphoneCallStateIncomingReceived) {
+			// Forwarding answers with a 302 before the user ever sees the call.
+			const bool busy = m_sessions.size() > 0 &&
+				std::any_of(m_sessions.begin(), m_sessions.end(), [call](auto &p) { return !p.second.released && p.second.call != call; });
+			if (!m_forwardTarget.empty() && (m_forwardMode == 0 || (m_forwardMode == 1 && busy))) {
+				linphone_call_redirect(call, ToUri(m_forwardTarget).c_str());
+				return;
+			}
+			Session &n = AddSession(call, false);
+			const LinphoneAddress *remote = linphone_call_get_remote_address(call);
+			TavrelEventFields f;
+			f.type = TAVREL_INVITE_INCOMING;
+			f.displayName = displayName(remote);
+			f.remoteUri = addressText(remote);
+			const LinphoneCallParams *rp = linphone_call_get_remote_params(call);
+			f.video = rp && linphone_call_params_video_enabled(rp);
+			RaiseFor(n, f);
+			return;
+		}
+		if (state == LinphoneCallStateOutgoingInit) {
+			Session &n = AddSession(call, true);
+			// A call we did not place ourselves: the stack follows a transfer request.
+			if (!m_placingOwnCall) {
+				LinphoneCall *transferer = linphone_call_get_transferer_call(call);
+				for (auto &[rid, r] : m_refers) {
+					Session *origin = FindSession(r.session);
+					if (r.placedSession == 0 && (rid == m_lastRefer || (origin && origin->call == transferer))) {
+						r.placedSession = n.id;
+						n.referId = rid;
+						n.hidden = true;
+						break;
+					}
+				}
+			}
+			return;
+		}
+		return;
+	}
+	TavrelEventFields f;
+	switch (state) {
+	case LinphoneCallStateOutgoingProgress:
+		if (!s->trying) {
+			s->trying = true;
+			f.type = TAVREL_INVITE_TRYING;
+			RaiseFor(*s, f);
+		}
+		break;
+	case LinphoneCallStateOutgoingRinging:
+	case LinphoneCallStateOutgoingEarlyMedia: {
+		const int ringing = state == LinphoneCallStateOutgoingEarlyMedia ? 2 : 1;
+		if (s->ringing != ringing) {
+			s->ringing = ringing;
+			f.type = TAVREL_INVITE_RINGING;
+			f.earlyMedia = ringing == 2;
+			RaiseFor(*s, f);
+		}
+		break;
+	}
+	case LinphoneCallStateConnected:
+		if (s->outgoing && !s->answered) {
+			f.type = TAVREL_INVITE_ANSWERED;
+			const LinphoneCallParams *cp = linphone_call_get_current_params(call);
+			f.video = cp && linphone_call_params_video_enabled(cp);
+			RaiseFor(*s, f);
+		}
+		s->answered = true;
+		break;
+	case LinphoneCallStateStreamsRunning:
+		JoinIfPending(*s);
+		if (s->holdPending) {
+			s->holdPending = false;
+			linphone_call_pause(call);
+		}
+		if (m_speakerMuted)
+			linphone_call_set_speaker_muted(call, TRUE);
+		if (!s->referPending.empty()) {
+			LinphoneAddress *to = linphone_factory_create_address(linphone_factory_get(), s->referPending.c_str());
+			s->referPending.clear();
+			if (to) {
+				linphone_call_transfer_to(call, to);
+				linphone_address_unref(to);
+			}
+		}
+		if (s->recordPending) {
+			s->recordPending = false;
+			linphone_call_start_recording(call);
+		}
+		if (s->remoteHeld) {
+			s->remoteHeld = false;
+			f.type = TAVREL_REMOTE_UNHOLD;
+			RaiseFor(*s, f);
+		}
+		break;
+	case LinphoneCallStatePaused:
+		s->holdPending = false;
+		JoinIfPending(*s);
+		if (s->resumePending) {
+			s->resumePending = false;
+			linphone_call_resume(call);
+		}
+		break;
+	case LinphoneCallStatePausedByRemote:
+		if (!s->remoteHeld) {
+			s->remoteHeld = true;
+			f.type = TAVREL_REMOTE_HOLD;
+			RaiseFor(*s, f);
+		}
+		break;
+	case LinphoneCallStateReferred: {
+		const int referId = g_nextRefer++;
+		PendingRefer &r = m_refers[referId];
+		r.session = s->id;
+		r.referTo = text(linphone_call_get_refer_to(call));
+		m_lastRefer = referId;
+		f.type = TAVREL_RECEIVED_REFER;
+		f.referId = referId;
+		f.referTo = r.referTo;
+		f.signalingMessage = "REFER\r\nRefer-To: <" + r.referTo + ">\r\n";
+		RaiseFor(*s, f);
+		break;
+	}
+	case LinphoneCallStateError:
+		if (!s->localEnd && !s->failed) {
+			s->failed = true;
+			const LinphoneErrorInfo *info = linphone_call_get_error_info(call);
+			f.type = TAVREL_INVITE_FAILURE;
+			f.statusCode = info ? linphone_error_info_get_protocol_code(info) : 0;
+			f.statusText = info ? text(linphone_error_info_get_phrase(info)) : "";
+			RaiseFor(*s, f);
+		}
+		break;
+	case LinphoneCallStateEnd:
+		if (!s->localEnd && !s->failed) {
+			f.type = TAVREL_INVITE_CLOSED;
+			RaiseFor(*s, f);
+		}
+		break;
+	case LinphoneCallStateReleased:
+		FinishRecording(*s);
+		// The program keeps its own history; the stack's list of past calls has no limit and nobody reads it.
+		if (LinphoneCallLog *log = linphone_call_get_call_log(call))
+			linphone_core_remove_call_log(m_core, log);
+		s->released = true;
+		linphone_call_unref(s->call);
+		s->call = nullptr;
+		if (!s->hidden)
+			m_sessions.erase(s->id);
+		break;
+	default:
+		break;
+	}
+}
+
+void LinphoneBackEnd::OnTransferState(LinphoneCall *call, int state)
+{
+	Session *s = FindSession(call);
+	if (!s)
+		return;
+	TavrelEventFields f;
+	switch (state) {
+	case LinphoneCallStateOutgoingInit:
+		f.type = TAVREL_TRANSFER_TRYING;
+		f.referTo = text(linphone_call_get_refer_to(call));
+		break;
+	case LinphoneCallStateOutgoingProgress:
+	case LinphoneCallStateOutgoingRinging:
+	case LinphoneCallStateOutgoingEarlyMedia:
+		f.type = TAVREL_TRANSFER_RINGING;
+		break;
+	case LinphoneCallStateConnected:
+		f.type = TAVREL_TRANSFER_SUCCESS;
+		break;
+	case LinphoneCallStateError:
+		f.type = TAVREL_TRANSFER_FAILURE;
+		f.statusText = "Transfer failed";
+		break;
+	default:
+		return;
+	}
+	RaiseFor(*s, f);
+}

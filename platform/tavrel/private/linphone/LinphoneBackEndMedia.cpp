@@ -1,0 +1,270 @@
+// Codecs, media settings and sound devices.
+#include "LinphoneBackEnd.h"
+#include "LinphoneShared.h"
+
+#include "PulseLocking.h"
+#include "SoundFallback.h"
+
+#include <linphone/core.h>
+#include <linphone/core_utils.h>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace tavrel_linphone;
+
+// --- media settings ----------------------------------------------------------------------------------------
+
+int LinphoneBackEnd::ClearCodecs(bool video)
+{
+	(video ? m_videoOrder : m_audioOrder).clear();
+	(video ? m_videoCleared : m_audioCleared) = true;
+	ApplyAudioCodecOrder(video);
+	return 0;
+}
+
+int LinphoneBackEnd::AddCodec(bool video, int payload)
+{
+	if (!video && payload == 101)
+		return 0; // telephone-event is always offered
+	const CodecName *known = nullptr;
+	for (const auto &c : kCodecs)
+		if (c.payload == payload)
+			known = &c;
+	if (!known)
+		return -1;
+	bctbx_list_t *types = video ? linphone_core_get_video_payload_types(m_core)
+								: linphone_core_get_audio_payload_types(m_core);
+	bool found = false;
+	for (bctbx_list_t *it = types; it; it = bctbx_list_next(it)) {
+		auto *pt = static_cast<LinphonePayloadType *>(bctbx_list_get_data(it));
+		if (strcasecmp(linphone_payload_type_get_mime_type(pt), known->mime) == 0 &&
+			(video || linphone_payload_type_get_clock_rate(pt) == known->rate))
+			found = true;
+	}
+	bctbx_list_free_with_data(types, reinterpret_cast<bctbx_list_free_func>(linphone_payload_type_unref));
+	if (!found)
+		return -1;
+	auto &order = video ? m_videoOrder : m_audioOrder;
+	if (std::find(order.begin(), order.end(), payload) == order.end())
+		order.push_back(payload);
+	ApplyAudioCodecOrder(video);
+	return 0;
+}
+
+void LinphoneBackEnd::ApplyAudioCodecOrder(bool video)
+{
+	const auto &order = video ? m_videoOrder : m_audioOrder;
+	bctbx_list_t *types = video ? linphone_core_get_video_payload_types(m_core)
+								: linphone_core_get_audio_payload_types(m_core);
+	std::vector<LinphonePayloadType *> enabled(order.size(), nullptr), rest;
+	for (bctbx_list_t *it = types; it; it = bctbx_list_next(it)) {
+		auto *pt = static_cast<LinphonePayloadType *>(bctbx_list_get_data(it));
+		int index = -1;
+		for (size_t i = 0; i < order.size(); ++i)
+			for (const auto &c : kCodecs)
+				if (c.payload == order[i] && strcasecmp(linphone_payload_type_get_mime_type(pt), c.mime) == 0 &&
+					(video || linphone_payload_type_get_clock_rate(pt) == c.rate))
+					index = int(i);
+		linphone_payload_type_enable(pt, index >= 0);
+		if (index >= 0 && !enabled[size_t(index)])
+			enabled[size_t(index)] = pt;
+		else
+			rest.push_back(pt);
+	}
+	bctbx_list_t *ordered = nullptr;
+	for (auto *pt : enabled)
+		if (pt)
+			ordered = bctbx_list_append(ordered, pt);
+	for (auto *pt : rest)
+		ordered = bctbx_list_append(ordered, pt);
+	if (video)
+		linphone_core_set_video_payload_types(m_core, ordered);
+	else
+		linphone_core_set_audio_payload_types(m_core, ordered);
+	bctbx_list_free(ordered);
+	bctbx_list_free_with_data(types, reinterpret_cast<bctbx_list_free_func>(linphone_payload_type_unref));
+}
+
+int LinphoneBackEnd::SetEchoCancellation(bool on)
+{
+	linphone_core_enable_echo_cancellation(m_core, on);
+	return 0;
+}
+
+int LinphoneBackEnd::SetComfortNoise(bool on)
+{
+	linphone_core_enable_generic_comfort_noise(m_core, on);
+	return 0;
+}
+
+int LinphoneBackEnd::SetDscp(bool video, int dscp)
+{
+	dscp = std::clamp(dscp, 0, 63);
+	if (video)
+		linphone_core_set_video_dscp(m_core, dscp);
+	else
+		linphone_core_set_audio_dscp(m_core, dscp);
+	return 0;
+}
+
+int LinphoneBackEnd::SetPortRange(int audioMin, int audioMax, int videoMin, int videoMax)
+{
+	if (audioMin > 0 && audioMax >= audioMin)
+		linphone_core_set_audio_port_range(m_core, audioMin, audioMax);
+	if (videoMin > 0 && videoMax >= videoMin)
+		linphone_core_set_video_port_range(m_core, videoMin, videoMax);
+	return 0;
+}
+
+int LinphoneBackEnd::SetSessionTimer(int seconds, int refresher)
+{
+	const bool on = seconds > 0;
+	linphone_core_enable_session_expires(m_core, on);
+	if (on) {
+		linphone_core_set_session_expires_value(m_core, std::max(seconds, 90));
+		linphone_core_set_session_expires_refresher_value(m_core,
+			refresher == 0 ? LinphoneSessionExpiresRefresherUAC : LinphoneSessionExpiresRefresherUAS);
+	}
+	return 0;
+}
+
+int LinphoneBackEnd::SetSrtpPolicy(int policy)
+{
+	const LinphoneMediaEncryption encryption = policy == TAVREL_SRTP_NONE ? LinphoneMediaEncryptionNone
+																		   : LinphoneMediaEncryptionSRTP;
+	if (linphone_core_set_media_encryption(m_core, encryption) != 0)
+		return -1;
+	linphone_core_set_media_encryption_mandatory(m_core, policy == TAVREL_SRTP_FORCE);
+	return 0;
+}
+
+int LinphoneBackEnd::SetForward(int mode, const std::string &target)
+{
+	m_forwardMode = target.empty() ? -1 : mode;
+	m_forwardTarget = target;
+	return 0;
+}
+
+// --- devices -----------------------------------------------------------------------------------------------
+
+std::vector<std::string> LinphoneBackEnd::Devices(int kind) const
+{
+	std::vector<std::string> names;
+	if (kind == 2) {
+		bctbx_list_t *list = linphone_core_get_video_devices_list(m_core);
+		for (bctbx_list_t *it = list; it; it = bctbx_list_next(it)) {
+			const std::string name = text(static_cast<const char *>(bctbx_list_get_data(it)));
+			if (name.rfind("StaticImage", 0) != 0) // a still picture, not a camera
+				names.push_back(name);
+		}
+		bctbx_list_free(list); // the names belong to the stack
+		return names;
+	}
+	bctbx_list_t *list = linphone_core_get_sound_devices_list(m_core);
+	for (bctbx_list_t *it = list; it; it = bctbx_list_next(it)) {
+		const char *name = static_cast<const char *>(bctbx_list_get_data(it));
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+		const bool fits = kind == 1 ? linphone_core_sound_device_can_capture(m_core, name)
+									: linphone_core_sound_device_can_playback(m_core, name);
+#pragma GCC diagnostic pop
+		if (fits)
+			names.push_back(text(name));
+	}
+	bctbx_list_free(list);
+	if (names.empty())
+		names.push_back(kind == 1 ? "Silence (no microphone)" : "Silence (no speaker)");
+	return names;
+}
+
+int LinphoneBackEnd::SetAudioDevices(int recordingIndex, int playoutIndex)
+{
+	const auto capture = Devices(1), playback = Devices(0);
+	if (recordingIndex >= 0 && size_t(recordingIndex) < capture.size())
+		linphone_core_set_capture_device(m_core, capture[size_t(recordingIndex)].c_str());
+	if (playoutIndex >= 0 && size_t(playoutIndex) < playback.size()) {
+		// Calls ring where they are heard.
+		linphone_core_set_playback_device(m_core, playback[size_t(playoutIndex)].c_str());
+		linphone_core_set_ringer_device(m_core, playback[size_t(playoutIndex)].c_str());
+	}
+	return 0;
+}
+
+int LinphoneBackEnd::SetCamera(int index)
+{
+	const auto cameras = Devices(2);
+	if (index < 0 || size_t(index) >= cameras.size())
+		return -1;
+	return linphone_core_set_video_device(m_core, cameras[size_t(index)].c_str()) == 0 ? 0 : -1;
+}
+
+int LinphoneBackEnd::Volume(bool mic) const { return mic ? m_micVolume : m_speakerVolume; }
+
+int LinphoneBackEnd::SetVolume(bool mic, int volume)
+{
+	volume = std::clamp(volume, 0, 255);
+	(mic ? m_micVolume : m_speakerVolume) = volume;
+	// 128 is the stack's own level; the ends reach -40 dB and +6 dB.
+	const float db = volume == 0 ? -40.f : float(20.0 * std::log10(volume / 128.0));
+	if (mic)
+		linphone_core_set_mic_gain_db(m_core, std::max(db, -40.f));
+	else
+		linphone_core_set_playback_gain_db(m_core, std::max(db, -40.f));
+	return 0;
+}
+
+int LinphoneBackEnd::Mute(bool mic, bool mute)
+{
+	if (mic) {
+		linphone_core_enable_mic(m_core, !mute);
+		return 0;
+	}
+	m_speakerMuted = mute;
+	for (auto &[id, s] : m_sessions)
+		if (!s.released && s.call)
+			linphone_call_set_speaker_muted(s.call, mute);
+	return 0;
+}
+
+int LinphoneBackEnd::Loopback(bool on)
+{
+	if (on)
+		return linphone_core_start_echo_tester(m_core, 8000) == 0 ? 0 : -1;
+	linphone_core_stop_echo_tester(m_core);
+	return 0;
+}
+
+void LinphoneBackEnd::UseSilenceWithoutMicrophone()
+{
+	std::vector<std::string> capture;
+	bctbx_list_t *list = linphone_core_get_sound_devices_list(m_core);
+	for (bctbx_list_t *it = list; it; it = bctbx_list_next(it)) {
+		const char *name = static_cast<const char *>(bctbx_list_get_data(it));
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+		if (linphone_core_sound_device_can_capture(m_core, name))
+#pragma GCC diagnostic pop
+			capture.push_back(text(name));
+	}
+	bctbx_list_free(list);
+	if (!PulseLocking::Active())
+		logLine(BCTBX_LOG_WARNING, "the sound server's streams are not guarded: this build does not export them");
+	if (HasUsableCapture(capture)) {
+		logLine(BCTBX_LOG_MESSAGE, std::string("sound devices: capture ") +
+			text(linphone_core_get_capture_device(m_core)) + ", playback " +
+			text(linphone_core_get_playback_device(m_core)));
+		return;
+	}
+	const std::string silence = dataFolder() + "/silence.wav";
+	if (!WriteSilenceFile(silence)) {
+		logLine(BCTBX_LOG_ERROR, "no microphone, and " + silence + " cannot be written: calls will send no voice");
+		return;
+	}
+	// Without this a peer that hears nothing ends the call; nothing received can be played either.
+	logLine(BCTBX_LOG_WARNING, "no microphone: no sound server runs and ALSA knows no sound card; calls send "
+		"silence and play nothing");
+	linphone_core_set_use_files(m_core, TRUE);
+	linphone_core_set_play_file(m_core, silence.c_str());
+	linphone_core_set_record_file(m_core, nullptr);
+}

@@ -1,0 +1,171 @@
+// Out-of-dialog messages and presence.
+#include "LinphoneBackEnd.h"
+#include "LinphoneShared.h"
+
+#include <linphone/core.h>
+
+using namespace tavrel_linphone;
+
+// --- messages and presence -----------------------------------------------------------------------------------
+
+int LinphoneBackEnd::SendMessage(const std::string &to, const std::string &body)
+{
+	if (!m_account || to.empty())
+		return -1;
+	LinphoneAddress *peer = linphone_factory_create_address(linphone_factory_get(), ToUri(to).c_str());
+	if (!peer)
+		return -1;
+	LinphoneChatRoomParams *params = linphone_core_create_default_chat_room_params(m_core);
+	linphone_chat_room_params_set_backend(params, LinphoneChatRoomBackendBasic);
+	linphone_chat_room_params_enable_group(params, FALSE);
+	linphone_chat_room_params_enable_encryption(params, FALSE);
+	bctbx_list_t *participants = bctbx_list_append(nullptr, peer);
+	const LinphoneAddress *local = linphone_account_params_get_identity_address(linphone_account_get_params(m_account));
+	LinphoneChatRoom *room = linphone_core_create_chat_room_6(m_core, params, local, participants); // borrowed
+	bctbx_list_free(participants);
+	linphone_chat_room_params_unref(params);
+	linphone_address_unref(peer);
+	if (!room)
+		return -1;
+	LinphoneChatMessage *message = linphone_chat_room_create_message_from_utf8(room, body.c_str());
+	if (!message)
+		return -1;
+	linphone_chat_message_send(message);
+	linphone_chat_message_unref(message);
+	return 0;
+}
+
+void LinphoneBackEnd::OnMessage(const std::string &from, const std::string &name, const std::string &body)
+{
+	TavrelEventFields f;
+	f.type = TAVREL_RECEIVED_MESSAGE;
+	f.remoteUri = from;
+	f.displayName = name;
+	f.messageBody = body;
+	Raise(f);
+}
+
+int LinphoneBackEnd::Subscribe(const std::string &uri, const std::string &)
+{
+	if (uri.empty())
+		return -1;
+	const std::string full = ToUri(uri);
+	for (auto &[fr, known] : m_watchedUris)
+		if (known == withoutScheme(full)) {
+			// Already watched: ask again (a failed subscription is not retried by the stack).
+			linphone_friend_edit(fr);
+			linphone_friend_enable_subscribes(fr, FALSE);
+			linphone_friend_done(fr);
+			linphone_friend_edit(fr);
+			linphone_friend_enable_subscribes(fr, TRUE);
+			linphone_friend_done(fr);
+			return 0;
+		}
+	LinphoneFriend *fr = linphone_core_create_friend_with_address(m_core, full.c_str());
+	if (!fr)
+		return -1;
+	linphone_friend_set_inc_subscribe_policy(fr, LinphoneSPWait);
+	linphone_friend_enable_subscribes(fr, TRUE);
+	linphone_friend_list_add_friend(m_watched, fr);
+	m_watchedUris[fr] = withoutScheme(full);
+	return 0;
+}
+
+void LinphoneBackEnd::OnPresence(LinphoneFriend *fr)
+{
+	auto it = m_watchedUris.find(fr);
+	if (it == m_watchedUris.end())
+		return;
+	const LinphonePresenceModel *model = linphone_friend_get_presence_model(fr);
+	TavrelEventFields f;
+	f.remoteUri = it->second;
+	const bool online = model && linphone_presence_model_get_basic_status(model) == LinphonePresenceBasicStatusOpen;
+	std::string status;
+	if (model) {
+		LinphonePresenceNote *note = linphone_presence_model_get_note(model, nullptr);
+		if (note)
+			status = text(linphone_presence_note_get_content(note));
+		if (status.empty()) {
+			LinphonePresenceActivity *activity = linphone_presence_model_get_activity(model);
+			const LinphonePresenceActivityType type =
+				activity ? linphone_presence_activity_get_type(activity) : LinphonePresenceActivityUnknown;
+			status = type == LinphonePresenceActivityBusy ? "Busy"
+				: type == LinphonePresenceActivityAway ? "Away"
+				: type == LinphonePresenceActivityOnThePhone ? "In call"
+				: online ? "Available" : "Offline";
+		}
+	}
+	f.type = online ? TAVREL_PRESENCE_ONLINE : TAVREL_PRESENCE_OFFLINE;
+	f.statusText = online ? status : "Offline";
+	Raise(f);
+}
+
+void LinphoneBackEnd::OnSubscriptionRequest(LinphoneFriend *fr, const char *url)
+{
+	const int id = g_nextSubscribe++;
+	// Held until the user decides; the stack has answered 200 but sends nothing yet.
+	m_watchers[id] = linphone_friend_ref(fr);
+	linphone_friend_enable_subscribes(fr, FALSE);
+	TavrelEventFields f;
+	f.type = TAVREL_PRESENCE_SUBSCRIBE;
+	f.subscribeId = id;
+	const LinphoneAddress *address = linphone_friend_get_address(fr);
+	f.remoteUri = address ? addressText(address) : withoutScheme(text(url));
+	f.displayName = displayName(address);
+	Raise(f);
+}
+
+int LinphoneBackEnd::AcceptSubscribe(int subscribeId)
+{
+	auto it = m_watchers.find(subscribeId);
+	if (it == m_watchers.end())
+		return -1;
+	LinphoneFriend *fr = it->second;
+	if (m_accepted.insert(subscribeId).second)
+		linphone_friend_list_add_friend(linphone_core_get_default_friend_list(m_core), fr);
+	return 0;
+}
+
+int LinphoneBackEnd::RejectSubscribe(int subscribeId)
+{
+	auto it = m_watchers.find(subscribeId);
+	if (it == m_watchers.end())
+		return -1;
+	LinphoneFriend *fr = it->second;
+	linphone_core_reject_subscriber(m_core, fr);
+	linphone_friend_enable_subscribes(fr, FALSE);
+	linphone_friend_edit(fr);
+	linphone_friend_done(fr);
+	linphone_friend_unref(fr);
+	m_watchers.erase(it);
+	m_accepted.erase(subscribeId);
+	return 0;
+}
+
+int LinphoneBackEnd::PublishStatus(const std::string &status, bool online)
+{
+	LinphonePresenceModel *model;
+	if (!online) {
+		model = linphone_core_create_presence_model(m_core);
+		linphone_presence_model_set_basic_status(model, LinphonePresenceBasicStatusClosed);
+	} else {
+		LinphonePresenceActivityType type = LinphonePresenceActivityOther;
+		if (status == kStatusWords[1])
+			type = LinphonePresenceActivityBusy;
+		else if (status == kStatusWords[2] || status == kStatusWords[3])
+			type = LinphonePresenceActivityAway;
+		else if (status == kStatusWords[4])
+			type = LinphonePresenceActivityOnThePhone;
+		model = type == LinphonePresenceActivityOther
+			? linphone_core_create_presence_model(m_core)
+			: linphone_core_create_presence_model_with_activity_and_note(m_core, type, nullptr, status.c_str(), nullptr);
+		// An activity already means open; setting the status again would drop the note.
+		if (type == LinphonePresenceActivityOther) {
+			linphone_presence_model_set_basic_status(model, LinphonePresenceBasicStatusOpen);
+			linphone_presence_model_add_note(model, status.c_str(), nullptr);
+		}
+	}
+	linphone_core_set_presence_model(m_core, model);
+	linphone_presence_model_unref(model);
+	return 0;
+}
