@@ -54,23 +54,23 @@ void CCallPhonesWnd::OnIncomingCall(SdkEvent *event)
 	session.m_info.StampStartTime();
 	session.m_info.SetFromText(AnsiToWide(uri));
 	session.m_info.SetToText(AnsiToWide(theUser().UserName));
-	session.m_info.m_callType = 1;
+	session.m_info.m_callType = CALL_INCOMING;
 	session.m_video = event->HasVideo();
 
 	// Shown even when another line is active: the user sees which line the call took.
 	CString where = Text(30015);
 	where.AppendFormat(L"%d: ", line);
-	SetLineText(where, line, 2, true, true);
+	SetLineText(where, line, LABEL_STATUS, true, true);
 
 	const std::string name = EventText([&](char *b, int n) { return event->GetDisplayName(b, n); });
 	const CString caller = CStringFromUtf8(name) + L" <" + AnsiToWide(uri) + L">";
-	SetLineText(caller, line, 1, true, true);
+	SetLineText(caller, line, LABEL_PARTY, true, true);
 	if (host)
 		host->GetHandset().SetDialText(caller);
 
 	if (IsDndChecked()) {
 		Tavrel_rejectCall(Handle(), event->GetSessionId(), 486);
-		SetLineText(Text(30016), m_activeLine, 2, true, true);
+		SetLineText(Text(30016), m_activeLine, LABEL_STATUS, true, true);
 		AddHistoryRecord(line);
 		session.SetIncoming(false);
 		return;
@@ -111,7 +111,7 @@ void CCallPhonesWnd::OnTrying(SdkEvent *event)
 {
 	const int line = FindCallLine(*event);
 	if (line > 0)
-		SetLineText(Text(30001), line, 2, line == m_activeLine, true);
+		SetLineText(Text(30001), line, LABEL_STATUS, line == m_activeLine, true);
 }
 
 void CCallPhonesWnd::OnRinging(SdkEvent *event)
@@ -124,7 +124,7 @@ void CCallPhonesWnd::OnRinging(SdkEvent *event)
 		PlayKey('v');
 		SetTimer(TIMER_RING_BACK, 4000);
 	}
-	SetLineText(Text(30017), line, 2, line == m_activeLine, true);
+	SetLineText(Text(30017), line, LABEL_STATUS, line == m_activeLine, true);
 }
 
 void CCallPhonesWnd::OnCallConnected(SdkEvent *event)
@@ -140,7 +140,7 @@ void CCallPhonesWnd::OnCallConnected(SdkEvent *event)
 	session.m_video = event->HasVideo();
 	session.m_info.StampStartTick();
 
-	SetLineText(Text(30004), line, 2, line == m_activeLine, true);
+	SetLineText(Text(30004), line, LABEL_STATUS, line == m_activeLine, true);
 	if (CallLinesHost *host = TheCallLinesHost()) {
 		host->BringToFront();
 		host->ShowCallPhonesTab();
@@ -158,7 +158,7 @@ void CCallPhonesWnd::OnCallConnected(SdkEvent *event)
 		if (other == line || m_lines[other].GetSessionId() != referring)
 			continue;
 		Tavrel_hangUp(Handle(), referring);
-		SetLineText(Text(30012), other, 2, other == m_activeLine, true);
+		SetLineText(Text(30012), other, LABEL_STATUS, other == m_activeLine, true);
 		m_lines[other].Reset();
 		KillCallTimer(other);
 		m_conference.Remove(referring);
@@ -183,7 +183,7 @@ void CCallPhonesWnd::OnCallFailed(SdkEvent *event)
 	text.AppendFormat(L" %d", event->GetStatusCode());
 	Session &session = m_lines[line];
 	if (!session.m_transferAccepted) {
-		SetLineText(text, line, 2, line == m_activeLine, true);
+		SetLineText(text, line, LABEL_STATUS, line == m_activeLine, true);
 		EndLine(line);
 		return;
 	}
@@ -199,7 +199,7 @@ void CCallPhonesWnd::OnCallFailed(SdkEvent *event)
 		Tavrel_unHold(Handle(), session.m_referringSession);
 		m_lines[referringLine].SetHeld(false);
 	}
-	SetLineText(text, line, 2, line == m_activeLine, true);
+	SetLineText(text, line, LABEL_STATUS, line == m_activeLine, true);
 	if (referringLine > 0)
 		SelectLine(referringLine);
 	session.Reset();
@@ -214,7 +214,7 @@ void CCallPhonesWnd::OnCallClosed(SdkEvent *event)
 	KillTimer(TIMER_RING_IN);
 	m_clearNumber = 1;
 	PlayKey('t');
-	SetLineText(Text(30012), line, 2, line == m_activeLine, true);
+	SetLineText(Text(30012), line, LABEL_STATUS, line == m_activeLine, true);
 	EndLine(line);
 }
 
@@ -222,14 +222,14 @@ void CCallPhonesWnd::OnRemoteHold(SdkEvent *event)
 {
 	const int line = FindCallLine(*event);
 	if (line > 0)
-		SetLineText(Text(30018), line, 2, line == m_activeLine, true);
+		SetLineText(Text(30018), line, LABEL_STATUS, line == m_activeLine, true);
 }
 
 void CCallPhonesWnd::OnRemoteUnhold(SdkEvent *event)
 {
 	const int line = FindCallLine(*event);
 	if (line > 0)
-		SetLineText(Text(30004), line, 2, line == m_activeLine, true);
+		SetLineText(Text(30004), line, LABEL_STATUS, line == m_activeLine, true);
 }
 
 void CCallPhonesWnd::OnLineConnected(int line)
