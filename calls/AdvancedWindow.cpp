@@ -12,15 +12,16 @@
 
 namespace {
 
-constexpr UINT IDC_STA_TITLE = 1080;
-
 struct LabelText {
 	UINT control;
 	int key; // DLG_LOGIN
 };
 constexpr LabelText Labels[] = {
-	{IDC_STA_TITLE, 20009}, {1113, 20012}, {1114, 20013}, {1116, 20014}, {1128, 20015},
-	{1129, 20023}, {1131, 20016}, {1132, 20017}, {1130, 20024}, {1133, 20019},
+    {CAdvancedWindow::IDC_STA_TITLE, 20009},     {CAdvancedWindow::IDC_STATIC_LINE7, 20012},
+    {CAdvancedWindow::IDC_STATIC_LINE8, 20013},  {CAdvancedWindow::IDC_STATIC_LINE9, 20014},
+    {CAdvancedWindow::IDC_STATIC_LINE10, 20015}, {CAdvancedWindow::IDC_STATIC_LINE11, 20023},
+    {CAdvancedWindow::IDC_STATIC_LINE12, 20016}, {CAdvancedWindow::IDC_STATIC_LINE13, 20017},
+    {CAdvancedWindow::IDC_STATIC_LINE16, 20024}, {CAdvancedWindow::IDC_STATIC_LINE14, 20019},
 };
 
 // The transports in the order of their numbers.

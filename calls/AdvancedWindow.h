@@ -3,6 +3,7 @@
 // theUser() in memory; OK stores the fields there, the close box leaves them as they were.
 #pragma once
 
+#include "orvane/SkinIds.h"
 #include "uikit/UIWnd.h"
 
 class CSkinButton;
@@ -11,19 +12,8 @@ class CSkinEdit;
 
 class CAdvancedWindow : public CUIWnd {
 public:
-	enum : UINT {
-		IDW_ADVANCEDWINDOW = 1117,
-		IDC_EDT_DISPLAYNAME = 1118,
-		IDC_EDT_AUTHNAME = 1119,
-		IDC_EDT_USERDOMAIN = 1120,
-		IDC_EDT_REGISTERTIME = 1121,
-		IDC_CMB_TRANSPORT = 1122,
-		IDC_EDT_STUNSERVER = 1123,
-		IDC_EDT_STUNPORT = 1124,
-		IDC_CHECKBOX_SRTP = 1125,
-		IDC_BTN_OK = 1126,
-		IDC_BTN_3 = 1127,
-	};
+	// The window and control ids of the skin.
+	using enum SkinIds::Id;
 
 	explicit CAdvancedWindow(CWnd *pParentWnd = nullptr);
 	~CAdvancedWindow() override;

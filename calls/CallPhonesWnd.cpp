@@ -59,8 +59,13 @@ constexpr ShiftedDigit ShiftedDigits[9] = {
 	{L"!", '#'}, {L"@", '#'}, {L"#", '#'}, {L"$", '*'}, {L"%", '*'}, {L"^", '*'}, {L"&", '*'}, {L"*", '*'}, {L"(", '#'},
 };
 
-// The dial-pad buttons 1021 to 1032.
+// The keys of the dial-pad buttons IDC_BTN_NUM1 to IDC_BTN_NUMSHARP.
 constexpr char PadKeys[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9', '*', '0', '#'};
+// The dial pad, the line buttons and the line labels are handled as ranges of ids.
+static_assert(CCallPhonesWnd::IDC_BTN_NUMSHARP - CCallPhonesWnd::IDC_BTN_NUM1 + 1 == sizeof PadKeys);
+static_assert(CCallPhonesWnd::IDC_CHK_LINE5 - CCallPhonesWnd::IDC_CHK_LINE1 + 1 == CCallPhonesWnd::LineCount);
+static_assert(CCallPhonesWnd::IDC_STA_LINE2 == CCallPhonesWnd::IDC_STA_LINE1 + 1 &&
+              CCallPhonesWnd::IDC_STA_LINE3 == CCallPhonesWnd::IDC_STA_LINE1 + 2);
 
 struct Tooltip {
 	UINT id;
@@ -189,19 +194,19 @@ void CCallPhonesWnd::SetLineButtonTexts()
 
 void CCallPhonesWnd::SetLineText(const CString &text, int line, int which, bool show, bool store)
 {
-	if (which < 1 || which > 3)
+	if (which < LABEL_PARTY || which > LABEL_TIME)
 		return;
 	if (store && IsLine(line)) {
 		Session &session = m_lines[line];
-		if (which == 1)
+		if (which == LABEL_PARTY)
 			session.SetPartyText(text);
-		else if (which == 2)
+		else if (which == LABEL_STATUS)
 			session.SetStatusText(text);
 		else
 			session.SetTimeText(text);
 	}
 	if (show) {
-		if (CWnd *label = GetDlgItem(int(IDC_STA_LINE1) + which - 1))
+		if (CWnd *label = GetDlgItem(int(IDC_STA_LINE1) + which - LABEL_PARTY))
 			label->SetWindowText(text);
 	}
 }
@@ -265,11 +270,11 @@ void CCallPhonesWnd::ClearNumber(bool all)
 	CallLinesHost *host = TheCallLinesHost();
 	if (all) {
 		if (host && host->IsRegistered()) {
-			SetAllLinesText(L"", 1);
-			SetAllLinesText(Text(30002), 2);
-			SetAllLinesText(Text(30003), 3);
+			SetAllLinesText(L"", LABEL_PARTY);
+			SetAllLinesText(Text(30002), LABEL_STATUS);
+			SetAllLinesText(Text(30003), LABEL_TIME);
 		} else {
-			SetAllLinesText(L"", 2);
+			SetAllLinesText(L"", LABEL_STATUS);
 		}
 	}
 	if (host)
@@ -321,37 +326,37 @@ void CCallPhonesWnd::OnSdkEvent(SdkEvent *event)
 	if (!event)
 		return;
 	switch (event->GetType()) {
-	case 1:
+	case TAVREL_REGISTER_SUCCESS:
 		OnRegistered(event);
 		break;
-	case 2:
+	case TAVREL_REGISTER_FAILURE:
 		OnRegisterFailed(event);
 		break;
-	case 3:
+	case TAVREL_INVITE_INCOMING:
 		OnIncomingCall(event);
 		break;
-	case 4:
+	case TAVREL_INVITE_TRYING:
 		OnTrying(event);
 		break;
-	case 6:
+	case TAVREL_INVITE_RINGING:
 		OnRinging(event);
 		break;
-	case 7:
+	case TAVREL_INVITE_ANSWERED:
 		OnCallConnected(event);
 		break;
-	case 8:
+	case TAVREL_INVITE_FAILURE:
 		OnCallFailed(event);
 		break;
-	case 12:
+	case TAVREL_INVITE_CLOSED:
 		OnCallClosed(event);
 		break;
-	case 13:
+	case TAVREL_REMOTE_HOLD:
 		OnRemoteHold(event);
 		break;
-	case 14:
+	case TAVREL_REMOTE_UNHOLD:
 		OnRemoteUnhold(event);
 		break;
-	case 24:
+	case TAVREL_WAITING_MESSAGE:
 		ShowVoicemailButton(event);
 		break;
 	default:
@@ -369,11 +374,11 @@ void CCallPhonesWnd::OnRegistered(SdkEvent *)
 	host->SetRegistered(true);
 	host->SetStatusText(AnsiToWide(theUser().UserName));
 	for (int line = 1; line <= LineCount; ++line)
-		SetLineText(L"", line, 1, true, true);
+		SetLineText(L"", line, LABEL_PARTY, true, true);
 	for (int line = 1; line <= LineCount; ++line)
-		SetLineText(Text(30002), line, 2, true, true);
+		SetLineText(Text(30002), line, LABEL_STATUS, true, true);
 	for (int line = 1; line <= LineCount; ++line)
-		SetLineText(Text(30003), line, 3, true, true);
+		SetLineText(Text(30003), line, LABEL_TIME, true, true);
 	host->ReloadContactsAndHistory();
 }
 
@@ -385,7 +390,7 @@ void CCallPhonesWnd::OnRegisterFailed(SdkEvent *event)
 	host->SetRegistered(false);
 	host->SetStatusText(AnsiToWide(theUser().UserName) + L": " + Text(30013));
 	for (int line = 1; line <= LineCount; ++line)
-		SetLineText(L"", line, 1, true, true);
+		SetLineText(L"", line, LABEL_PARTY, true, true);
 	char status[TextBufferSize];
 	std::memset(status, 0, sizeof status);
 	event->GetStatusText(status, sizeof status);
@@ -393,7 +398,7 @@ void CCallPhonesWnd::OnRegisterFailed(SdkEvent *event)
 	text.AppendFormat(L" %d - ", event->GetStatusCode());
 	text += AnsiToWide(status);
 	for (int line = 1; line <= LineCount; ++line)
-		SetLineText(text, line, 2, true, true);
+		SetLineText(text, line, LABEL_STATUS, true, true);
 	host->OnSignOut();
 }
 
@@ -406,7 +411,7 @@ void CCallPhonesWnd::OnTimer(UINT_PTR nIDEvent)
 	} else if (nIDEvent >= TIMER_LINE1 && nIDEvent < TIMER_LINE1 + LineCount) {
 		const int line = int(nIDEvent - TIMER_LINE1) + 1;
 		const CString text = m_lines[line].AdvanceCallTimer();
-		SetLineText(text, line, 3, line == m_activeLine, true);
+		SetLineText(text, line, LABEL_TIME, line == m_activeLine, true);
 	} else if (nIDEvent == TIMER_PRESENCE) {
 		KillTimer(TIMER_PRESENCE);
 		if (CallLinesHost *host = TheCallLinesHost())
@@ -645,14 +650,14 @@ bool CCallPhonesWnd::MakeCall(const CString &number)
 	const size_t sip = party.find("sip:");
 	if (sip != std::string::npos)
 		party = party.substr(sip + 4);
-	SetLineText(AnsiToWide(party), m_activeLine, 1, true, true);
-	SetLineText(Text(30001), m_activeLine, 2, true, true);
+	SetLineText(AnsiToWide(party), m_activeLine, LABEL_PARTY, true, true);
+	SetLineText(Text(30001), m_activeLine, LABEL_STATUS, true, true);
 
 	Session &line = m_lines[m_activeLine];
 	line.SetActive(true);
 	line.SetSessionId(session);
 	line.m_info.StampStartTime();
-	line.m_info.m_callType = 2;
+	line.m_info.m_callType = CALL_OUTGOING;
 	line.m_info.SetToText(AnsiToWide(text));
 	line.m_info.SetFromText(AnsiToWide(theUser().UserName));
 	if (host)
@@ -669,6 +674,6 @@ bool CCallPhonesWnd::DialFromComboBox()
 	if (!host || !host->GetSdkHandle() || !host->IsRegistered())
 		return false;
 	const bool placed = MakeCall(number);
-	SetLineText(Text(placed ? 30001 : 30000), m_activeLine, 2, true, true);
+	SetLineText(Text(placed ? 30001 : 30000), m_activeLine, LABEL_STATUS, true, true);
 	return placed;
 }

@@ -6,6 +6,7 @@
 
 #include "calls/Conference.h"
 #include "calls/Session.h"
+#include "orvane/SkinIds.h"
 
 #include "tavrel/Tavrel.h"
 #include "uikit/UIWnd.h"
@@ -21,35 +22,8 @@ class CSkinButton;
 class CCallPhonesWnd : public CUIWnd
 {
 public:
-	enum : UINT {
-		IDW_CALLPHONES = 1015,
-		IDC_SLDEX_MIC = 1016,
-		IDC_SLDEX_VOLUME = 1017,
-		IDC_BTN_DIAL = 1018,
-		IDC_BTN_CLEAR = 1019,
-		IDC_BTN_HANGUP = 1020,
-		IDC_BTN_NUM1 = 1021,
-		IDC_BTN_NUM9 = 1029,
-		IDC_BTN_NUMSTAR = 1030,
-		IDC_BTN_NUM0 = 1031,
-		IDC_BTN_NUMSHARP = 1032,
-		IDC_CHK_RECORD = 1033,
-		IDC_CHK_TRANSFER = 1034,
-		IDC_CHK_HOLD = 1035,
-		IDC_CHK_AA = 1036,
-		IDC_CHK_DND = 1037,
-		IDC_CHK_CONFERENCE = 1038,
-		IDC_CHK_MUTEMIC = 1039,
-		IDC_CHK_LINE1 = 1040,
-		IDC_CHK_LINE5 = 1044,
-		IDC_STA_LINE1 = 1045,
-		IDC_STA_LINE2 = 1046,
-		IDC_STA_LINE3 = 1047,
-		IDC_CHK_MUTESPK = 1048,
-		IDC_STA_CONFERENCE = 1049,
-		IDC_CMB_PHONENUMBER = 1050,
-		IDC_BTN_VM = 1051,
-	};
+	// The window and control ids of the skin.
+	using enum SkinIds::Id;
 	enum : UINT_PTR {
 		TIMER_RING_IN = 13,
 		TIMER_RING_BACK = 14,
@@ -57,6 +31,8 @@ public:
 		TIMER_PRESENCE = 41,
 	};
 	static constexpr int LineCount = 5;
+	// The three labels that show the active line's texts, IDC_STA_LINE1 to IDC_STA_LINE3 in this order.
+	enum LineLabel : int { LABEL_PARTY = 1, LABEL_STATUS = 2, LABEL_TIME = 3 };
 
 	CCallPhonesWnd();
 	~CCallPhonesWnd() override;
@@ -64,8 +40,8 @@ public:
 	void InitWindowID() override { m_nID = IDW_CALLPHONES; }
 	BOOL PreTranslateMessage(MSG *pMsg) override;
 
-	// Labels. which: 1 party, 2 status, 3 time text. store keeps the text in the line's record, show puts it on
-	// the label whether or not line is the active line (callers decide).
+	// Labels. which: the label (LineLabel). store keeps the text in the line's record, show puts it on the label
+	// whether or not line is the active line (callers decide).
 	void SetLineButtonTexts();
 	void SetLineText(const CString &text, int line, int which, bool show, bool store);
 	void SetAllLinesText(const CString &text, int which);

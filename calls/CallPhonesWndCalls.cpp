@@ -54,27 +54,27 @@ void CCallPhonesWnd::OnIncomingCall(SdkEvent *event)
 	session.m_info.StampStartTime();
 	session.m_info.SetFromText(AnsiToWide(uri));
 	session.m_info.SetToText(AnsiToWide(theUser().UserName));
-	session.m_info.m_callType = 1;
+	session.m_info.m_callType = CALL_INCOMING;
 	session.m_video = event->HasVideo();
 
 	// Shown even when another line is active: the user sees which line the call took.
 	CString where = Text(30015);
 	where.AppendFormat(L"%d: ", line);
-	SetLineText(where, line, 2, true, true);
+	SetLineText(where, line, LABEL_STATUS, true, true);
 
 	const std::string name = EventText([&](char *b, int n) { return event->GetDisplayName(b, n); });
 	// Without a display name the address stands alone, not behind a blank.
 	const CString displayName = CStringFromUtf8(name);
 	const CString caller = (displayName.IsEmpty() ? CString() : displayName + L" ") + L"<" + AnsiToWide(uri) + L">";
-	SetLineText(caller, line, 1, true, true);
+	SetLineText(caller, line, LABEL_PARTY, true, true);
 	// The line's time text still shows the previous call's duration.
-	SetLineText(Text(30003), line, 3, line == m_activeLine, true);
+	SetLineText(Text(30003), line, LABEL_TIME, line == m_activeLine, true);
 	if (host)
 		host->GetHandset().SetDialText(caller);
 
 	if (IsDndChecked()) {
 		Tavrel_rejectCall(Handle(), event->GetSessionId(), 486);
-		SetLineText(Text(30016), m_activeLine, 2, true, true);
+		SetLineText(Text(30016), m_activeLine, LABEL_STATUS, true, true);
 		AddHistoryRecord(line);
 		session.SetIncoming(false);
 		return;
@@ -115,7 +115,7 @@ void CCallPhonesWnd::OnTrying(SdkEvent *event)
 {
 	const int line = FindCallLine(*event);
 	if (line > 0)
-		SetLineText(Text(30001), line, 2, line == m_activeLine, true);
+		SetLineText(Text(30001), line, LABEL_STATUS, line == m_activeLine, true);
 }
 
 void CCallPhonesWnd::OnRinging(SdkEvent *event)
@@ -128,7 +128,7 @@ void CCallPhonesWnd::OnRinging(SdkEvent *event)
 		PlayKey('v');
 		SetTimer(TIMER_RING_BACK, 4000);
 	}
-	SetLineText(Text(30017), line, 2, line == m_activeLine, true);
+	SetLineText(Text(30017), line, LABEL_STATUS, line == m_activeLine, true);
 }
 
 void CCallPhonesWnd::OnCallConnected(SdkEvent *event)
@@ -144,7 +144,7 @@ void CCallPhonesWnd::OnCallConnected(SdkEvent *event)
 	session.m_video = event->HasVideo();
 	session.m_info.StampStartTick();
 
-	SetLineText(Text(30004), line, 2, line == m_activeLine, true);
+	SetLineText(Text(30004), line, LABEL_STATUS, line == m_activeLine, true);
 	if (CallLinesHost *host = TheCallLinesHost()) {
 		host->BringToFront();
 		host->ShowCallPhonesTab();
@@ -162,7 +162,7 @@ void CCallPhonesWnd::OnCallConnected(SdkEvent *event)
 		if (other == line || m_lines[other].GetSessionId() != referring)
 			continue;
 		Tavrel_hangUp(Handle(), referring);
-		SetLineText(Text(30012), other, 2, other == m_activeLine, true);
+		SetLineText(Text(30012), other, LABEL_STATUS, other == m_activeLine, true);
 		m_lines[other].Reset();
 		KillCallTimer(other);
 		m_conference.Remove(referring);
@@ -187,7 +187,7 @@ void CCallPhonesWnd::OnCallFailed(SdkEvent *event)
 	text.AppendFormat(L" %d", event->GetStatusCode());
 	Session &session = m_lines[line];
 	if (!session.m_transferAccepted) {
-		SetLineText(text, line, 2, line == m_activeLine, true);
+		SetLineText(text, line, LABEL_STATUS, line == m_activeLine, true);
 		EndLine(line);
 		return;
 	}
@@ -203,7 +203,7 @@ void CCallPhonesWnd::OnCallFailed(SdkEvent *event)
 		Tavrel_unHold(Handle(), session.m_referringSession);
 		m_lines[referringLine].SetHeld(false);
 	}
-	SetLineText(text, line, 2, line == m_activeLine, true);
+	SetLineText(text, line, LABEL_STATUS, line == m_activeLine, true);
 	if (referringLine > 0)
 		SelectLine(referringLine);
 	session.Reset();
@@ -221,7 +221,7 @@ void CCallPhonesWnd::OnCallClosed(SdkEvent *event)
 	// The keys pressed during the call are no number to dial next, as after the user's own hang-up.
 	if (line == m_activeLine)
 		ClearComboText();
-	SetLineText(Text(30012), line, 2, line == m_activeLine, true);
+	SetLineText(Text(30012), line, LABEL_STATUS, line == m_activeLine, true);
 	EndLine(line);
 }
 
@@ -229,14 +229,14 @@ void CCallPhonesWnd::OnRemoteHold(SdkEvent *event)
 {
 	const int line = FindCallLine(*event);
 	if (line > 0)
-		SetLineText(Text(30018), line, 2, line == m_activeLine, true);
+		SetLineText(Text(30018), line, LABEL_STATUS, line == m_activeLine, true);
 }
 
 void CCallPhonesWnd::OnRemoteUnhold(SdkEvent *event)
 {
 	const int line = FindCallLine(*event);
 	if (line > 0)
-		SetLineText(Text(30004), line, 2, line == m_activeLine, true);
+		SetLineText(Text(30004), line, LABEL_STATUS, line == m_activeLine, true);
 }
 
 void CCallPhonesWnd::OnLineConnected(int line)

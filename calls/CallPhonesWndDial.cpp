@@ -33,7 +33,7 @@ void CCallPhonesWnd::OnBtnDial()
 	if (number.IsEmpty())
 		return;
 	const bool placed = MakeCall(number);
-	SetLineText(Text(placed ? 30001 : 30000), m_activeLine, 2, true, true);
+	SetLineText(Text(placed ? 30001 : 30000), m_activeLine, LABEL_STATUS, true, true);
 }
 
 bool CCallPhonesWnd::DialNumber(const CString &number)
@@ -45,7 +45,7 @@ bool CCallPhonesWnd::DialNumber(const CString &number)
 	if (!m_lines[m_activeLine].IsFree())
 		return false;
 	const bool placed = MakeCall(number);
-	SetLineText(Text(placed ? 30001 : 30000), m_activeLine, 2, true, true);
+	SetLineText(Text(placed ? 30001 : 30000), m_activeLine, LABEL_STATUS, true, true);
 	return placed;
 }
 
@@ -64,7 +64,7 @@ bool CCallPhonesWnd::AnswerCall()
 	Tavrel_setRemoteVideoWindow(handle, active.GetSessionId(), host ? host->GetRemoteVideoWnd() : nullptr);
 	Tavrel_answerCall(handle, active.GetSessionId(), 1);
 	active.m_info.StampStartTick();
-	SetLineText(Text(30004), m_activeLine, 2, true, true);
+	SetLineText(Text(30004), m_activeLine, LABEL_STATUS, true, true);
 	StartCallTimer(m_activeLine);
 	EnableHold(true);
 	EnableTransfer(true);
@@ -102,7 +102,7 @@ void CCallPhonesWnd::HangUpActive()
 		Tavrel_hangUp(handle, active.GetSessionId());
 		KillCallTimer(m_activeLine);
 	}
-	SetLineText(Text(30012), m_activeLine, 2, true, true);
+	SetLineText(Text(30012), m_activeLine, LABEL_STATUS, true, true);
 	EndLine(m_activeLine);
 }
 

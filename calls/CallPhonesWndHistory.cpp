@@ -60,15 +60,15 @@ void CCallPhonesWnd::AddHistoryRecord(int line)
 
 	int type = info.m_callType;
 	if (duration.CompareNoCase(L"00:00:00") == 0) {
-		if (type == 1)
-			type = 3;
-		else if (type == 2)
-			type = 4;
+		if (type == CALL_INCOMING)
+			type = CALL_INCOMING_NOT_CONNECTED;
+		else if (type == CALL_OUTGOING)
+			type = CALL_OUTGOING_NOT_CONNECTED;
 	}
 	std::string number;
-	if (info.m_callType == 1)
+	if (info.m_callType == CALL_INCOMING)
 		number = WideToAnsi(info.GetFromText());
-	else if (info.m_callType == 2)
+	else if (info.m_callType == CALL_OUTGOING)
 		number = WideToAnsi(info.GetToText());
 	const std::string text = WideToAnsi(time + L"    " + duration);
 

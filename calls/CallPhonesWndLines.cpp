@@ -52,9 +52,9 @@ void CCallPhonesWnd::SelectLine(int line)
 	m_activeLine = line;
 	Session &to = m_lines[line];
 	SetComboText(to.GetDialText());
-	SetLineText(to.GetPartyText(), line, 1, true, false);
-	SetLineText(to.GetStatusText(), line, 2, true, false);
-	SetLineText(to.GetTimeText(), line, 3, true, false);
+	SetLineText(to.GetPartyText(), line, LABEL_PARTY, true, false);
+	SetLineText(to.GetStatusText(), line, LABEL_STATUS, true, false);
+	SetLineText(to.GetTimeText(), line, LABEL_TIME, true, false);
 
 	const TAVREL_HANDLE handle = Handle();
 	if (from.IsActive() && !from.IsHeld()) {
@@ -146,7 +146,7 @@ void CCallPhonesWnd::JoinConference(int line)
 void CCallPhonesWnd::ShowConferenceText(const CString &text)
 {
 	if (!text.IsEmpty()) {
-		SetLineText(text, m_activeLine, 2, true, false);
+		SetLineText(text, m_activeLine, LABEL_STATUS, true, false);
 		return;
 	}
 	if (!IsConferenceChecked())
@@ -164,7 +164,7 @@ void CCallPhonesWnd::ShowConferenceText(const CString &text)
 			summary += L",";
 		summary.AppendFormat(L" %d", line);
 	}
-	SetLineText(anyInCall ? Text(30024) + summary : Text(30023), m_activeLine, 2, true, false);
+	SetLineText(anyInCall ? Text(30024) + summary : Text(30023), m_activeLine, LABEL_STATUS, true, false);
 }
 
 void CCallPhonesWnd::StartRecord(int session, bool all)

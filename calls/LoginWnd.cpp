@@ -21,17 +21,15 @@
 
 namespace {
 
-constexpr UINT IDC_STA_TITLE = 1080;
-constexpr UINT IDC_STATIC_LINE9 = 1116;
-
 struct LabelText {
 	UINT control;
 	int key; // DLG_LOGIN
 };
 constexpr LabelText Labels[] = {
-	{IDC_STA_TITLE, 20000}, {1109, 20003}, {1110, 20004}, {1111, 20005}, {1112, 20006}, {1113, 20007},
-	{1114, 20008}, {IDC_STATIC_LINE9, 20028}, {CLoginWnd::IDC_BTN_ADVANCED, 20009},
-	{CLoginWnd::IDC_BTN_LOGIN, 20010},
+    {CLoginWnd::IDC_STA_TITLE, 20000},    {CLoginWnd::IDC_STATIC_LINE3, 20003}, {CLoginWnd::IDC_STATIC_LINE4, 20004},
+    {CLoginWnd::IDC_STATIC_LINE5, 20005}, {CLoginWnd::IDC_STATIC_LINE6, 20006}, {CLoginWnd::IDC_STATIC_LINE7, 20007},
+    {CLoginWnd::IDC_STATIC_LINE8, 20008}, {CLoginWnd::IDC_STATIC_LINE9, 20028}, {CLoginWnd::IDC_BTN_ADVANCED, 20009},
+    {CLoginWnd::IDC_BTN_LOGIN, 20010},
 };
 
 const CString &LoginText(int key) { return theStrings().Get(L"DLG_LOGIN", key); }

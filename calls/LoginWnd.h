@@ -5,6 +5,7 @@
 // user gave up. The SIP server is always the service's (BuildSettings::SipServerHost, port 5099).
 #pragma once
 
+#include "orvane/SkinIds.h"
 #include "uikit/UIWnd.h"
 
 #include <vector>
@@ -15,19 +16,8 @@ class CSkinEdit;
 
 class CLoginWnd : public CUIWnd {
 public:
-	enum : UINT {
-		IDW_LOGINWINDOW = 1100,
-		IDC_CMB_USERNAME = 1101,
-		IDC_EDT_PASSWORD = 1102,
-		IDC_EDT_SIPSERVER = 1103,
-		IDC_EDT_SIPSERVERPORT = 1104,
-		IDC_CHECK_AUTOLOGIN = 1105,
-		IDC_CHECK_AUTORUN = 1106,
-		IDC_BTN_ADVANCED = 1107,
-		IDC_BTN_LOGIN = 1108,
-		IDC_CHK_REMEMBER = 1115,
-		IDC_BTN_CLOSE = 1002,
-	};
+	// The window and control ids of the skin.
+	using enum SkinIds::Id;
 	static constexpr int ServicePort = 5099;
 	// The account list holds at most this many accounts; rows past it are not listed.
 	static constexpr size_t MaxAccounts = 500;

@@ -117,16 +117,16 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 
 	InitOnCreate();
 
-	m_pTabButtons[0] = dynamic_cast<CSkinButton *>(GetDlgItem(IDC_RAD_CONTACTS));
-	m_pTabButtons[1] = dynamic_cast<CSkinButton *>(GetDlgItem(IDC_RAD_CALLPHONES));
-	m_pTabButtons[2] = dynamic_cast<CSkinButton *>(GetDlgItem(IDC_RAD_HISTORY));
+	m_pTabButtons[TAB_CONTACTS] = dynamic_cast<CSkinButton *>(GetDlgItem(IDC_RAD_CONTACTS));
+	m_pTabButtons[TAB_CALLPHONES] = dynamic_cast<CSkinButton *>(GetDlgItem(IDC_RAD_CALLPHONES));
+	m_pTabButtons[TAB_HISTORY] = dynamic_cast<CSkinButton *>(GetDlgItem(IDC_RAD_HISTORY));
 
 	if (!CreateTabPanes())
 		return -1;
 
-	if (m_pTabButtons[0])
-		m_pTabButtons[0]->SetCheck(BST_CHECKED);
-	ShowTab(0);
+	if (m_pTabButtons[TAB_CONTACTS])
+		m_pTabButtons[TAB_CONTACTS]->SetCheck(BST_CHECKED);
+	ShowTab(TAB_CONTACTS);
 
 	AddTrayIcon();
 
@@ -182,15 +182,15 @@ bool CMainFrame::CreateTabPanes()
 		const wchar_t *title;
 		int failureText;
 	};
-	static const PaneSpec specs[3] = {
-		{IDW_CONTACTS, L"Contacts Window", 35001},
-		{IDW_CALLPHONES, L"Call Phones Window", 35002},
-		{IDW_HISTORY, L"History Window", 35003},
+	static const PaneSpec specs[TAB_COUNT] = {
+	    {IDW_CONTACTS, L"Contacts Window", 35001},
+	    {IDW_CALLPHONES, L"Call Phones Window", 35002},
+	    {IDW_HISTORY, L"History Window", 35003},
 	};
-	for (int tab = 0; tab < 3; ++tab) {
+	for (int tab = 0; tab < TAB_COUNT; ++tab) {
 		if (m_panes[tab])
 			continue;
-		CUIWnd *pane = tab == 1 ? static_cast<CUIWnd *>(new CCallPhonesWnd) : new CTabPane(specs[tab].id);
+		CUIWnd *pane = tab == TAB_CALLPHONES ? static_cast<CUIWnd *>(new CCallPhonesWnd) : new CTabPane(specs[tab].id);
 		if (!pane->Create(nullptr, specs[tab].title, WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, area, this,
 				specs[tab].id)) {
 			delete pane;
@@ -198,7 +198,7 @@ bool CMainFrame::CreateTabPanes()
 			return false;
 		}
 		m_panes[tab] = pane;
-		if (tab == 1)
+		if (tab == TAB_CALLPHONES)
 			m_pCallPhonesWnd = static_cast<CCallPhonesWnd *>(pane);
 	}
 	return true;
@@ -206,8 +206,8 @@ bool CMainFrame::CreateTabPanes()
 
 void CMainFrame::SetTabTexts()
 {
-	static const int keys[3] = {35012, 35013, 35014};
-	for (int tab = 0; tab < 3; ++tab) {
+	static const int keys[TAB_COUNT] = {35012, 35013, 35014};
+	for (int tab = 0; tab < TAB_COUNT; ++tab) {
 		if (!m_pTabButtons[tab])
 			continue;
 		m_pTabButtons[tab]->SetWindowText(Text(L"MAIN_WND", keys[tab]));
@@ -218,9 +218,9 @@ void CMainFrame::SetTabTexts()
 
 void CMainFrame::ShowTab(int tab)
 {
-	if (tab < 0 || tab > 2)
+	if (tab < 0 || tab >= TAB_COUNT)
 		return;
-	for (int i = 0; i < 3; ++i) {
+	for (int i = 0; i < TAB_COUNT; ++i) {
 		if (m_panes[i])
 			m_panes[i]->ShowWindow(i == tab ? SW_SHOW : SW_HIDE);
 		if (m_pTabButtons[i])
@@ -228,9 +228,18 @@ void CMainFrame::ShowTab(int tab)
 	}
 }
 
-void CMainFrame::OnTabContacts() { ShowTab(0); }
-void CMainFrame::OnTabCallPhones() { ShowTab(1); }
-void CMainFrame::OnTabHistory() { ShowTab(2); }
+void CMainFrame::OnTabContacts()
+{
+	ShowTab(TAB_CONTACTS);
+}
+void CMainFrame::OnTabCallPhones()
+{
+	ShowTab(TAB_CALLPHONES);
+}
+void CMainFrame::OnTabHistory()
+{
+	ShowTab(TAB_HISTORY);
+}
 
 void CMainFrame::BringToFront()
 {
@@ -263,11 +272,11 @@ void CMainFrame::OnSize(UINT nType, int cx, int cy)
 	CRect area;
 	placeholder->GetWindowRect(&area);
 	ScreenToClient(&area);
-	for (int tab = 0; tab < 3; ++tab) {
+	for (int tab = 0; tab < TAB_COUNT; ++tab) {
 		CWnd *pane = m_panes[tab];
 		if (!pane || !pane->GetSafeHwnd())
 			continue;
-		if (tab == 1) {
+		if (tab == TAB_CALLPHONES) {
 			// The call lines keep their own size, centred at the top of the area.
 			CRect own;
 			pane->GetClientRect(&own);
@@ -291,7 +300,8 @@ LRESULT CMainFrame::OnRelayoutChild(WPARAM, LPARAM lParam)
 
 BOOL CMainFrame::PreTranslateMessage(MSG *pMsg)
 {
-	if (m_pTabButtons[1] && m_pTabButtons[1]->GetCheck() == BST_CHECKED && LinesPreTranslateMessage(pMsg))
+	if (m_pTabButtons[TAB_CALLPHONES] && m_pTabButtons[TAB_CALLPHONES]->GetCheck() == BST_CHECKED &&
+	    LinesPreTranslateMessage(pMsg))
 		return TRUE;
 	return CUIWnd::PreTranslateMessage(pMsg);
 }

@@ -9,6 +9,8 @@
 // MainFramePanes.cpp (every call into the tab windows, each made only when that window exists).
 #pragma once
 
+#include "orvane/MenuIds.h"
+#include "orvane/SkinIds.h"
 #include "tavrel/Tavrel.h"
 #include "uikit/UIWnd.h"
 
@@ -26,66 +28,19 @@ class SdkEvent;
 
 class CMainFrame : public CUIWnd {
 public:
-	enum : UINT {
-		IDW_MAIN = 1000,
-		IDC_BTN_MIN = 1001,
-		IDC_BTN_CLOSE = 1002,
-		IDC_RAD_CONTACTS = 1003,
-		IDC_RAD_CALLPHONES = 1004,
-		IDC_RAD_HISTORY = 1005,
-		IDC_STA_TASKWND = 1006,
-		IDC_BTN_DOWNMENU = 1007,
-		IDC_STA_USERNAME = 1008,
-		IDC_BTN_ADDCONTACT = 1009,
-		IDC_BTN_STATUSLIST = 1010,
-		IDC_BTN_WEBCAM = 1011,
-		IDC_BTN_LOGO = 1012,
-		// The tab panes' window ids (also their skin windows).
-		IDW_CONTACTS = 1013,
-		IDW_CALLPHONES = 1015,
-		IDW_HISTORY = 1052,
-	};
+	// The window and control ids of the skin.
+	using enum SkinIds::Id;
 	enum : UINT {
 		TIMER_SIGN_IN = 11,
 		WM_TRAY_NOTIFY = WM_USER + 100,
 		WM_RELAYOUT_CHILD = WM_USER + 108,
 		WM_UPDATE_NOTICE = WM_USER + 1029,
 		WM_CLEAR_AUDIO_CODECS = WM_USER + 1061,
-		ID_SIGN_OUT = 32775,
-		ID_SIGN_OUT_STATUS = 32826,
-		ID_EXIT = 32774,
 	};
-	// The program's menu resources.
-	enum : UINT {
-		IDR_MENU_MAIN = 130,
-		IDR_MENU_HISTORY = 227,
-		IDR_MENU_STATUS = 254,
-		IDR_MENU_BLANK = 264,
-		IDR_MENU_GROUP = 265,
-		IDR_MENU_CONTACT = 266,
-	};
-	// Commands of the main and status menus.
-	enum : UINT {
-		ID_VIEW_AUDIO_RECORDS = 32776,
-		ID_VIEW_VIDEO_RECORDS = 32777,
-		ID_OPTIONS = 32778,
-		ID_HELP = 32784,
-		ID_ABOUT = 32785,
-		ID_SUPPORT_MAIL = 32787,
-		ID_RECOMMEND = 32839,
-		ID_STATUS_AVAILABLE = 32820,
-		ID_STATUS_BUSY = 32822,
-		ID_STATUS_AWAY = 32823,
-		ID_STATUS_BE_RIGHT_BACK = 32824,
-		ID_STATUS_IN_CALL = 32825,
-		ID_LANGUAGE_ENGLISH = 32844,
-		ID_LANGUAGE_ITALIAN = 32845,
-		ID_LANGUAGE_SPANISH = 32846,
-		ID_LANGUAGE_FRENCH = 32847,
-		ID_LANGUAGE_RUSSIAN = 32851,
-		ID_LANGUAGE_PORTUGUESE = 32871,
-		ID_LANGUAGE_CHINESE = 32873,
-	};
+	// The menus and their commands.
+	using enum MenuIds::Id;
+	// The tabs, in the order of their buttons and panes.
+	enum Tab : int { TAB_CONTACTS = 0, TAB_CALLPHONES = 1, TAB_HISTORY = 2, TAB_COUNT = 3 };
 	// What SignIn passes to the SDK besides the account.
 	static constexpr const char *kUserAgent = "Orvane v1.0.0, Build 11212017";
 	static constexpr int kServicePort = 5099;
@@ -106,7 +61,7 @@ public:
 
 	// Tabs and status.
 	void ShowTab(int tab);
-	void ShowCallPhonesTab() { ShowTab(1); }
+	void ShowCallPhonesTab() { ShowTab(TAB_CALLPHONES); }
 	void BringToFront();
 	void SetStatusText(const CString &text);
 	CString GetStatusText() const;
@@ -175,7 +130,7 @@ public:
 	static std::string CanonicalGroupName(const std::string &groupName);
 
 	// The tab panes (null before creation); each is the real window once that window exists.
-	CWnd *GetTabPane(int tab) const { return (tab >= 0 && tab < 3) ? m_panes[tab] : nullptr; }
+	CWnd *GetTabPane(int tab) const { return (tab >= 0 && tab < TAB_COUNT) ? m_panes[tab] : nullptr; }
 	CContactsWnd *GetContactsWnd() const { return m_pContactsWnd; }
 	CCallPhonesWnd *GetCallPhonesWnd() const { return m_pCallPhonesWnd; }
 	CHistoryWnd *GetHistoryWnd() const { return m_pHistoryWnd; }
@@ -268,8 +223,8 @@ private:
 	CContactsWnd *m_pContactsWnd = nullptr;
 	CCallPhonesWnd *m_pCallPhonesWnd = nullptr;
 	CHistoryWnd *m_pHistoryWnd = nullptr;
-	CWnd *m_panes[3] = {};
-	CSkinButton *m_pTabButtons[3] = {};
+	CWnd *m_panes[TAB_COUNT] = {};
+	CSkinButton *m_pTabButtons[TAB_COUNT] = {};
 	__VOIP_EVENT *m_pVoipEvent = nullptr;
 	BYTE m_bRegistered = 0;
 	BYTE m_bExiting = 0;

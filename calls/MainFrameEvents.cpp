@@ -17,7 +17,7 @@ LRESULT CMainFrame::OnVoipEvent(WPARAM wParam, LPARAM lParam)
 	const int type = event->GetType();
 	switch (type) {
 	case TAVREL_REGISTER_SUCCESS:
-		ShowTab(1);
+		ShowTab(TAB_CALLPHONES);
 		if (CWnd *statusButton = GetDlgItem(IDC_BTN_STATUSLIST))
 			statusButton->SetWindowText(theStrings().Get(L"MENU_STATUS", 16000));
 		ContactsOnSdkEvent(event);

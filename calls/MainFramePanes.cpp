@@ -16,8 +16,8 @@ void CMainFrame::LinesClearTexts(bool keepStatus)
 	if (!m_pCallPhonesWnd)
 		return;
 	for (int line = 1; line <= kMaxLines; ++line) {
-		for (int which = 1; which <= 3; ++which) {
-			if (which != 2 || !keepStatus)
+		for (int which = CCallPhonesWnd::LABEL_PARTY; which <= CCallPhonesWnd::LABEL_TIME; ++which) {
+			if (which != CCallPhonesWnd::LABEL_STATUS || !keepStatus)
 				m_pCallPhonesWnd->SetLineText(L"", line, which, true, true);
 		}
 	}

@@ -1,6 +1,7 @@
 // The SDK instance's life: sign-in, sign-out, the login window again, exit.
 #include "calls/MainFrame.h"
 
+#include "calls/CallPhonesWnd.h"
 #include "calls/LoginWnd.h"
 #include "calls/MessageBox.h"
 #include "calls/VoipEvent.h"
@@ -53,9 +54,9 @@ void CMainFrame::ShowSignInText(const CString &text, bool withUserName)
 {
 	SetStatusText(text);
 	if (withUserName)
-		LinesSetAllText(AnsiToWide(theUser().UserName) + L": " + text, 2);
+		LinesSetAllText(AnsiToWide(theUser().UserName) + L": " + text, CCallPhonesWnd::LABEL_STATUS);
 	else
-		LinesSetAllText(text, 2);
+		LinesSetAllText(text, CCallPhonesWnd::LABEL_STATUS);
 }
 
 void CMainFrame::DeleteVoipEvent()
@@ -87,7 +88,7 @@ bool CMainFrame::SignIn()
 	std::string password;
 	Crypto::Decrypt(user.Password, password);
 
-	ShowTab(1);
+	ShowTab(TAB_CALLPHONES);
 
 	int errorCode = 0;
 	m_hSdk = Tavrel_initialize(m_pVoipEvent, user.Transport, options.logLevel, options.logPath.c_str(), kMaxLines,

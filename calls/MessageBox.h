@@ -1,23 +1,19 @@
 // CMessageBox: the program's own message box, drawn from the skin: a title line, one text and OK.
 //
 // Built on the caller's stack: construct, set m_strTitle and the text, DoModal(nullptr), discard. Title and text
-// are read once, when the window is created. The run ends with IDOK after OK and with IDC_BTN_1 (1135) after
+// are read once, when the window is created. The run ends with IDOK after OK and with IDC_BTN_1 after
 // the title bar's close box.
 #pragma once
 
+#include "orvane/SkinIds.h"
 #include "uikit/UIWnd.h"
 
 class CSkinStatic;
 
 class CMessageBox : public CUIWnd {
 public:
-	enum : UINT {
-		IDW_MESSAGEWINDOW1 = 1134,
-		IDC_STA_TITLE = 1080,
-		IDC_STA_TEXT = 1136,
-		IDC_BTN_OK = 1126,
-		IDC_BTN_1 = 1135,
-	};
+	// The window and control ids of the skin.
+	using enum SkinIds::Id;
 
 	CMessageBox();
 	~CMessageBox() override;

@@ -45,5 +45,5 @@ void SessionInfo::Reset()
 	m_endTime = 0;
 	m_fromText.Empty();
 	m_toText.Empty();
-	m_callType = 2;
+	m_callType = CALL_OUTGOING;
 }

@@ -7,6 +7,14 @@
 
 #include <cstdint>
 
+// A call's type: its direction, and for the history also whether it ever connected.
+enum CallType : std::int32_t {
+	CALL_INCOMING = 1,
+	CALL_OUTGOING = 2,
+	CALL_INCOMING_NOT_CONNECTED = 3, // rejected, missed, refused by do-not-disturb
+	CALL_OUTGOING_NOT_CONNECTED = 4,
+};
+
 class SessionInfo
 {
 public:
@@ -38,5 +46,5 @@ public:
 	std::int64_t m_endTime = 0;
 	CString m_fromText;
 	CString m_toText;
-	std::int32_t m_callType = 2; // 1 incoming, 2 outgoing
+	std::int32_t m_callType = CALL_OUTGOING; // CALL_INCOMING or CALL_OUTGOING
 };

@@ -51,6 +51,20 @@ enum TavrelEventType : int {
 #undef TAVREL_EVENT_ENUM
 };
 
+// The enumerator's name of an event type ("TAVREL_INVITE_TRYING"), for logs and test messages; nullptr for a
+// number that is no event type.
+constexpr const char *TavrelEventName(int type)
+{
+	switch (type) {
+#define TAVREL_EVENT_NAME(name, value)                                                                                 \
+	case value:                                                                                                        \
+		return #name;
+		TAVREL_EVENT_TYPES(TAVREL_EVENT_NAME)
+#undef TAVREL_EVENT_NAME
+	}
+	return nullptr;
+}
+
 // Transports for Tavrel_initialize. PERS (a proprietary tunnel) has no equivalent here and is sent as UDP.
 enum TavrelTransport : int { TAVREL_TRANSPORT_UDP = 0, TAVREL_TRANSPORT_TLS = 1, TAVREL_TRANSPORT_TCP = 2, TAVREL_TRANSPORT_PERS = 3 };
 

@@ -77,9 +77,8 @@ QByteArray LayoutWriter::resourceHeader() const
 	QString out;
 	out += "//WARNING: DO NOT EDIT OR DELETE THIS HEADER FILE!\r\n\r\n";
 	out += "#pragma once\r\n\r\n";
-	for (int i = 0; i < m_source.ids.size(); ++i)
-		out += "#define " + m_source.ids[i].leftJustified(30, ' ') + ' ' + QString::number(SkinSource::firstId + i) +
-		       "\r\n";
+	for (const IdEntry &id : m_source.ids)
+		out += "#define " + id.name.leftJustified(30, ' ') + ' ' + QString::number(id.number) + "\r\n";
 	return out.toLatin1();
 }
 

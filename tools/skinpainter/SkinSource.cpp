@@ -115,7 +115,8 @@ QStringList SkinControl::imageNames() const
 
 bool SkinSource::load(const QString &folder, QString &error)
 {
-	if (!loadIds(folder + "/ids.txt", error) || !loadPalette(folder + "/palette.txt", error))
+	if (!ReadIdList(folder + "/ids.txt", lowestId, highestId, ids, error) ||
+	    !loadPalette(folder + "/palette.txt", error))
 		return false;
 	QStringList order;
 	if (!ReadLines(folder + "/windows.txt", order, error))
@@ -128,24 +129,6 @@ bool SkinSource::load(const QString &folder, QString &error)
 			return false;
 	}
 	return check(error);
-}
-
-bool SkinSource::loadIds(const QString &path, QString &error)
-{
-	QStringList lines;
-	if (!ReadLines(path, lines, error))
-		return false;
-	for (const QString &line : lines) {
-		const QString id = line.trimmed();
-		if (id.isEmpty() || id.startsWith('#'))
-			continue;
-		if (ids.contains(id)) {
-			error = QStringLiteral("%1: %2 listed twice").arg(path, id);
-			return false;
-		}
-		ids << id;
-	}
-	return true;
 }
 
 bool SkinSource::loadPalette(const QString &path, QString &error)
@@ -285,7 +268,9 @@ bool SkinSource::loadWindow(const QString &path, QString &error)
 
 bool SkinSource::check(QString &error) const
 {
-	const QSet<QString> known(ids.begin(), ids.end());
+	QSet<QString> known;
+	for (const IdEntry &id : ids)
+		known.insert(id.name);
 	for (const SkinWindow &w : windows) {
 		if (!w.id.startsWith("IDW_") || !known.contains(w.id)) {
 			error = QStringLiteral("%1: window %2 is not in ids.txt").arg(w.file, w.id);
@@ -317,8 +302,10 @@ bool SkinSource::check(QString &error) const
 
 int SkinSource::number(const QString &id) const
 {
-	const int i = ids.indexOf(id);
-	return i < 0 ? -1 : firstId + i;
+	for (const IdEntry &e : ids)
+		if (e.name == id)
+			return e.number;
+	return -1;
 }
 
 const SkinFont *SkinSource::font(int index) const

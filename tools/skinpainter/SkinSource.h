@@ -1,6 +1,8 @@
 // The skin's sources as the painter reads them: the id list, the palette and one file per window.
 #pragma once
 
+#include "IdList.h"
+
 #include <QColor>
 #include <QMap>
 #include <QRect>
@@ -70,8 +72,10 @@ public:
 	// Reads ids.txt, palette.txt, windows.txt and the window files under folder; false with a message on error.
 	bool load(const QString &folder, QString &error);
 
-	QStringList ids; // in number order from firstId
-	static constexpr int firstId = 1000;
+	QVector<IdEntry> ids; // in the order of ids.txt
+	// The numbers a window or control id may take.
+	static constexpr int lowestId = 1000;
+	static constexpr int highestId = 32767;
 	QVector<SkinFont> fonts;
 	QVector<SkinColor> colors;
 	QVector<MenuStyleItem> menuStyle;
@@ -83,7 +87,6 @@ public:
 	const SkinWindow *window(const QString &id) const;
 
 private:
-	bool loadIds(const QString &path, QString &error);
 	bool loadPalette(const QString &path, QString &error);
 	bool loadWindow(const QString &path, QString &error);
 	bool check(QString &error) const;

@@ -2,8 +2,16 @@
 // resource tree the program embeds them from, and on request a preview of every window.
 //
 //   orvane_skinpainter --source <resources/skin> --out <folder> [--preview <folder>] [--web-page <url>]
+//   orvane_skinpainter --source <resources/skin> --ids-header <file>
+//   orvane_skinpainter --menus <resources/menus> --out <folder> --ids-header <file>
+//
+// The second form writes only the C++ header of ids.txt (namespace SkinIds), which the windows and the tests
+// take their ids from; it is its own step so that repainting the skin rebuilds none of them. The third writes
+// the menus with their numbers put in, their resource tree and the C++ header of their ids (namespace MenuIds).
 
+#include "IdList.h"
 #include "LayoutWriter.h"
+#include "MenuWriter.h"
 #include "Preview.h"
 #include "SkinArt.h"
 #include "SkinSource.h"
@@ -63,7 +71,7 @@ int main(int argc, char **argv)
 {
 	qputenv("QT_QPA_PLATFORM", "offscreen");
 	QGuiApplication app(argc, argv);
-	QString sourceDir, outDir, previewDir, webPage = QStringLiteral("https://orvane.example/");
+	QString sourceDir, menusDir, outDir, previewDir, idsHeader, webPage = QStringLiteral("https://orvane.example/");
 	const QStringList args = app.arguments();
 	for (int i = 1; i + 1 < args.size(); i += 2) {
 		if (args[i] == "--source")
@@ -72,10 +80,27 @@ int main(int argc, char **argv)
 			outDir = args[i + 1];
 		else if (args[i] == "--preview")
 			previewDir = args[i + 1];
+		else if (args[i] == "--menus")
+			menusDir = args[i + 1];
+		else if (args[i] == "--ids-header")
+			idsHeader = args[i + 1];
 		else if (args[i] == "--web-page")
 			webPage = args[i + 1];
 		else
 			return Fail("unknown argument " + args[i]);
+	}
+	if (!menusDir.isEmpty()) {
+		QString error;
+		if (outDir.isEmpty() || idsHeader.isEmpty())
+			return Fail("usage: orvane_skinpainter --menus <folder> --out <folder> --ids-header <file>");
+		return WriteMenus(menusDir, outDir, idsHeader, error) ? 0 : Fail(error);
+	}
+	if (!sourceDir.isEmpty() && !idsHeader.isEmpty()) {
+		QVector<IdEntry> ids;
+		QString error;
+		if (!ReadIdList(sourceDir + "/ids.txt", SkinSource::lowestId, SkinSource::highestId, ids, error))
+			return Fail(error);
+		return WriteFileIfChanged(idsHeader, IdHeader(ids, "resources/skin/ids.txt", "SkinIds")) ? 0 : 1;
 	}
 	if (sourceDir.isEmpty() || outDir.isEmpty())
 		return Fail("usage: orvane_skinpainter --source <folder> --out <folder> [--preview <folder>]");

@@ -79,7 +79,7 @@ TEST_F(CallTabRig, SignedInTheLinesShowTheRegisteredStateAndWaitingMessagesTheVo
 	frame->ShowWindow(SW_SHOW);
 	CCallPhonesWnd *lines = frame->GetCallPhonesWnd();
 	ASSERT_NE(lines, nullptr);
-	ASSERT_EQ(frame->GetTabPane(1), lines) << "the call tab is the call-lines window";
+	ASSERT_EQ(frame->GetTabPane(CMainFrame::TAB_CALLPHONES), lines) << "the call tab is the call-lines window";
 
 	ASSERT_TRUE(frame->SignIn());
 	// Only the call tab's handler of the registration event sets the mark.

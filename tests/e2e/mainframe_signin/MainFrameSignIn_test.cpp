@@ -106,7 +106,7 @@ TEST_F(MainFrameSignIn, GoodAccountRegistersShowsItAndExitUnregisters)
 	ASSERT_TRUE(WaitUntil([&] { return StatusButtonText() == Text(L"MENU_STATUS", 16000); }, 10000))
 		<< StatusButtonText().str();
 	EXPECT_TRUE(frame.IsSdkInitialized());
-	EXPECT_TRUE(frame.GetTabPane(1)->IsWindowVisible());
+	EXPECT_TRUE(frame.GetTabPane(CMainFrame::TAB_CALLPHONES)->IsWindowVisible());
 	EXPECT_TRUE(frame.IsInClipboardViewerChain());
 	EXPECT_TRUE(WaitForContacts("alice", 1, 5000));
 	// The call tab marks the account registered on this event and names it in the status line.

@@ -26,7 +26,6 @@
 #include <string>
 #include <vector>
 
-inline constexpr UINT IDW_MAIN = 1000;
 
 // The texts of the default language as the sources hold them.
 inline const LanguageStrings &SourceTexts()

@@ -230,7 +230,7 @@ TEST_P(StartupScenario, RunsTheSequence)
 		ASSERT_NE(main, nullptr);
 		EXPECT_EQ(theApp().m_pMainWnd, main);
 		EXPECT_TRUE(main->IsWindowVisible());
-		EXPECT_EQ(main->GetWindowID(), UINT(IDW_MAIN));
+		EXPECT_EQ(main->GetWindowID(), UINT(SkinIds::IDW_MAIN));
 		EXPECT_EQ(main->GetWindowTextString(), CString(L"Orvane"));
 		EXPECT_EQ(main->GetStyle() & (WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX),
 		          DWORD(WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX));

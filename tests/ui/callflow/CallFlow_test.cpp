@@ -100,7 +100,7 @@ TEST_F(CallFlowTest, CancelledWhileRingingIsAnOutgoingCallThatNeverConnected)
 	EXPECT_TRUE(RunningCallTimers().empty());
 	EXPECT_TRUE(wnd.GetSession(1).IsFree());
 	ASSERT_EQ(host.history.size(), 1u);
-	EXPECT_EQ(host.history[0].type, 4);
+	EXPECT_EQ(host.history[0].type, CALL_OUTGOING_NOT_CONNECTED);
 	EXPECT_EQ(host.history[0].text, Start + "    00:00:00");
 }
 
@@ -204,11 +204,11 @@ TEST_F(CallFlowTest, IncomingCancelledByTheCaller)
 		Incoming(80 + end, "carol@127.0.0.1");
 		ASSERT_TRUE(HasTimer(W::TIMER_RING_IN));
 		Raise(end, 80 + end);
-		EXPECT_TRUE(RunningCallTimers().empty()) << end;
-		EXPECT_TRUE(wnd.GetSession(1).IsFree()) << end;
-		ASSERT_EQ(host.history.size(), 1u) << end;
-		EXPECT_EQ(host.history[0].type, 3) << end;
-		EXPECT_EQ(host.history[0].number, "carol") << end;
+		EXPECT_TRUE(RunningCallTimers().empty()) << TavrelEventName(end);
+		EXPECT_TRUE(wnd.GetSession(1).IsFree()) << TavrelEventName(end);
+		ASSERT_EQ(host.history.size(), 1u) << TavrelEventName(end);
+		EXPECT_EQ(host.history[0].type, CALL_INCOMING_NOT_CONNECTED) << TavrelEventName(end);
+		EXPECT_EQ(host.history[0].number, "carol") << TavrelEventName(end);
 	}
 }
 
@@ -362,10 +362,10 @@ TEST_F(CallFlowTest, HangUpAllEndsEveryBusyLineAndRecordsEach)
 	EXPECT_EQ(Calls(), (std::vector<std::string>{"Tavrel_hangUp(12)", "Tavrel_rejectCall(16, 486)"}));
 	ASSERT_EQ(host.history.size(), 2u);
 	EXPECT_EQ(host.history[0].number, "200");
-	EXPECT_EQ(host.history[0].type, 2);
+	EXPECT_EQ(host.history[0].type, CALL_OUTGOING);
 	EXPECT_EQ(host.history[0].text, Start + "    00:00:20");
 	EXPECT_EQ(host.history[1].number, "ned");
-	EXPECT_EQ(host.history[1].type, 3);
+	EXPECT_EQ(host.history[1].type, CALL_INCOMING_NOT_CONNECTED);
 	EXPECT_TRUE(RunningCallTimers().empty());
 	for (int line = 1; line <= 5; ++line)
 		EXPECT_TRUE(wnd.GetSession(line).IsFree()) << line;

@@ -127,14 +127,14 @@ TEST_F(CallPhonesTest, LineTextStoresAndShowsAsAsked)
 		}
 	}
 	// Showing does not ask whether the line is the active one.
-	wnd.SetLineText(L"line 4", 4, 2, true, true);
+	wnd.SetLineText(L"line 4", 4, CCallPhonesWnd::LABEL_STATUS, true, true);
 	EXPECT_EQ(Label(2), "line 4");
 	EXPECT_EQ(wnd.GetActiveLine(), 1);
 }
 
 TEST_F(CallPhonesTest, AllLinesTextGoesToEveryLine)
 {
-	wnd.SetAllLinesText(L"Ready", 2);
+	wnd.SetAllLinesText(L"Ready", CCallPhonesWnd::LABEL_STATUS);
 	for (int line = 1; line <= 5; ++line)
 		EXPECT_EQ(U8(wnd.GetSession(line).GetStatusText()), "Ready");
 	EXPECT_EQ(Label(2), "Ready");
@@ -340,7 +340,7 @@ TEST_F(CallPhonesTest, RegistrationSucceededOncePerSignIn)
 	theUser().UserName = "alice";
 	for (int which = 1; which <= 3; ++which)
 		wnd.SetAllLinesText(L"signing in", which);
-	wnd.SetLineText(L"x", 4, 1, false, true);
+	wnd.SetLineText(L"x", 4, CCallPhonesWnd::LABEL_PARTY, false, true);
 	Raise(1);
 	EXPECT_EQ(host.trace, (std::vector<std::string>{"SetRegistered(1)", "SetStatusText(alice)", "ReloadContactsAndHistory"}));
 	EXPECT_TRUE(HasTimer(wnd, W::TIMER_PRESENCE));
@@ -356,7 +356,7 @@ TEST_F(CallPhonesTest, RegistrationSucceededOncePerSignIn)
 
 	// A repeated success changes nothing and loads nothing.
 	host.trace.clear();
-	wnd.SetLineText(L"Calling...", 1, 2, true, true);
+	wnd.SetLineText(L"Calling...", 1, CCallPhonesWnd::LABEL_STATUS, true, true);
 	wnd.KillTimer(W::TIMER_PRESENCE);
 	Raise(1);
 	EXPECT_TRUE(host.trace.empty());
@@ -417,7 +417,7 @@ TEST_F(CallPhonesTest, CallTimeTimersAdvanceTheirOwnLine)
 		wnd.StartCallTimer(line);
 		EXPECT_TRUE(HasTimer(wnd, W::TIMER_LINE1 + UINT_PTR(line - 1)));
 	}
-	wnd.SetLineText(L"active", 1, 3, true, true);
+	wnd.SetLineText(L"active", 1, CCallPhonesWnd::LABEL_TIME, true, true);
 	for (int tick = 0; tick < 3; ++tick)
 		wnd.SendMessage(WM_TIMER, W::TIMER_LINE1 + 2); // line 3
 	EXPECT_EQ(U8(wnd.GetSession(3).GetTimeText()), "Call time 00:00:03");
@@ -459,10 +459,10 @@ TEST_F(CallPhonesTest, Snapshots)
 	const char *parties[] = {"", "Bob <sip:201@127.0.0.1>", "202", "Carol <sip:203@127.0.0.1>", "204", "205"};
 	const char *states[] = {"", "Connected", "On hold", "Ringing...", "Call failed", "Incoming call on line 5: "};
 	for (int line = 1; line <= 5; ++line) {
-		wnd.SetLineText(CStringFromUtf8(parties[line]), line, 1, false, true);
-		wnd.SetLineText(CStringFromUtf8(states[line]), line, 2, false, true);
+		wnd.SetLineText(CStringFromUtf8(parties[line]), line, CCallPhonesWnd::LABEL_PARTY, false, true);
+		wnd.SetLineText(CStringFromUtf8(states[line]), line, CCallPhonesWnd::LABEL_STATUS, false, true);
 		wnd.SetLineText(L"Call time 00:0" + CString(wchar_t(L'0' + line)) + L":1" + CString(wchar_t(L'0' + line)), line,
-			3, false, true);
+		                CCallPhonesWnd::LABEL_TIME, false, true);
 	}
 	wnd.SetComboText(L"201");
 	TavrelEventFields mwi;
@@ -472,9 +472,9 @@ TEST_F(CallPhonesTest, Snapshots)
 	// The labels show one line at a time: one picture per line.
 	for (int line = 1; line <= 5; ++line) {
 		const Session &s = wnd.GetSession(line);
-		wnd.SetLineText(s.GetPartyText(), line, 1, true, false);
-		wnd.SetLineText(s.GetStatusText(), line, 2, true, false);
-		wnd.SetLineText(s.GetTimeText(), line, 3, true, false);
+		wnd.SetLineText(s.GetPartyText(), line, CCallPhonesWnd::LABEL_PARTY, true, false);
+		wnd.SetLineText(s.GetStatusText(), line, CCallPhonesWnd::LABEL_STATUS, true, false);
+		wnd.SetLineText(s.GetTimeText(), line, CCallPhonesWnd::LABEL_TIME, true, false);
 		EXPECT_EQ(Label(1), parties[line]);
 		ASSERT_TRUE(SaveWindowPng(wnd.m_hWnd, SnapshotPath(ORVANE_BINARY_DIR, "callphones_line" + std::to_string(line))));
 	}

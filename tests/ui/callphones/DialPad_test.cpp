@@ -360,7 +360,7 @@ TEST_F(CallPhonesTest, MakeCallPlacesTheNumberWithoutWhiteSpace)
 	EXPECT_EQ(line.GetSessionId(), 77);
 	EXPECT_EQ(U8(line.m_info.GetToText()), "1001");
 	EXPECT_EQ(U8(line.m_info.GetFromText()), "alice");
-	EXPECT_EQ(line.m_info.m_callType, 2);
+	EXPECT_EQ(line.m_info.m_callType, CALL_OUTGOING);
 	EXPECT_EQ(host.trace.back(), "EnableToolbarHangUp(1)");
 
 	wnd.GetSession(1).Reset();

@@ -175,7 +175,7 @@ TEST_F(MainFrameTest, CreationShowsTheContactsTabAndNamesTheTabs)
 	// The panes fill the tab area below the tab buttons.
 	CRect area, pane;
 	frame.GetDlgItem(CMainFrame::IDC_STA_TASKWND)->GetWindowRect(&area);
-	frame.GetTabPane(0)->GetWindowRect(&pane);
+	frame.GetTabPane(CMainFrame::TAB_CONTACTS)->GetWindowRect(&pane);
 	EXPECT_EQ(pane, area);
 }
 
@@ -432,7 +432,7 @@ TEST_F(MainFrameTest, ReceiverPostsAndTheWindowFreesEveryType)
 TEST_F(MainFrameTest, RegistrationEventsOnTheMainWindow)
 {
 	CMainFrame &frame = SignedIn();
-	frame.ShowTab(2);
+	frame.ShowTab(CMainFrame::TAB_HISTORY);
 
 	TavrelEventFields success;
 	success.type = TAVREL_REGISTER_SUCCESS;
@@ -446,7 +446,7 @@ TEST_F(MainFrameTest, RegistrationEventsOnTheMainWindow)
 	EXPECT_EQ(frame.GetStatusText(), L"alice");
 
 	// Presence and message types reach only the contacts window: the tab stays as it is.
-	frame.ShowTab(0);
+	frame.ShowTab(CMainFrame::TAB_CONTACTS);
 	for (int type : {28, 31, 32, 33, 34, 35}) {
 		TavrelEventFields presence;
 		presence.type = type;
@@ -529,7 +529,7 @@ TEST_F(MainFrameTest, ReceiverFreesWhatItCannotPost)
 TEST_F(MainFrameTest, EventsOfAnInstanceThatIsGoneAreFreedNotRouted)
 {
 	CMainFrame &frame = SignedIn();
-	frame.ShowTab(0);
+	frame.ShowTab(CMainFrame::TAB_CONTACTS);
 	TavrelEventFields success;
 	success.type = TAVREL_REGISTER_SUCCESS;
 	// Raised on this thread: queued, not yet handled, when the sign-out runs.
@@ -542,7 +542,7 @@ TEST_F(MainFrameTest, EventsOfAnInstanceThatIsGoneAreFreedNotRouted)
 	// The same after a new sign-in: only the new instance's events count.
 	theUser() = GoodAccount();
 	ASSERT_TRUE(frame.SignIn());
-	frame.ShowTab(0);
+	frame.ShowTab(CMainFrame::TAB_CONTACTS);
 	ASSERT_TRUE(TavrelRecording::RaiseEvent(success));
 	ASSERT_TRUE(WaitUntil([&] { return SdkEvent::LiveCount() == m_liveEvents; }, 2000));
 	EXPECT_EQ(VisibleTab(), 1);

@@ -32,6 +32,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -45,8 +46,17 @@ namespace {
 using Calls = std::vector<std::string>;
 using Dump = std::vector<std::wstring>;
 
-// One line per item: "id text" (with " [x]" when checked), "-" for a separator, "> text" for an item that opens
-// a sub-menu, whose items follow indented by two blanks.
+// A command by its name in the menus' id list, so a wrong item reads ID_EXIT rather than a number.
+std::wstring CommandName(UINT id)
+{
+	for (const MenuIds::Name &command : MenuIds::Names)
+		if (command.number == id)
+			return std::wstring(command.name, command.name + std::strlen(command.name));
+	return L"#" + std::to_wstring(id);
+}
+
+// One line per item: "ID_NAME text" (with " [x]" when checked), "-" for a separator, "> text" for an item that
+// opens a sub-menu, whose items follow indented by two blanks.
 void DumpMenu(HMENU menu, const std::wstring &indent, Dump &out)
 {
 	for (int i = 0; i < GetMenuItemCount(menu); ++i) {
@@ -62,8 +72,7 @@ void DumpMenu(HMENU menu, const std::wstring &indent, Dump &out)
 			out.push_back(indent + L"> " + text);
 			DumpMenu(info.hSubMenu, indent + L"  ", out);
 		} else {
-			out.push_back(indent + std::to_wstring(info.wID) + L" " + text +
-				((info.fState & MF_CHECKED) ? L" [x]" : L""));
+			out.push_back(indent + CommandName(info.wID) + L" " + text + ((info.fState & MF_CHECKED) ? L" [x]" : L""));
 		}
 	}
 }
@@ -85,8 +94,8 @@ void DumpShown(const std::vector<PopupMenuItem> &items, const std::wstring &inde
 			out.push_back(indent + L"> " + item.text.GetString());
 			DumpShown(item.subItems, indent + L"  ", out);
 		} else {
-			out.push_back(indent + std::to_wstring(item.id) + L" " + item.text.GetString() +
-				(item.checked ? L" [x]" : L""));
+			out.push_back(indent + CommandName(item.id) + L" " + item.text.GetString() +
+			              (item.checked ? L" [x]" : L""));
 		}
 	}
 }
@@ -129,40 +138,52 @@ struct MenuCase {
 const std::vector<MenuCase> &MenuCases()
 {
 	static const std::vector<MenuCase> cases = {
-		{130,
-			{L"32775 Sign out", L"-", L"32778 Options", L"> Language", L"  32844 English [x]", L"  32873 中文简体", L"-",
-				L"32776 View audio record files", L"32777 View video record files", L"-",
-				L"32839 Recommend to friends", L"-", L"32784 Help", L"32785 About", L"-", L"32774 &Exit"},
-			{L"32775 注销", L"-", L"32778 选项", L"> 语言", L"  32844 English [x]", L"  32873 中文简体", L"-",
-				L"32776 查看录音文件", L"32777 查看录像文件", L"-", L"32839 推荐给好友", L"-", L"32784 帮助",
-				L"32785 关于", L"-", L"32774 退出(&X)"}},
-		{254,
-			{L"32820 Available", L"32822 Busy", L"32823 Away", L"32824 Be right back", L"32825 In a call", L"-",
-				L"32826 Offline"},
-			{L"32820 在线", L"32822 忙碌", L"32823 离开", L"32824 马上回来", L"32825 通话中", L"-", L"32826 离线"}},
-		{227,
-			{L"32803 Call", L"-", L"32813 Add as contact", L"-", L"32790 Delete", L"32792 Delete all calls"},
-			{L"32803 呼叫", L"-", L"32813 添加为联系人", L"-", L"32790 删除", L"32792 删除全部通话记录"}},
-		{264,
-			{L"32813 Add contact", L"-", L"32841 Import contacts from Outlook", L"32830 Export contacts",
-				L"32831 Import contacts", L"-", L"32836 Create new group"},
-			{L"32813 添加联系人", L"-", L"32841 从 Outlook 导入联系人", L"32830 导出联系人", L"32831 导入联系人", L"-",
-				L"32836 新建分组"}},
-		{265,
-			{L"32836 Create new group", L"32794 Delete group", L"32797 Rename group", L"-", L"32813 Add contact",
-				L"-", L"32830 Export contacts", L"32831 Import contacts"},
-			{L"32836 新建分组", L"32794 删除分组", L"32797 重命名分组", L"-", L"32813 添加联系人", L"-",
-				L"32830 导出联系人", L"32831 导入联系人"}},
-		{266,
-			{L"> Call", L"  32814 Call SIP number", L"  32815 Call work phone", L"  32816 Call home phone",
-				L"  32817 Call mobile phone", L"32802 Instant message", L"-", L"32813 Add contact",
-				L"32799 Delete contact", L"32807 Edit contact info...", L"32806 View contact info...", L"-",
-				L"32841 Import contacts from Outlook", L"32830 Export contacts", L"32831 Import contacts", L"-",
-				L"32836 Create new group", L"-", L"32810 View message history..."},
-			{L"> 呼叫", L"  32814 呼叫 SIP 号码", L"  32815 呼叫工作电话", L"  32816 呼叫家庭电话", L"  32817 呼叫手机",
-				L"32802 即时消息", L"-", L"32813 添加联系人", L"32799 删除联系人", L"32807 编辑联系人信息...",
-				L"32806 查看联系人信息...", L"-", L"32841 从 Outlook 导入联系人", L"32830 导出联系人",
-				L"32831 导入联系人", L"-", L"32836 新建分组", L"-", L"32810 查看消息记录..."}},
+	    {MenuIds::IDR_MENU_MAIN,
+	     {L"ID_SIGN_OUT Sign out", L"-", L"ID_OPTIONS Options", L"> Language", L"  ID_LANGUAGE_ENGLISH English [x]",
+	      L"  ID_LANGUAGE_CHINESE 中文简体", L"-", L"ID_VIEW_AUDIO_RECORDS View audio record files",
+	      L"ID_VIEW_VIDEO_RECORDS View video record files", L"-", L"ID_RECOMMEND Recommend to friends", L"-",
+	      L"ID_HELP Help", L"ID_ABOUT About", L"-", L"ID_EXIT &Exit"},
+	     {L"ID_SIGN_OUT 注销", L"-", L"ID_OPTIONS 选项", L"> 语言", L"  ID_LANGUAGE_ENGLISH English [x]",
+	      L"  ID_LANGUAGE_CHINESE 中文简体", L"-", L"ID_VIEW_AUDIO_RECORDS 查看录音文件",
+	      L"ID_VIEW_VIDEO_RECORDS 查看录像文件", L"-", L"ID_RECOMMEND 推荐给好友", L"-", L"ID_HELP 帮助",
+	      L"ID_ABOUT 关于", L"-", L"ID_EXIT 退出(&X)"}},
+	    {MenuIds::IDR_MENU_STATUS,
+	     {L"ID_STATUS_AVAILABLE Available", L"ID_STATUS_BUSY Busy", L"ID_STATUS_AWAY Away",
+	      L"ID_STATUS_BE_RIGHT_BACK Be right back", L"ID_STATUS_IN_CALL In a call", L"-",
+	      L"ID_SIGN_OUT_STATUS Offline"},
+	     {L"ID_STATUS_AVAILABLE 在线", L"ID_STATUS_BUSY 忙碌", L"ID_STATUS_AWAY 离开",
+	      L"ID_STATUS_BE_RIGHT_BACK 马上回来", L"ID_STATUS_IN_CALL 通话中", L"-", L"ID_SIGN_OUT_STATUS 离线"}},
+	    {MenuIds::IDR_MENU_HISTORY,
+	     {L"ID_CALL_HISTORY Call", L"-", L"ID_ADD_CONTACT Add as contact", L"-", L"ID_DELETE_HISTORY Delete",
+	      L"ID_DELETE_ALL_HISTORY Delete all calls"},
+	     {L"ID_CALL_HISTORY 呼叫", L"-", L"ID_ADD_CONTACT 添加为联系人", L"-", L"ID_DELETE_HISTORY 删除",
+	      L"ID_DELETE_ALL_HISTORY 删除全部通话记录"}},
+	    {MenuIds::IDR_MENU_BLANK,
+	     {L"ID_ADD_CONTACT Add contact", L"-", L"ID_IMPORT_OUTLOOK Import contacts from Outlook",
+	      L"ID_EXPORT_CONTACTS Export contacts", L"ID_IMPORT_CONTACTS Import contacts", L"-",
+	      L"ID_NEW_GROUP Create new group"},
+	     {L"ID_ADD_CONTACT 添加联系人", L"-", L"ID_IMPORT_OUTLOOK 从 Outlook 导入联系人",
+	      L"ID_EXPORT_CONTACTS 导出联系人", L"ID_IMPORT_CONTACTS 导入联系人", L"-", L"ID_NEW_GROUP 新建分组"}},
+	    {MenuIds::IDR_MENU_GROUP,
+	     {L"ID_NEW_GROUP Create new group", L"ID_DELETE_GROUP Delete group", L"ID_RENAME_GROUP Rename group", L"-",
+	      L"ID_ADD_CONTACT Add contact", L"-", L"ID_EXPORT_CONTACTS Export contacts",
+	      L"ID_IMPORT_CONTACTS Import contacts"},
+	     {L"ID_NEW_GROUP 新建分组", L"ID_DELETE_GROUP 删除分组", L"ID_RENAME_GROUP 重命名分组", L"-",
+	      L"ID_ADD_CONTACT 添加联系人", L"-", L"ID_EXPORT_CONTACTS 导出联系人", L"ID_IMPORT_CONTACTS 导入联系人"}},
+	    {MenuIds::IDR_MENU_CONTACT,
+	     {L"> Call", L"  ID_CALL_SIP Call SIP number", L"  ID_CALL_WORK Call work phone",
+	      L"  ID_CALL_HOME Call home phone", L"  ID_CALL_MOBILE Call mobile phone",
+	      L"ID_INSTANT_MESSAGE Instant message", L"-", L"ID_ADD_CONTACT Add contact",
+	      L"ID_DELETE_CONTACT Delete contact", L"ID_EDIT_CONTACT Edit contact info...",
+	      L"ID_VIEW_CONTACT View contact info...", L"-", L"ID_IMPORT_OUTLOOK Import contacts from Outlook",
+	      L"ID_EXPORT_CONTACTS Export contacts", L"ID_IMPORT_CONTACTS Import contacts", L"-",
+	      L"ID_NEW_GROUP Create new group", L"-", L"ID_MESSAGE_HISTORY View message history..."},
+	     {L"> 呼叫", L"  ID_CALL_SIP 呼叫 SIP 号码", L"  ID_CALL_WORK 呼叫工作电话", L"  ID_CALL_HOME 呼叫家庭电话",
+	      L"  ID_CALL_MOBILE 呼叫手机", L"ID_INSTANT_MESSAGE 即时消息", L"-", L"ID_ADD_CONTACT 添加联系人",
+	      L"ID_DELETE_CONTACT 删除联系人", L"ID_EDIT_CONTACT 编辑联系人信息...", L"ID_VIEW_CONTACT 查看联系人信息...",
+	      L"-", L"ID_IMPORT_OUTLOOK 从 Outlook 导入联系人", L"ID_EXPORT_CONTACTS 导出联系人",
+	      L"ID_IMPORT_CONTACTS 导入联系人", L"-", L"ID_NEW_GROUP 新建分组", L"-",
+	      L"ID_MESSAGE_HISTORY 查看消息记录..."}},
 	};
 	return cases;
 }
@@ -349,13 +370,14 @@ TEST_F(MainFrameMenusTest, LanguageCheckMarkFollowsTheOptionAndOnlyTwoLanguagesA
 		std::wstring english;
 		std::wstring chinese;
 	};
-	for (const Case &c : {Case{"SP_ENG", L"  32844 English [x]", L"  32873 中文简体"},
-		     Case{"sp_chs", L"  32844 English", L"  32873 中文简体 [x]"},
-		     Case{"SP_RUS", L"  32844 English", L"  32873 中文简体"}, Case{"", L"  32844 English", L"  32873 中文简体"},
-		     Case{"SP_ENGX", L"  32844 English", L"  32873 中文简体"}}) {
+	for (const Case &c : {Case{"SP_ENG", L"  ID_LANGUAGE_ENGLISH English [x]", L"  ID_LANGUAGE_CHINESE 中文简体"},
+	                      Case{"sp_chs", L"  ID_LANGUAGE_ENGLISH English", L"  ID_LANGUAGE_CHINESE 中文简体 [x]"},
+	                      Case{"SP_RUS", L"  ID_LANGUAGE_ENGLISH English", L"  ID_LANGUAGE_CHINESE 中文简体"},
+	                      Case{"", L"  ID_LANGUAGE_ENGLISH English", L"  ID_LANGUAGE_CHINESE 中文简体"},
+	                      Case{"SP_ENGX", L"  ID_LANGUAGE_ENGLISH English", L"  ID_LANGUAGE_CHINESE 中文简体"}}) {
 		SCOPED_TRACE(c.option);
 		theOptions().Language = c.option;
-		const Dump menu = Localized(130);
+		const Dump menu = Localized(MenuIds::IDR_MENU_MAIN);
 		ASSERT_GE(menu.size(), 6u);
 		EXPECT_EQ(menu[3], L"> Language");
 		EXPECT_EQ(menu[4], c.english);
@@ -366,12 +388,12 @@ TEST_F(MainFrameMenusTest, LanguageCheckMarkFollowsTheOptionAndOnlyTwoLanguagesA
 
 TEST_F(MainFrameMenusTest, NullMenuAndUnknownIdChangeNothing)
 {
-	CMainFrame::LocalizeMenu(nullptr, 130);
+	CMainFrame::LocalizeMenu(nullptr, MenuIds::IDR_MENU_MAIN);
 	CMenu empty;
-	CMainFrame::LocalizeMenu(&empty, 130);
+	CMainFrame::LocalizeMenu(&empty, MenuIds::IDR_MENU_MAIN);
 	for (UINT unknown : {0u, 128u, 131u, 999u}) {
 		SCOPED_TRACE(unknown);
-		LoadedMenu menu(130);
+		LoadedMenu menu(MenuIds::IDR_MENU_MAIN);
 		ASSERT_NE(menu.popup, nullptr);
 		const Dump before = DumpOf(menu.popup->GetSafeHmenu());
 		CMainFrame::LocalizeMenu(menu.popup, unknown);
@@ -409,14 +431,16 @@ TEST_F(MainFrameMenusTest, EachTriggerShowsItsMenuAtTheCursor)
 	};
 	const HWND frame = m_frame->GetSafeHwnd();
 	const std::vector<Case> cases = {
-		{"menu button", [this] { ClickButton(CMainFrame::IDC_BTN_DOWNMENU); }, 130},
-		{"status button", [this] { ClickButton(CMainFrame::IDC_BTN_STATUSLIST); }, 254},
-		{"right button up", [frame] { SendMessage(frame, WM_RBUTTONUP, 0, MAKELPARAM(30, 300)); }, 130},
-		{"right button down", [frame] { SendMessage(frame, WM_RBUTTONDOWN, 0, MAKELPARAM(30, 300)); }, {}},
-		{"tray right button", [frame] { SendMessage(frame, CMainFrame::WM_TRAY_NOTIFY, 128, WM_RBUTTONDOWN); }, 130},
-		{"tray right button up", [frame] { SendMessage(frame, CMainFrame::WM_TRAY_NOTIFY, 128, WM_RBUTTONUP); }, {}},
-		{"tray left button", [frame] { SendMessage(frame, CMainFrame::WM_TRAY_NOTIFY, 128, WM_LBUTTONDOWN); }, {}},
-		{"another icon", [frame] { SendMessage(frame, CMainFrame::WM_TRAY_NOTIFY, 129, WM_RBUTTONDOWN); }, {}},
+	    {"menu button", [this] { ClickButton(CMainFrame::IDC_BTN_DOWNMENU); }, MenuIds::IDR_MENU_MAIN},
+	    {"status button", [this] { ClickButton(CMainFrame::IDC_BTN_STATUSLIST); }, MenuIds::IDR_MENU_STATUS},
+	    {"right button up", [frame] { SendMessage(frame, WM_RBUTTONUP, 0, MAKELPARAM(30, 300)); },
+	     MenuIds::IDR_MENU_MAIN},
+	    {"right button down", [frame] { SendMessage(frame, WM_RBUTTONDOWN, 0, MAKELPARAM(30, 300)); }, {}},
+	    {"tray right button", [frame] { SendMessage(frame, CMainFrame::WM_TRAY_NOTIFY, 128, WM_RBUTTONDOWN); },
+	     MenuIds::IDR_MENU_MAIN},
+	    {"tray right button up", [frame] { SendMessage(frame, CMainFrame::WM_TRAY_NOTIFY, 128, WM_RBUTTONUP); }, {}},
+	    {"tray left button", [frame] { SendMessage(frame, CMainFrame::WM_TRAY_NOTIFY, 128, WM_LBUTTONDOWN); }, {}},
+	    {"another icon", [frame] { SendMessage(frame, CMainFrame::WM_TRAY_NOTIFY, 129, WM_RBUTTONDOWN); }, {}},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
@@ -459,7 +483,7 @@ TEST_F(MainFrameMenusTest, TheTrayIconsRightButtonShowsTheMainMenu)
 	ASSERT_TRUE(WaitUntil([&] { return !m_shown.empty(); }, 2000));
 	RunEventsFor(50);
 	ASSERT_EQ(m_shown.size(), 1u);
-	EXPECT_EQ(DumpOf(m_shown[0]), CaseOf(130).english);
+	EXPECT_EQ(DumpOf(m_shown[0]), CaseOf(MenuIds::IDR_MENU_MAIN).english);
 	// A left click restores the window and shows no menu.
 	frame.ShowWindow(SW_HIDE);
 	ASSERT_TRUE(ClickTrayIconForTesting(hWnd, 128, TrayClick::Left));
@@ -481,10 +505,10 @@ TEST_F(MainFrameMenusTest, ShownMenusAreInTheLoadedLanguage)
 	ClickButton(CMainFrame::IDC_BTN_STATUSLIST);
 	SendMessage(m_frame->GetSafeHwnd(), CMainFrame::WM_TRAY_NOTIFY, 128, WM_RBUTTONDOWN);
 	ASSERT_EQ(m_shown.size(), 2u);
-	EXPECT_EQ(DumpOf(m_shown[0]), CaseOf(254).chinese);
-	Dump main = CaseOf(130).chinese;
-	main[4] = L"  32844 English";
-	main[5] = L"  32873 中文简体 [x]";
+	EXPECT_EQ(DumpOf(m_shown[0]), CaseOf(MenuIds::IDR_MENU_STATUS).chinese);
+	Dump main = CaseOf(MenuIds::IDR_MENU_MAIN).chinese;
+	main[4] = L"  ID_LANGUAGE_ENGLISH English";
+	main[5] = L"  ID_LANGUAGE_CHINESE 中文简体 [x]";
 	EXPECT_EQ(DumpOf(m_shown[1]), main);
 }
 
@@ -597,8 +621,8 @@ TEST_F(MainFrameMenusTest, ChoosingEnglishTwiceStoresAndTellsTwiceAndTheCheckMar
 	ASSERT_EQ(m_shown.size(), 2u);
 	const Dump shown = DumpOf(m_shown[1]);
 	ASSERT_GE(shown.size(), 6u);
-	EXPECT_EQ(shown[4], L"  32844 English");
-	EXPECT_EQ(shown[5], L"  32873 中文简体 [x]");
+	EXPECT_EQ(shown[4], L"  ID_LANGUAGE_ENGLISH English");
+	EXPECT_EQ(shown[5], L"  ID_LANGUAGE_CHINESE 中文简体 [x]");
 }
 
 TEST_F(MainFrameMenusTest, ALanguageThatCouldNotBeStoredIsNotAnnounced)

@@ -162,7 +162,7 @@ TEST_F(StartTimeText, UnconvertibleTimeGivesAnEmptyText)
 TEST_F(SessionsTest, SessionInfoResetAndConstruction)
 {
 	SessionInfo fresh;
-	EXPECT_EQ(fresh.m_callType, 2);
+	EXPECT_EQ(fresh.m_callType, CALL_OUTGOING);
 	EXPECT_EQ(fresh.m_startTick, 0u);
 	EXPECT_EQ(fresh.m_startTime, 0);
 
@@ -173,7 +173,7 @@ TEST_F(SessionsTest, SessionInfoResetAndConstruction)
 	info.m_endTime = 8;
 	info.SetFromText(L"sip:100@127.0.0.1");
 	info.SetToText(L"200");
-	info.m_callType = 1;
+	info.m_callType = CALL_INCOMING;
 	info.Reset();
 	EXPECT_EQ(info.m_startTick, 0u);
 	EXPECT_EQ(info.m_endTick, 0u);
@@ -181,7 +181,7 @@ TEST_F(SessionsTest, SessionInfoResetAndConstruction)
 	EXPECT_EQ(info.m_endTime, 0);
 	EXPECT_TRUE(info.GetFromText().IsEmpty());
 	EXPECT_TRUE(info.GetToText().IsEmpty());
-	EXPECT_EQ(info.m_callType, 2);
+	EXPECT_EQ(info.m_callType, CALL_OUTGOING);
 	EXPECT_EQ(Narrow(info.GetDurationText()), "00:00:00");
 }
 
@@ -242,7 +242,7 @@ TEST_F(SessionsTest, SessionConstruction)
 	EXPECT_FALSE(s.IsHeld());
 	EXPECT_FALSE(s.IsSendingVideo());
 	EXPECT_TRUE(s.IsFree());
-	EXPECT_EQ(s.m_info.m_callType, 2);
+	EXPECT_EQ(s.m_info.m_callType, CALL_OUTGOING);
 	for (int digit : s.m_callTime)
 		EXPECT_EQ(digit, 0);
 }
@@ -264,7 +264,7 @@ TEST_F(SessionsTest, ResetKeepsTheFourTexts)
 	s.m_referringSession = 9;
 	s.m_info.SetFromText(L"me");
 	s.m_info.m_startTick = 99;
-	s.m_info.m_callType = 1;
+	s.m_info.m_callType = CALL_INCOMING;
 
 	s.Reset();
 
@@ -282,7 +282,7 @@ TEST_F(SessionsTest, ResetKeepsTheFourTexts)
 	EXPECT_FALSE(s.m_video);
 	EXPECT_TRUE(s.m_info.GetFromText().IsEmpty());
 	EXPECT_EQ(s.m_info.m_startTick, 0u);
-	EXPECT_EQ(s.m_info.m_callType, 2);
+	EXPECT_EQ(s.m_info.m_callType, CALL_OUTGOING);
 	for (int digit : s.m_callTime)
 		EXPECT_EQ(digit, 0);
 }

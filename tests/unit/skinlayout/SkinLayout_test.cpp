@@ -102,7 +102,7 @@ TEST(SkinHeader, HasTheFormatAndEveryStatedNumber)
 	ASSERT_TRUE(bytes.endsWith("\r\n"));
 	EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n")) << "every line ends in CR LF";
 	const QList<QByteArray> lines = bytes.left(bytes.size() - 1).split('\n');
-	ASSERT_EQ(lines.size(), 257);
+	ASSERT_EQ(lines.size(), 4 + int(std::size(SkinIds::Names))) << "one line per id of the id header";
 	EXPECT_EQ(lines[0], "//WARNING: DO NOT EDIT OR DELETE THIS HEADER FILE!\r");
 	EXPECT_EQ(lines[1], "\r");
 	EXPECT_EQ(lines[2], "#pragma once\r");
@@ -118,7 +118,9 @@ TEST(SkinHeader, HasTheFormatAndEveryStatedNumber)
 		const QString name = m.captured(1);
 		EXPECT_EQ(name.size() + m.captured(2).size(), std::max<int>(30, name.size()))
 		    << "padded to 30: " << name.toStdString();
-		EXPECT_EQ(m.captured(3).toInt(), 1000 + i - 4) << "ascending without gap";
+		const SkinIds::Name &id = SkinIds::Names[i - 4];
+		EXPECT_EQ(name.toStdString(), id.name) << "in the order of the id header";
+		EXPECT_EQ(m.captured(3).toInt(), int(id.number)) << name.toStdString();
 		EXPECT_FALSE(numbers.contains(name)) << name.toStdString();
 		numbers.insert(name, m.captured(3).toInt());
 		windows += name.startsWith("IDW_");
@@ -126,8 +128,7 @@ TEST(SkinHeader, HasTheFormatAndEveryStatedNumber)
 	}
 	EXPECT_EQ(windows, 23);
 	EXPECT_EQ(controls, 230);
-	EXPECT_EQ(numbers.value("IDW_MAIN"), 1000);
-	EXPECT_EQ(numbers.value("IDC_EDT_TOOL_NUMBER"), 1252);
+	EXPECT_EQ(numbers.size(), QSet<int>(numbers.cbegin(), numbers.cend()).size()) << "no number given twice";
 	for (const ExpectedId &id : kExpectedIds)
 		EXPECT_EQ(numbers.value(id.name, -1), id.number) << id.name;
 }

@@ -1,9 +1,11 @@
+#include "support/EventNames.h"
 #include "tavrel/Tavrel.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -142,7 +144,7 @@ TEST(SdkEvent, ScalarAccessorsGiveTheFields)
 	f.waitingMessageCount = 3;
 	f.subscribeId = 9;
 	EventGuard g(SdkEvent::Create(f));
-	EXPECT_EQ(g.event->GetType(), 33);
+	EXPECT_EQ(TavrelEventType(g.event->GetType()), TAVREL_PRESENCE_SUBSCRIBE);
 	EXPECT_EQ(g.event->GetSessionId(), 17);
 	EXPECT_TRUE(g.event->IsEarlyMedia());
 	EXPECT_EQ(g.event->GetStatusCode(), 486);
@@ -166,6 +168,39 @@ TEST(SdkEvent, FreedExactlyOnce)
 	EXPECT_EQ(SdkEvent::LiveCount(), before + 1);
 	Tavrel_delCallbackParameters(b);
 	EXPECT_EQ(SdkEvent::LiveCount(), before);
+}
+
+// The name table comes from the same list as the enum: every type has its own enumerator's name, and a number
+// that is no event type has none.
+TEST(SdkEventNames, EachTypeByItsEnumeratorName)
+{
+	struct Case {
+		int type;
+		const char *name;
+	};
+	static constexpr Case cases[] = {
+#define NAME_CASE(name, value) {value, #name},
+	    TAVREL_EVENT_TYPES(NAME_CASE)
+#undef NAME_CASE
+	};
+	std::set<std::string> names;
+	for (const Case &c : cases) {
+		ASSERT_NE(TavrelEventName(c.type), nullptr) << c.type;
+		EXPECT_STREQ(TavrelEventName(c.type), c.name);
+		names.insert(c.name);
+	}
+	EXPECT_EQ(names.size(), std::size(cases)) << "no two types share a name";
+	EXPECT_STREQ(TavrelEventName(TAVREL_INVITE_TRYING), "TAVREL_INVITE_TRYING");
+	EXPECT_STREQ(TavrelEventName(TAVREL_PRESENCE_OFFLINE), "TAVREL_PRESENCE_OFFLINE");
+	for (int none : {0, -1, 9, 10, 11, 16, 36, 1000})
+		EXPECT_EQ(TavrelEventName(none), nullptr) << none;
+	static_assert(TavrelEventName(TAVREL_INVITE_CLOSED) != nullptr, "usable in constant expressions");
+}
+
+TEST(SdkEventNames, PrintedByNameInTestMessages)
+{
+	EXPECT_EQ(testing::PrintToString(TAVREL_INVITE_TRYING), "TAVREL_INVITE_TRYING");
+	EXPECT_EQ(testing::PrintToString(TavrelEventType(9)), "event type 9");
 }
 
 } // namespace

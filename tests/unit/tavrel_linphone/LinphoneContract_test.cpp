@@ -1,4 +1,5 @@
 // The contract of the liblinphone back end that needs no peer: handles, ids, event lifetime, threads.
+#include "support/EventNames.h"
 #include "support/TempHome.h"
 #include "tavrel/Tavrel.h"
 
@@ -203,7 +204,7 @@ TEST_F(LinphoneContract, EventsComeOnTheSdkThreadAndOutliveTheInstance)
 	std::this_thread::sleep_for(std::chrono::milliseconds(300)); // nothing may arrive once it is gone
 	EXPECT_EQ(receiver.count(), after);
 	SdkEvent *e = receiver.events.front();
-	EXPECT_EQ(e->GetType(), TAVREL_REGISTER_FAILURE);
+	EXPECT_EQ(TavrelEventType(e->GetType()), TAVREL_REGISTER_FAILURE);
 	EXPECT_GE(e->GetStatusCode(), 400);
 	char text[512] = {};
 	EXPECT_GT(e->GetStatusText(text, sizeof text), 0);

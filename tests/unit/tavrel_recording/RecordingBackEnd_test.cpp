@@ -1,3 +1,4 @@
+#include "support/EventNames.h"
 #include "tavrel/TavrelRecording.h"
 
 #include <gtest/gtest.h>
@@ -178,7 +179,7 @@ TEST_F(RecordingBackEnd, RaisedEventsReachTheDispatcherWithTheirValues)
 	char text[512] = {};
 	receiver.events[0]->GetDisplayName(text, sizeof text);
 	EXPECT_STREQ(text, "Grüße 你好");
-	EXPECT_EQ(receiver.events[1]->GetType(), 12);
+	EXPECT_EQ(TavrelEventType(receiver.events[1]->GetType()), TAVREL_INVITE_CLOSED);
 
 	// Events stay valid after the instance is gone; no new ones come.
 	Tavrel_unInitialize(h);
