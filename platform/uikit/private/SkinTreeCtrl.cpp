@@ -8,7 +8,7 @@
 #include "uikit/private/StatePainter.h"
 #include "uikit/private/TreeAccess.h"
 #include "win/Edit.h"
-#include "win/private/QtBridge.h"
+#include "win/layers_only/QtBridge.h"
 
 #include <QFontMetrics>
 #include <QPainter>

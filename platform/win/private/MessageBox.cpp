@@ -1,7 +1,7 @@
 #include "win/MessageBox.h"
 
 #include "win/WinApp.h"
-#include "win/private/QtBridge.h"
+#include "win/layers_only/QtBridge.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "win/Wnd.h"
 
-#include "win/private/QtBridge.h"
+#include "win/layers_only/QtBridge.h"
 #include "win/private/ThreadQueue.h"
 #include "win/private/TimerHub.h"
 #include "win/private/WindowAccess.h"
