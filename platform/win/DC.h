@@ -7,7 +7,7 @@
 //  - a memory device context (CreateCompatibleDC): the bitmap selected into it, which it changes; with no bitmap
 //    of the caller's selected, drawing is dropped;
 //  - the screen's (GetDC(nullptr)): for sizes, fonts and compatible objects only;
-//  - one over a painter the platform layers already hold (win/private/PainterDC.h), e.g. a kit control's rows.
+//  - one over a painter the platform layers already hold (win/layers_only/PainterDC.h), e.g. a kit control's rows.
 //
 // Coordinates are pixels (the MM_TEXT mapping); 96 pixels per inch. Rectangles exclude their right and bottom
 // edges and LineTo excludes its end point, as in GDI. DrawText aligns vertically (DT_VCENTER, DT_BOTTOM) only

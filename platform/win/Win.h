@@ -1,4 +1,5 @@
-// The platform/win layer: everything the system sees of the Win32 and MFC subset.
+// The platform/win layer: everything the system sees of the Win32 and MFC subset, in one include (the tests'
+// seams, win/TestSeams.h, apart). scripts/check-layers keeps it complete.
 #pragma once
 
 #include "win/Bitmap.h"
@@ -13,6 +14,7 @@
 #include "win/DC.h"
 #include "win/Dialogs.h"
 #include "win/Edit.h"
+#include "win/EmbeddedResource.h"
 #include "win/FileDialog.h"
 #include "win/Files.h"
 #include "win/Font.h"
@@ -27,8 +29,11 @@
 #include "win/MessageBox.h"
 #include "win/MessageMap.h"
 #include "win/Messages.h"
+#include "win/OleDragDrop.h"
 #include "win/PaintDC.h"
 #include "win/Pen.h"
+#include "win/Profile.h"
+#include "win/ProgramFileWriting.h"
 #include "win/Region.h"
 #include "win/Registry.h"
 #include "win/Resources.h"

@@ -154,7 +154,7 @@ public:
 
 protected:
 	// The Qt widget behind the window, created by Create. A class that needs its own widget (a custom-painted
-	// control) overrides this and returns a orvane::win::WindowBridge<its widget> (win/private/QtBridge.h) built
+	// control) overrides this and returns a orvane::win::WindowBridge<its widget> (win/layers_only/QtBridge.h) built
 	// with this window and parent.
 	virtual QWidget *CreateBackingWidget(QWidget *parent, const CREATESTRUCT &cs);
 

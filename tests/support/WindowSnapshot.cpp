@@ -1,6 +1,6 @@
 #include "support/WindowSnapshot.h"
 
-#include "win/private/QtBridge.h"
+#include "win/layers_only/QtBridge.h"
 
 #include <QCoreApplication>
 #include <QDir>

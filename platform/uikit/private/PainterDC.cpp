@@ -1,6 +1,6 @@
 #include "uikit/private/PainterDC.h"
 
-#include "win/private/PainterDC.h"
+#include "win/layers_only/PainterDC.h"
 
 namespace uikit {
 

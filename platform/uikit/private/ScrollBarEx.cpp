@@ -2,8 +2,8 @@
 
 #include "uikit/private/ScrollBarAccess.h"
 #include "uikit/private/StatePainter.h"
-#include "win/private/GdiObjects.h"
-#include "win/private/QtBridge.h"
+#include "win/layers_only/GdiObjects.h"
+#include "win/layers_only/QtBridge.h"
 
 #include <QPainter>
 #include <QWidget>

@@ -4,8 +4,8 @@
 #include "uikit/private/ControlFace.h"
 #include "uikit/private/SkinRegistry.h"
 #include "uikit/private/StatePainter.h"
-#include "win/private/GdiObjects.h"
-#include "win/private/QtBridge.h"
+#include "win/layers_only/GdiObjects.h"
+#include "win/layers_only/QtBridge.h"
 
 #include <QAbstractButton>
 #include <QPainter>

@@ -2,7 +2,7 @@
 
 #include "uikit/private/SkinLog.h"
 #include "uikit/private/SkinRegistry.h"
-#include "win/private/PopupMenu.h"
+#include "win/layers_only/PopupMenu.h"
 
 #include <QLinearGradient>
 #include <QMenu>

@@ -4,7 +4,7 @@
 #include "uikit/private/ControlFace.h"
 #include "uikit/private/SkinRegistry.h"
 #include "uikit/private/StatePainter.h"
-#include "win/private/QtBridge.h"
+#include "win/layers_only/QtBridge.h"
 
 #include <QMouseEvent>
 #include <QPainter>

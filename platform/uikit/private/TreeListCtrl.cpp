@@ -2,7 +2,7 @@
 
 #include "uikit/ScrollBarEx.h"
 #include "uikit/private/SkinRegistry.h"
-#include "win/private/QtBridge.h"
+#include "win/layers_only/QtBridge.h"
 
 #include <QPainter>
 #include <QWidget>

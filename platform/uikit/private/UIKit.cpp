@@ -4,7 +4,7 @@
 #include "uikit/private/SkinLog.h"
 #include "uikit/private/SkinRegistry.h"
 #include "win/Files.h"
-#include "win/private/GdiObjects.h"
+#include "win/layers_only/GdiObjects.h"
 
 #include <QString>
 

@@ -13,8 +13,8 @@
 #include "uikit/private/SkinRegistry.h"
 #include "uikit/private/StatePainter.h"
 #include "win/Resources.h"
-#include "win/private/QtBridge.h"
-#include "win/private/ResourceStore.h"
+#include "win/layers_only/QtBridge.h"
+#include "win/layers_only/ResourceStore.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 #include "win/Button.h"
 
-#include "win/private/QtBridge.h"
+#include "win/layers_only/QtBridge.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "win/ComboBox.h"
 
-#include "win/private/QtBridge.h"
+#include "win/layers_only/QtBridge.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,9 +1,9 @@
 #include "win/private/DeviceContexts.h"
 
 #include "win/Wnd.h"
-#include "win/private/GdiObjects.h"
-#include "win/private/QtBridge.h"
-#include "win/private/ResourceStore.h"
+#include "win/layers_only/GdiObjects.h"
+#include "win/layers_only/QtBridge.h"
+#include "win/layers_only/ResourceStore.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>

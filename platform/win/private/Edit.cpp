@@ -1,6 +1,6 @@
 #include "win/Edit.h"
 
-#include "win/private/QtBridge.h"
+#include "win/layers_only/QtBridge.h"
 
 #include <QIntValidator>
 #include <QLineEdit>

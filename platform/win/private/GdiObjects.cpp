@@ -1,7 +1,7 @@
-#include "win/private/GdiObjects.h"
+#include "win/layers_only/GdiObjects.h"
 
 #include "win/Resources.h"
-#include "win/private/ResourceStore.h"
+#include "win/layers_only/ResourceStore.h"
 
 #include <QApplication>
 #include <QFontMetrics>

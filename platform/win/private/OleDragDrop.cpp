@@ -1,6 +1,6 @@
 #include "win/OleDragDrop.h"
 
-#include "win/private/QtBridge.h"
+#include "win/layers_only/QtBridge.h"
 
 #include <QApplication>
 #include <QDrag>

@@ -2,7 +2,7 @@
 
 #include "win/Wnd.h"
 #include "win/private/DeviceContexts.h"
-#include "win/private/QtBridge.h"
+#include "win/layers_only/QtBridge.h"
 
 using orvane::win::DeviceContext;
 

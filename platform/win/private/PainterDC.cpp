@@ -1,4 +1,4 @@
-#include "win/private/PainterDC.h"
+#include "win/layers_only/PainterDC.h"
 
 #include "win/private/DeviceContexts.h"
 

@@ -1,9 +1,9 @@
-#include "win/private/PopupMenu.h"
+#include "win/layers_only/PopupMenu.h"
 
 #include "win/Menu.h"
 #include "win/TestSeams.h"
 #include "win/Wnd.h"
-#include "win/private/QtBridge.h"
+#include "win/layers_only/QtBridge.h"
 
 #include <QAction>
 #include <QMenu>

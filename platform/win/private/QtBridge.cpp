@@ -1,4 +1,4 @@
-#include "win/private/QtBridge.h"
+#include "win/layers_only/QtBridge.h"
 
 #include "win/private/DeviceContexts.h"
 #include "win/private/WindowAccess.h"

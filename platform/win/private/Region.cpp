@@ -1,6 +1,6 @@
 #include "win/Region.h"
 
-#include "win/private/QtBridge.h"
+#include "win/layers_only/QtBridge.h"
 
 #include <mutex>
 #include <unordered_map>

@@ -1,6 +1,6 @@
 #include "win/Resources.h"
 
-#include "win/private/ResourceStore.h"
+#include "win/layers_only/ResourceStore.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "win/TestSeams.h"
 #include "win/Wnd.h"
-#include "win/private/ResourceStore.h"
+#include "win/layers_only/ResourceStore.h"
 
 #include <QGuiApplication>
 #include <QSystemTrayIcon>

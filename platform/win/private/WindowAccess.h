@@ -27,6 +27,9 @@ public:
 	// The window procedure of a live window on the calling thread; 0 when the window does not exist.
 	// Exceptions thrown by handlers stop here.
 	static LRESULT Call(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+	// The window procedure of window with the message recorded as the one it is handling (for Default()), even
+	// for a window no longer registered (its WM_NCDESTROY). Exceptions thrown by handlers stop here.
+	static LRESULT Dispatch(CWnd &window, UINT message, WPARAM wParam, LPARAM lParam);
 	// Sends msg to its window with Qt's own handling of event standing by: DefWindowProc for that message runs
 	// it (once). Returns true when it ran.
 	static bool CallWithQtDefault(const MSG &msg, QEvent *event, const std::function<bool(QEvent *)> &qtDefault);

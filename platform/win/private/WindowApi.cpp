@@ -1,7 +1,7 @@
 // The Win32 functions over window handles: each looks the handle up in the registry of live windows.
 #include "win/Wnd.h"
 
-#include "win/private/QtBridge.h"
+#include "win/layers_only/QtBridge.h"
 #include "win/private/ThreadQueue.h"
 #include "win/private/TimerHub.h"
 #include "win/private/WindowAccess.h"

@@ -4,7 +4,7 @@
 
 #include "win/Resources.h"
 #include "win/WinApp.h"
-#include "win/private/ResourceStore.h"
+#include "win/layers_only/ResourceStore.h"
 
 #include <gtest/gtest.h>
 

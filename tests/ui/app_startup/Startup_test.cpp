@@ -22,7 +22,7 @@
 #include "win/Kernel.h"
 #include "win/MessageBox.h"
 #include "win/TestSeams.h"
-#include "win/private/QtBridge.h"
+#include "win/layers_only/QtBridge.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "uikit/UIKit.h"
 #include "win/Files.h"
 #include "win/Time.h"
-#include "win/private/QtBridge.h"
+#include "win/layers_only/QtBridge.h"
 #include "win/private/TimerHub.h"
 
 #include <QTest>

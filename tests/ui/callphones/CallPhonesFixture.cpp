@@ -12,7 +12,7 @@
 #include "uikit/UIKit.h"
 #include "win/Files.h"
 #include "win/Keyboard.h"
-#include "win/private/QtBridge.h"
+#include "win/layers_only/QtBridge.h"
 
 #include <QApplication>
 #include <QTest>

@@ -10,7 +10,7 @@
 #include "uikit/SkinButton.h"
 #include "uikit/SkinComboBox.h"
 #include "uikit/SliderCtrlEx.h"
-#include "win/private/QtBridge.h"
+#include "win/layers_only/QtBridge.h"
 #include "win/private/TimerHub.h"
 
 #include <QComboBox>

@@ -8,7 +8,7 @@
 
 #include "uikit/SkinComboBox.h"
 #include "win/Edit.h"
-#include "win/private/QtBridge.h"
+#include "win/layers_only/QtBridge.h"
 
 #include <QApplication>
 #include <QComboBox>

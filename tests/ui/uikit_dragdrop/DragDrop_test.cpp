@@ -4,7 +4,7 @@
 #include "uikit/OleDropTargetEx.h"
 #include "uikit/SkinTreeCtrl.h"
 #include "win/MessageMap.h"
-#include "win/private/QtBridge.h"
+#include "win/layers_only/QtBridge.h"
 
 #include <gtest/gtest.h>
 

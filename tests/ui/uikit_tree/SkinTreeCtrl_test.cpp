@@ -13,7 +13,7 @@
 #include "win/Edit.h"
 #include "win/Font.h"
 #include "win/Pen.h"
-#include "win/private/QtBridge.h"
+#include "win/layers_only/QtBridge.h"
 
 #include <gtest/gtest.h>
 

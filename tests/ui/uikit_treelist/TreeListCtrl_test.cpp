@@ -12,7 +12,7 @@
 #include "win/DC.h"
 #include "win/Font.h"
 #include "win/MessageMap.h"
-#include "win/private/QtBridge.h"
+#include "win/layers_only/QtBridge.h"
 
 #include <gtest/gtest.h>
 

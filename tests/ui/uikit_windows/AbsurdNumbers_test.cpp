@@ -7,7 +7,7 @@
 #include "uikit/UIWnd.h"
 #include "uikit/private/SkinModel.h"
 #include "uikit/private/SkinRegistry.h"
-#include "win/private/QtBridge.h"
+#include "win/layers_only/QtBridge.h"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,7 @@
 #include "uikit/private/SkinRegistry.h"
 #include "win/Gdi.h"
 #include "win/TestSeams.h"
-#include "win/private/QtBridge.h"
+#include "win/layers_only/QtBridge.h"
 
 #include <gtest/gtest.h>
 

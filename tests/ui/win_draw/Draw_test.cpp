@@ -11,8 +11,8 @@
 #include "win/Resources.h"
 #include "win/Rgn.h"
 #include "win/Wnd.h"
-#include "win/private/GdiObjects.h"
-#include "win/private/PainterDC.h"
+#include "win/layers_only/GdiObjects.h"
+#include "win/layers_only/PainterDC.h"
 
 #include <QImage>
 #include <QPainter>

@@ -3,7 +3,7 @@
 #include "support/DemoWindow.h"
 #include "support/EventWait.h"
 #include "win/Keyboard.h"
-#include "win/private/QtBridge.h"
+#include "win/layers_only/QtBridge.h"
 
 #include <QComboBox>
 #include <QLineEdit>

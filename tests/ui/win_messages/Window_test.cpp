@@ -2,7 +2,7 @@
 #include "support/DemoWindow.h"
 #include "support/WindowSnapshot.h"
 #include "win/Region.h"
-#include "win/private/QtBridge.h"
+#include "win/layers_only/QtBridge.h"
 
 #include <QFileInfo>
 

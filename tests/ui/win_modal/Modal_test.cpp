@@ -3,7 +3,7 @@
 #include "support/EventWait.h"
 #include "win/Edit.h"
 #include "win/TestSeams.h"
-#include "win/private/QtBridge.h"
+#include "win/layers_only/QtBridge.h"
 
 #include <QTest>
 #include <QTimer>

@@ -4,7 +4,7 @@
 #include "win/Menu.h"
 #include "win/TestSeams.h"
 #include "win/Wnd.h"
-#include "win/private/PopupMenu.h"
+#include "win/layers_only/PopupMenu.h"
 
 #include <QMenu>
 

@@ -2,7 +2,7 @@
 // WM_MOUSEHOVER once it rests inside for the hover time.
 #include "support/EventWait.h"
 #include "win/Wnd.h"
-#include "win/private/QtBridge.h"
+#include "win/layers_only/QtBridge.h"
 
 #include <QCoreApplication>
 #include <QEvent>

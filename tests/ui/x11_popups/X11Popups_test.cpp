@@ -18,7 +18,7 @@
 #include "uikit/UIKit.h"
 #include "win/MessageBox.h"
 #include "win/TestSeams.h"
-#include "win/private/QtBridge.h"
+#include "win/layers_only/QtBridge.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "support/UikitFixture.h"
 #include "uikit/UIKit.h"
 #include "win/Gdi.h"
-#include "win/private/GdiObjects.h"
+#include "win/layers_only/GdiObjects.h"
 
 #include <gtest/gtest.h>
 
