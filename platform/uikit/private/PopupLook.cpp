@@ -2,7 +2,7 @@
 
 #include "uikit/private/SkinModel.h"
 #include "uikit/private/SkinRegistry.h"
-#include "win/private/PopupLook.h"
+#include "win/layers_only/PopupLook.h"
 
 #include <QApplication>
 #include <QToolTip>

@@ -2,7 +2,7 @@
 
 #include "win/WinApp.h"
 #include "win/layers_only/QtBridge.h"
-#include "win/private/PopupLook.h"
+#include "win/layers_only/PopupLook.h"
 
 #include <QAbstractButton>
 #include <QApplication>
