@@ -26,6 +26,11 @@ int pa_stream_write(pa_stream *stream, const void *data, size_t bytes, pa_free_c
 int pa_stream_peek(pa_stream *stream, const void **data, size_t *bytes);
 int pa_stream_drop(pa_stream *stream);
 pa_operation *pa_stream_cork(pa_stream *stream, int corked, pa_stream_success_cb_t done, void *userData);
+int pa_stream_disconnect(pa_stream *stream);
+void pa_stream_unref(pa_stream *stream);
+size_t pa_stream_writable_size(const pa_stream *stream);
+size_t pa_stream_readable_size(const pa_stream *stream);
+int pa_stream_get_latency(pa_stream *stream, uint64_t *latency, int *negative);
 }
 
 namespace
@@ -160,6 +165,39 @@ extern "C" pa_operation *pa_stream_cork(pa_stream *stream, int corked, pa_stream
 	static const auto real =
 	    Real<pa_operation *(*)(pa_stream *, int, pa_stream_success_cb_t, void *)>("pa_stream_cork");
 	return Locked(stream, [&] { return real(stream, corked, done, userData); });
+}
+
+extern "C" int pa_stream_disconnect(pa_stream *stream)
+{
+	static const auto real = Real<int (*)(pa_stream *)>("pa_stream_disconnect");
+	return Locked(stream, [&] { return real(stream); });
+}
+
+extern "C" void pa_stream_unref(pa_stream *stream)
+{
+	static const auto real = Real<void (*)(pa_stream *)>("pa_stream_unref");
+	Locked(stream, [&] {
+		real(stream);
+		return 0;
+	});
+}
+
+extern "C" size_t pa_stream_writable_size(const pa_stream *stream)
+{
+	static const auto real = Real<size_t (*)(const pa_stream *)>("pa_stream_writable_size");
+	return Locked(stream, [&] { return real(stream); });
+}
+
+extern "C" size_t pa_stream_readable_size(const pa_stream *stream)
+{
+	static const auto real = Real<size_t (*)(const pa_stream *)>("pa_stream_readable_size");
+	return Locked(stream, [&] { return real(stream); });
+}
+
+extern "C" int pa_stream_get_latency(pa_stream *stream, uint64_t *latency, int *negative)
+{
+	static const auto real = Real<int (*)(pa_stream *, uint64_t *, int *)>("pa_stream_get_latency");
+	return Locked(stream, [&] { return real(stream, latency, negative); });
 }
 
 bool PulseLocking::Active()
