@@ -14,6 +14,7 @@
 #include "rig/KamailioRig.h"
 #include "rig/PeerClient.h"
 #include "support/EventWait.h"
+#include "support/RigProgram.h"
 #include "support/TempHome.h"
 #include "uikit/SkinButton.h"
 #include "uikit/UIKit.h"
@@ -31,20 +32,6 @@ namespace {
 using namespace std::chrono_literals;
 using W = CCallPhonesWnd;
 
-UserInfo Account(const std::string &user)
-{
-	UserInfo account;
-	account.UserName = user;
-	account.AuthName = user;
-	EXPECT_TRUE(Crypto::Encrypt(KamailioRig::password(user), account.Password));
-	account.ProxyServer = "127.0.0.1";
-	account.ProxyPort = 5099;
-	account.displayName = user;
-	account.Transport = 0;
-	account.RegVal = 60;
-	return account;
-}
-
 struct HistoryRow {
 	std::string text;
 	std::string number;
@@ -57,12 +44,7 @@ class CallFlowRig : public ::testing::Test
 protected:
 	static void SetUpTestSuite()
 	{
-		CBrindleApp app;
-		app.ExtractSkinFiles();
-		app.DeleteLanguageFiles();
-		ASSERT_EQ(LibUIDK::LoadSkinFile(CBrindleApp::GetAppDirectory() + L"Skins/Orvane/the.xui", 1),
-			LibUIDK::SKIN_LOADED);
-		ASSERT_TRUE(LoadLanguageStrings(CString(ORVANE_SOURCE_DIR "/resources/language/SP_ENG.ini")));
+		ASSERT_NO_FATAL_FAILURE(LoadProgramSkinAndEnglish());
 	}
 
 	void SetUp() override
@@ -78,7 +60,7 @@ protected:
 		ASSERT_TRUE(m_bob->start()) << m_bob->error();
 		ASSERT_TRUE(m_bob->registerUser("bob", KamailioRig::password("bob"), "Bob")) << m_bob->transcript();
 
-		theUser() = Account("alice");
+		theUser() = RigAccount("alice");
 		m_frame = std::make_unique<CMainFrame>();
 		ASSERT_TRUE(m_frame->CreateTopLevel(128, WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX, nullptr, 1, 1));
 		m_frame->ShowWindow(SW_SHOW);
@@ -179,7 +161,7 @@ TEST_F(CallFlowRig, ExitAfterACallUnregisters)
 			m_bob = std::make_unique<PeerClient>("bob");
 			ASSERT_TRUE(m_bob->start()) << m_bob->error();
 			ASSERT_TRUE(m_bob->registerUser("bob", KamailioRig::password("bob"), "Bob")) << m_bob->transcript();
-			theUser() = Account("alice"); // the exit emptied it
+			theUser() = RigAccount("alice"); // the exit emptied it
 			m_frame = std::make_unique<CMainFrame>();
 			ASSERT_TRUE(m_frame->CreateTopLevel(128, WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX,
 				nullptr, 1, 1));

@@ -14,6 +14,7 @@
 #include "rig/KamailioRig.h"
 #include "rig/MwiNotifier.h"
 #include "support/EventWait.h"
+#include "support/RigProgram.h"
 #include "support/TempHome.h"
 #include "uikit/UIKit.h"
 
@@ -30,22 +31,10 @@ class CallTabRig : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		CBrindleApp app;
-		app.ExtractSkinFiles();
-		app.DeleteLanguageFiles();
-		ASSERT_EQ(LibUIDK::LoadSkinFile(CBrindleApp::GetAppDirectory() + L"Skins/Orvane/the.xui", 1),
-			LibUIDK::SKIN_LOADED);
-		ASSERT_TRUE(LoadLanguageStrings(CString(ORVANE_SOURCE_DIR "/resources/language/SP_ENG.ini")));
+		ASSERT_NO_FATAL_FAILURE(LoadProgramSkinAndEnglish());
 		ASSERT_TRUE(rig.start()) << rig.error();
 
-		UserInfo user;
-		user.UserName = "alice";
-		user.AuthName = "alice";
-		ASSERT_TRUE(Crypto::Encrypt("alicepw", user.Password));
-		user.ProxyServer = "127.0.0.1";
-		user.ProxyPort = KamailioRig::kPort;
-		user.Transport = 0;
-		user.RegVal = 60;
+		UserInfo user = RigAccount("alice");
 		user.displayName = "Alice";
 		theUser() = user;
 		theOptions() = OptionsInfo();

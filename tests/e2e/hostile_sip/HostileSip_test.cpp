@@ -14,6 +14,7 @@
 #include "rig/PeerClient.h"
 #include "rig/SipUdpSocket.h"
 #include "support/EventWait.h"
+#include "support/RigProgram.h"
 #include "support/TempHome.h"
 #include "uikit/UIKit.h"
 #include "win/TestSeams.h"
@@ -30,20 +31,6 @@ namespace
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-UserInfo Account(const std::string &user)
-{
-	UserInfo account;
-	account.UserName = user;
-	account.AuthName = user;
-	EXPECT_TRUE(Crypto::Encrypt(KamailioRig::password(user), account.Password));
-	account.ProxyServer = "127.0.0.1";
-	account.ProxyPort = KamailioRig::kPort;
-	account.displayName = user;
-	account.Transport = 0;
-	account.RegVal = 60;
-	return account;
-}
 
 // What one hostile datagram is built from: the program's port and the sender's.
 struct Target {
@@ -153,12 +140,7 @@ class HostileSip : public ::testing::TestWithParam<Row>
 protected:
 	static void SetUpTestSuite()
 	{
-		CBrindleApp app;
-		app.ExtractSkinFiles();
-		app.DeleteLanguageFiles();
-		ASSERT_EQ(LibUIDK::LoadSkinFile(CBrindleApp::GetAppDirectory() + L"Skins/Orvane/the.xui", 1),
-		          LibUIDK::SKIN_LOADED);
-		ASSERT_TRUE(LoadLanguageStrings(CString(ORVANE_SOURCE_DIR "/resources/language/SP_ENG.ini")));
+		ASSERT_NO_FATAL_FAILURE(LoadProgramSkinAndEnglish());
 	}
 
 	void SetUp() override
@@ -169,7 +151,7 @@ protected:
 		SetModalRunHook([](CWnd &window) { window.EndDialog(IDCLOSE); });
 		ASSERT_TRUE(theDatabase().Open(m_home.path("Data.db")));
 		ASSERT_TRUE(theDatabase().Exec(DatabaseSchema::CreateStatement(DatabaseSchema::History)));
-		theUser() = Account("alice");
+		theUser() = RigAccount("alice");
 		m_frame = std::make_unique<CMainFrame>();
 		ASSERT_TRUE(
 		    m_frame->CreateTopLevel(128, WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX, nullptr, 1, 1));

@@ -13,6 +13,7 @@
 #include "localisation/LanguageStrings.h"
 #include "rig/KamailioRig.h"
 #include "support/EventWait.h"
+#include "support/RigProgram.h"
 #include "support/TempHome.h"
 #include "support/WindowSnapshot.h"
 #include "uikit/UIKit.h"
@@ -31,30 +32,11 @@ using namespace std::chrono_literals;
 
 const CString &Text(const wchar_t *section, int key) { return theStrings().Get(section, key); }
 
-UserInfo Account(const std::string &user, const std::string &password)
-{
-	UserInfo account;
-	account.UserName = user;
-	account.AuthName = user;
-	EXPECT_TRUE(Crypto::Encrypt(password, account.Password));
-	account.ProxyServer = "127.0.0.1";
-	account.ProxyPort = 5099;
-	account.displayName = user;
-	account.Transport = 0;
-	account.RegVal = 60;
-	return account;
-}
-
 class MainFrameSignIn : public ::testing::Test {
 protected:
 	static void SetUpTestSuite()
 	{
-		CBrindleApp app;
-		app.ExtractSkinFiles();
-		app.DeleteLanguageFiles();
-		ASSERT_EQ(LibUIDK::LoadSkinFile(CBrindleApp::GetAppDirectory() + L"Skins/Orvane/the.xui", 1),
-			LibUIDK::SKIN_LOADED);
-		ASSERT_TRUE(LoadLanguageStrings(CString(ORVANE_SOURCE_DIR "/resources/language/SP_ENG.ini")));
+		ASSERT_NO_FATAL_FAILURE(LoadProgramSkinAndEnglish());
 	}
 
 	void SetUp() override
@@ -102,7 +84,7 @@ protected:
 
 TEST_F(MainFrameSignIn, GoodAccountRegistersShowsItAndExitUnregisters)
 {
-	CMainFrame &frame = Create(Account("alice", "alicepw"));
+	CMainFrame &frame = Create(RigAccount("alice"));
 	ASSERT_TRUE(WaitUntil([&] { return StatusButtonText() == Text(L"MENU_STATUS", 16000); }, 10000))
 		<< StatusButtonText().str();
 	EXPECT_TRUE(frame.IsSdkInitialized());
@@ -144,7 +126,7 @@ TEST_F(MainFrameSignIn, WrongPasswordShowsTheFailureAndSignsOutToTheLoginWindow)
 		statusLine = m_frame->GetStatusText();
 		window.EndDialog(IDCLOSE);
 	});
-	CMainFrame &frame = Create(Account("bob", "wrong"));
+	CMainFrame &frame = Create(RigAccount("bob", KamailioRig::kDomain, "wrong"));
 	ASSERT_TRUE(WaitUntil([&] { return logins > 0; }, 10000)) << frame.GetStatusText().str();
 	EXPECT_EQ(logins, 1);
 	EXPECT_TRUE(instanceGone) << "signed out before the login window";
@@ -165,7 +147,7 @@ TEST_F(MainFrameSignIn, WrongPasswordShowsTheFailureAndSignsOutToTheLoginWindow)
 
 TEST_F(MainFrameSignIn, SignOutUnregistersAtTheServer)
 {
-	CMainFrame &frame = Create(Account("carol", "carolpw"));
+	CMainFrame &frame = Create(RigAccount("carol"));
 	ASSERT_TRUE(WaitForContacts("carol", 1, 10000));
 	ASSERT_TRUE(WaitUntil([&] { return frame.IsRegistered() != 0; }, 5000));
 	EXPECT_EQ(StatusButtonText(), Text(L"MENU_STATUS", 16000));

@@ -17,6 +17,7 @@
 #include "rig/PulseRig.h"
 #include "rig/WavFile.h"
 #include "support/EventWait.h"
+#include "support/RigProgram.h"
 #include "support/TempHome.h"
 #include "tavrel/Tavrel.h"
 #include "tavrel/private/linphone/PulseLocking.h"
@@ -44,20 +45,6 @@ const std::vector<double> kChimeHz = {523.25, 659.25}; // the two notes the peer
 constexpr double kToneShare = 0.6;                     // of a window's energy at the tone's frequency
 constexpr int kWaitMs = 10000;
 
-UserInfo Account(const std::string &user, const std::string &server)
-{
-	UserInfo account;
-	account.UserName = user;
-	account.AuthName = user;
-	EXPECT_TRUE(Crypto::Encrypt(KamailioRig::password(user), account.Password));
-	account.ProxyServer = server;
-	account.ProxyPort = KamailioRig::kPort;
-	account.displayName = user;
-	account.Transport = 0;
-	account.RegVal = 60;
-	return account;
-}
-
 bool HasTone(const WavFile &wav, double hz)
 {
 	return wav.hasTones({hz}, kToneShare, 0.1);
@@ -68,12 +55,7 @@ class VoiceRig : public ::testing::Test
 protected:
 	static void SetUpTestSuite()
 	{
-		CBrindleApp app;
-		app.ExtractSkinFiles();
-		app.DeleteLanguageFiles();
-		ASSERT_EQ(LibUIDK::LoadSkinFile(CBrindleApp::GetAppDirectory() + L"Skins/Orvane/the.xui", 1),
-		          LibUIDK::SKIN_LOADED);
-		ASSERT_TRUE(LoadLanguageStrings(CString(ORVANE_SOURCE_DIR "/resources/language/SP_ENG.ini")));
+		ASSERT_NO_FATAL_FAILURE(LoadProgramSkinAndEnglish());
 		s_pulse = new PulseRig(kMicrophoneHz);
 		ASSERT_TRUE(s_pulse->start()) << s_pulse->error();
 		// Before the first core: the stack finds its sound devices when a core is made.
@@ -112,7 +94,7 @@ protected:
 
 	void SignIn(const std::string &server)
 	{
-		theUser() = Account("alice", server);
+		theUser() = RigAccount("alice", server);
 		m_frame = std::make_unique<CMainFrame>();
 		ASSERT_TRUE(
 		    m_frame->CreateTopLevel(128, WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX, nullptr, 1, 1));

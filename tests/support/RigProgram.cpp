@@ -1,0 +1,33 @@
+#include "support/RigProgram.h"
+
+#include "core/BrindleApp.h"
+#include "core/Crypto.h"
+#include "localisation/LanguageStrings.h"
+#include "rig/KamailioRig.h"
+#include "uikit/UIKit.h"
+
+#include <gtest/gtest.h>
+
+void LoadProgramSkinAndEnglish()
+{
+	CBrindleApp app;
+	app.ExtractSkinFiles();
+	app.DeleteLanguageFiles();
+	ASSERT_EQ(LibUIDK::LoadSkinFile(CBrindleApp::GetAppDirectory() + L"Skins/Orvane/the.xui", 1),
+		LibUIDK::SKIN_LOADED);
+	ASSERT_TRUE(LoadLanguageStrings(CString(ORVANE_SOURCE_DIR "/resources/language/SP_ENG.ini")));
+}
+
+UserInfo RigAccount(const std::string &user, const std::string &server, const std::string &password)
+{
+	UserInfo account;
+	account.UserName = user;
+	account.AuthName = user;
+	EXPECT_TRUE(Crypto::Encrypt(password.empty() ? KamailioRig::password(user) : password, account.Password));
+	account.ProxyServer = server;
+	account.ProxyPort = KamailioRig::kPort;
+	account.displayName = user;
+	account.Transport = 0;
+	account.RegVal = 60;
+	return account;
+}
