@@ -1,0 +1,122 @@
+// The main window's re-login after a sign-out: the login window, saving the account, giving up.
+#include "MainFrameFixture.h"
+
+namespace {
+
+using namespace mainframe_test;
+
+class ReLoginTest : public MainFrameTest {
+protected:
+	void TearDown() override
+	{
+		SetModalRunHook({});
+		SetMessageBoxHandlerForTesting({});
+		MainFrameTest::TearDown();
+	}
+
+	// complete false: the account lacks its password, so saving it fails.
+	void Script(std::vector<int> endings, bool complete = true)
+	{
+		m_endings = std::move(endings);
+		SetModalRunHook([this, complete](CWnd &window) {
+			const int ending = m_showings < int(m_endings.size()) ? m_endings[size_t(m_showings)] : IDCANCEL;
+			++m_showings;
+			UserInfo account = GoodAccount();
+			account.UserName = "bob";
+			account.ProxyServer = "127.0.0.1";
+			account.ProxyPort = 5099;
+			if (!complete)
+				account.Password.clear();
+			theUser() = account;
+			window.EndDialog(ending);
+		});
+		SetMessageBoxHandlerForTesting([this](const MessageBoxRequest &request) {
+			m_boxes.push_back(request.text);
+			return IDOK;
+		});
+	}
+
+	void OpenDatabase()
+	{
+		ASSERT_TRUE(theDatabase().Open(m_home.path("relogin.db")));
+		ASSERT_TRUE(theDatabase().Exec(DatabaseSchema::CreateStatement(DatabaseSchema::User)));
+	}
+
+	std::vector<int> m_endings;
+	int m_showings = 0;
+	std::vector<CString> m_boxes;
+};
+
+TEST_F(ReLoginTest, ClosingTheLoginWindowLeavesTheProgramSignedOut)
+{
+	OpenDatabase();
+	CMainFrame &frame = SignedIn();
+	Script({IDCLOSE});
+	EXPECT_FALSE(frame.OnSignOut());
+	EXPECT_EQ(m_showings, 1);
+	EXPECT_TRUE(m_boxes.empty());
+	EXPECT_FALSE(frame.IsSdkInitialized());
+	EXPECT_EQ(Names(), Calls{"Tavrel_unInitialize"});
+	EXPECT_TRUE(frame.IsWindow());
+}
+
+TEST_F(ReLoginTest, ASavedAccountSignsInAgain)
+{
+	OpenDatabase();
+	CMainFrame &frame = SignedIn();
+	Script({IDOK});
+	EXPECT_TRUE(frame.OnSignOut());
+	EXPECT_EQ(m_showings, 1);
+	EXPECT_TRUE(frame.IsSdkInitialized());
+	const auto setUser = TavrelRecording::CallsOf("Tavrel_setUser");
+	ASSERT_EQ(setUser.size(), 1u);
+	EXPECT_EQ(setUser[0].args.at(0), "bob");
+	EXPECT_EQ(Names().front(), "Tavrel_unInitialize");
+	EXPECT_EQ(Names().back(), "Tavrel_registerServer");
+}
+
+TEST_F(ReLoginTest, ThreeFailedSavesGiveUp)
+{
+	OpenDatabase();
+	CMainFrame &frame = SignedIn();
+	Script({IDOK, IDOK, IDOK, IDOK}, false);
+	EXPECT_FALSE(frame.OnSignOut());
+	EXPECT_EQ(m_showings, 3);
+	ASSERT_EQ(m_boxes.size(), 3u);
+	for (const CString &text : m_boxes) {
+		EXPECT_EQ(text, Text(L"MAIN_WND", 35010));
+	}
+	EXPECT_FALSE(frame.IsSdkInitialized());
+}
+
+TEST_F(ReLoginTest, AFailedSaveThenACancel)
+{
+	OpenDatabase();
+	CMainFrame &frame = SignedIn();
+	Script({IDOK, IDCANCEL}, false);
+	EXPECT_FALSE(frame.OnSignOut());
+	EXPECT_EQ(m_showings, 2);
+	EXPECT_EQ(m_boxes.size(), 1u);
+}
+
+TEST_F(ReLoginTest, SignOutIsNotEnteredAgainWhileItRuns)
+{
+	OpenDatabase();
+	CMainFrame &frame = SignedIn();
+	bool nested = true;
+	m_endings = {IDCLOSE};
+	SetModalRunHook([&](CWnd &window) {
+		++m_showings;
+		// A second registration failure handled while the login window runs.
+		nested = frame.OnSignOut();
+		window.EndDialog(IDCLOSE);
+	});
+	EXPECT_FALSE(frame.OnSignOut());
+	EXPECT_FALSE(nested);
+	EXPECT_EQ(m_showings, 1);
+	EXPECT_EQ(Names(), Calls{"Tavrel_unInitialize"});
+}
+
+// --- Tray icon and clipboard viewer chain -----------------------------------------------------------------------
+
+} // namespace
