@@ -50,11 +50,7 @@ protected:
 	void SetUp() override
 	{
 		ASSERT_TRUE(m_rig.start()) << m_rig.error();
-		theOptions() = OptionsInfo();
-		theOptions().EnableAudioCodec1 = "G.711 uLaw";
-		SetModalRunHook([](CWnd &window) { window.EndDialog(IDCLOSE); });
-		ASSERT_TRUE(theDatabase().Open(m_home.path("Data.db")));
-		ASSERT_TRUE(theDatabase().Exec(DatabaseSchema::CreateStatement(DatabaseSchema::History)));
+		ASSERT_NO_FATAL_FAILURE(PrepareProgramState(m_home.path("Data.db")));
 
 		m_bob = std::make_unique<PeerClient>("bob");
 		ASSERT_TRUE(m_bob->start()) << m_bob->error();

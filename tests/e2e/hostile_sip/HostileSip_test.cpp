@@ -146,11 +146,7 @@ protected:
 	void SetUp() override
 	{
 		ASSERT_TRUE(m_rig.start()) << m_rig.error();
-		theOptions() = OptionsInfo();
-		theOptions().EnableAudioCodec1 = "G.711 uLaw";
-		SetModalRunHook([](CWnd &window) { window.EndDialog(IDCLOSE); });
-		ASSERT_TRUE(theDatabase().Open(m_home.path("Data.db")));
-		ASSERT_TRUE(theDatabase().Exec(DatabaseSchema::CreateStatement(DatabaseSchema::History)));
+		ASSERT_NO_FATAL_FAILURE(PrepareProgramState(m_home.path("Data.db")));
 		theUser() = RigAccount("alice");
 		m_frame = std::make_unique<CMainFrame>();
 		ASSERT_TRUE(
