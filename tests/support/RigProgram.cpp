@@ -1,37 +1,9 @@
 #include "support/RigProgram.h"
 
-#include "core/BrindleApp.h"
 #include "core/Crypto.h"
-#include "core/DatabaseSchema.h"
-#include "core/OptionsInfo.h"
-#include "core/ProgramObjects.h"
-#include "core/TavSQL.h"
-#include "localisation/LanguageStrings.h"
 #include "rig/KamailioRig.h"
-#include "uikit/UIKit.h"
-#include "win/TestSeams.h"
-#include "win/Wnd.h"
 
 #include <gtest/gtest.h>
-
-void LoadProgramSkinAndEnglish()
-{
-	CBrindleApp app;
-	app.ExtractSkinFiles();
-	app.DeleteLanguageFiles();
-	ASSERT_EQ(LibUIDK::LoadSkinFile(CBrindleApp::GetAppDirectory() + L"Skins/Orvane/the.xui", 1),
-		LibUIDK::SKIN_LOADED);
-	ASSERT_TRUE(LoadLanguageStrings(CString(ORVANE_SOURCE_DIR "/resources/language/SP_ENG.ini")));
-}
-
-void PrepareProgramState(const std::string &databasePath)
-{
-	theOptions() = OptionsInfo();
-	theOptions().EnableAudioCodec1 = "G.711 uLaw";
-	SetModalRunHook([](CWnd &window) { window.EndDialog(IDCLOSE); });
-	ASSERT_TRUE(theDatabase().Open(databasePath));
-	ASSERT_TRUE(theDatabase().Exec(DatabaseSchema::CreateStatement(DatabaseSchema::History)));
-}
 
 UserInfo RigAccount(const std::string &user, const std::string &server, const std::string &password)
 {

@@ -14,8 +14,8 @@
 #include "rig/KamailioRig.h"
 #include "rig/PeerClient.h"
 #include "support/EventWait.h"
+#include "support/ProgramFixture.h"
 #include "support/RigProgram.h"
-#include "support/TempHome.h"
 #include "uikit/SkinButton.h"
 #include "uikit/UIKit.h"
 #include "win/TestSeams.h"
@@ -31,6 +31,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using W = CCallPhonesWnd;
+
+const std::string kDatabase = "Data.db";
 
 struct HistoryRow {
 	std::string text;
@@ -50,16 +52,16 @@ protected:
 	void SetUp() override
 	{
 		ASSERT_TRUE(m_rig.start()) << m_rig.error();
-		ASSERT_NO_FATAL_FAILURE(PrepareProgramState(m_home.path("Data.db")));
+		m_program.FreshOptions({kRigAudioCodec});
+		m_program.CloseEveryModalRun();
+		ASSERT_NO_FATAL_FAILURE(m_program.OpenDatabase(kDatabase, {&DatabaseSchema::History}));
 
 		m_bob = std::make_unique<PeerClient>("bob");
 		ASSERT_TRUE(m_bob->start()) << m_bob->error();
 		ASSERT_TRUE(m_bob->registerUser("bob", KamailioRig::password("bob"), "Bob")) << m_bob->transcript();
 
 		theUser() = RigAccount("alice");
-		m_frame = std::make_unique<CMainFrame>();
-		ASSERT_TRUE(m_frame->CreateTopLevel(128, WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX, nullptr, 1, 1));
-		m_frame->ShowWindow(SW_SHOW);
+		ASSERT_TRUE(m_program.CreateMainFrame(ProgramState::SignInTimer::Runs));
 		ASSERT_TRUE(WaitUntil([&] { return m_frame->IsRegistered() != 0; }, 10000)) << m_rig.log();
 		m_lines = m_frame->GetCallPhonesWnd();
 		ASSERT_NE(m_lines, nullptr) << "the call tab is the call-lines window";
@@ -69,8 +71,7 @@ protected:
 	{
 		m_frame.reset();
 		m_bob.reset();
-		SetModalRunHook({});
-		theDatabase().Close();
+		m_program.Close();
 		m_rig.stop();
 	}
 
@@ -119,10 +120,10 @@ protected:
 			5000);
 	}
 
-	TempHome m_home;
+	ProgramState m_program;
 	KamailioRig m_rig;
 	std::unique_ptr<PeerClient> m_bob;
-	std::unique_ptr<CMainFrame> m_frame;
+	std::unique_ptr<CMainFrame> &m_frame = m_program.mainFrame;
 	CCallPhonesWnd *m_lines = nullptr;
 };
 
@@ -158,9 +159,7 @@ TEST_F(CallFlowRig, ExitAfterACallUnregisters)
 			ASSERT_TRUE(m_bob->start()) << m_bob->error();
 			ASSERT_TRUE(m_bob->registerUser("bob", KamailioRig::password("bob"), "Bob")) << m_bob->transcript();
 			theUser() = RigAccount("alice"); // the exit emptied it
-			m_frame = std::make_unique<CMainFrame>();
-			ASSERT_TRUE(m_frame->CreateTopLevel(128, WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX,
-				nullptr, 1, 1));
+			ASSERT_TRUE(m_program.CreateMainFrame(ProgramState::SignInTimer::Runs, ProgramState::Showing::Hidden));
 			ASSERT_TRUE(WaitUntil([&] { return m_frame->IsRegistered() != 0; }, 10000)) << m_rig.log();
 			m_lines = m_frame->GetCallPhonesWnd();
 		}
@@ -181,7 +180,7 @@ TEST_F(CallFlowRig, ExitAfterACallUnregisters)
 		}
 		m_frame.reset();
 		m_bob.reset();
-		ASSERT_TRUE(theDatabase().Open(m_home.path("Data.db"))); // the exit closed it
+		ASSERT_TRUE(theDatabase().Open(m_program.home.path(kDatabase))); // the exit closed it
 	}
 }
 

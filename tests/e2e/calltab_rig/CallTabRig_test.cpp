@@ -14,8 +14,8 @@
 #include "rig/KamailioRig.h"
 #include "rig/MwiNotifier.h"
 #include "support/EventWait.h"
+#include "support/ProgramFixture.h"
 #include "support/RigProgram.h"
-#include "support/TempHome.h"
 #include "uikit/UIKit.h"
 
 #include <gtest/gtest.h>
@@ -29,24 +29,22 @@ std::string U8(const CString &text) { return Utf8FromCString(text); }
 class CallTabRig : public ::testing::Test
 {
 protected:
+	static void SetUpTestSuite() { ASSERT_NO_FATAL_FAILURE(LoadProgramSkinAndEnglish()); }
+
 	void SetUp() override
 	{
-		ASSERT_NO_FATAL_FAILURE(LoadProgramSkinAndEnglish());
 		ASSERT_TRUE(rig.start()) << rig.error();
 
 		UserInfo user = RigAccount("alice");
 		user.displayName = "Alice";
 		theUser() = user;
-		theOptions() = OptionsInfo();
+		program.FreshOptions();
 	}
 	void TearDown() override
 	{
-		if (frame) {
+		if (frame)
 			frame->SignOut(false);
-			frame.reset();
-		}
-		theDatabase().Close();
-		LibUIDK::ReleaseSkin();
+		program.Close();
 	}
 
 	std::string Label(int which) const
@@ -55,17 +53,14 @@ protected:
 		return label ? U8(label->GetWindowTextString()) : "<no label>";
 	}
 
-	TempHome home;
+	ProgramState program;
 	KamailioRig rig;
-	std::unique_ptr<CMainFrame> frame;
+	std::unique_ptr<CMainFrame> &frame = program.mainFrame;
 };
 
 TEST_F(CallTabRig, SignedInTheLinesShowTheRegisteredStateAndWaitingMessagesTheVoicemailButton)
 {
-	frame = std::make_unique<CMainFrame>();
-	ASSERT_TRUE(frame->CreateTopLevel(128, WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX, nullptr, 1, 1));
-	frame->KillTimer(CMainFrame::TIMER_SIGN_IN);
-	frame->ShowWindow(SW_SHOW);
+	ASSERT_TRUE(program.CreateMainFrame(ProgramState::SignInTimer::Stopped));
 	CCallPhonesWnd *lines = frame->GetCallPhonesWnd();
 	ASSERT_NE(lines, nullptr);
 	ASSERT_EQ(frame->GetTabPane(CMainFrame::TAB_CALLPHONES), lines) << "the call tab is the call-lines window";

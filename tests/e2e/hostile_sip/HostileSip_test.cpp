@@ -14,8 +14,8 @@
 #include "rig/PeerClient.h"
 #include "rig/SipUdpSocket.h"
 #include "support/EventWait.h"
+#include "support/ProgramFixture.h"
 #include "support/RigProgram.h"
-#include "support/TempHome.h"
 #include "uikit/UIKit.h"
 #include "win/TestSeams.h"
 
@@ -146,11 +146,11 @@ protected:
 	void SetUp() override
 	{
 		ASSERT_TRUE(m_rig.start()) << m_rig.error();
-		ASSERT_NO_FATAL_FAILURE(PrepareProgramState(m_home.path("Data.db")));
+		m_program.FreshOptions({kRigAudioCodec});
+		m_program.CloseEveryModalRun();
+		ASSERT_NO_FATAL_FAILURE(m_program.OpenDatabase("Data.db", {&DatabaseSchema::History}));
 		theUser() = RigAccount("alice");
-		m_frame = std::make_unique<CMainFrame>();
-		ASSERT_TRUE(
-		    m_frame->CreateTopLevel(128, WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX, nullptr, 1, 1));
+		ASSERT_TRUE(m_program.CreateMainFrame(ProgramState::SignInTimer::Runs, ProgramState::Showing::Hidden));
 		ASSERT_TRUE(WaitUntil([&] { return m_frame->IsRegistered() != 0; }, 10000)) << m_rig.log();
 		for (const KamailioRig::Contact &c : m_rig.locations())
 			if (c.aor == "alice") {
@@ -164,9 +164,7 @@ protected:
 
 	void TearDown() override
 	{
-		m_frame.reset();
-		SetModalRunHook({});
-		theDatabase().Close();
+		m_program.Close();
 		m_rig.stop();
 	}
 
@@ -207,9 +205,9 @@ protected:
 		return count;
 	}
 
-	TempHome m_home;
+	ProgramState m_program;
 	KamailioRig m_rig;
-	std::unique_ptr<CMainFrame> m_frame;
+	std::unique_ptr<CMainFrame> &m_frame = m_program.mainFrame;
 	SipUdpSocket m_socket;
 	int m_port = 0;
 	int m_sequence = 0;

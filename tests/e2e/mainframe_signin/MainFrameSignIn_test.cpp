@@ -13,8 +13,8 @@
 #include "localisation/LanguageStrings.h"
 #include "rig/KamailioRig.h"
 #include "support/EventWait.h"
+#include "support/ProgramFixture.h"
 #include "support/RigProgram.h"
-#include "support/TempHome.h"
 #include "support/WindowSnapshot.h"
 #include "uikit/UIKit.h"
 #include "win/TestSeams.h"
@@ -42,16 +42,14 @@ protected:
 	void SetUp() override
 	{
 		ASSERT_TRUE(m_rig.start()) << m_rig.error();
-		theOptions() = OptionsInfo();
-		theOptions().EnableAudioCodec1 = "G.711 uLaw";
+		m_program.FreshOptions({kRigAudioCodec});
 		// Login windows after a sign-out are closed at once.
-		SetModalRunHook([](CWnd &window) { window.EndDialog(IDCLOSE); });
+		m_program.CloseEveryModalRun();
 	}
 
 	void TearDown() override
 	{
-		m_frame.reset();
-		SetModalRunHook({});
+		m_program.Close();
 		m_rig.stop();
 	}
 
@@ -59,9 +57,7 @@ protected:
 	CMainFrame &Create(const UserInfo &account)
 	{
 		theUser() = account;
-		m_frame = std::make_unique<CMainFrame>();
-		EXPECT_TRUE(m_frame->CreateTopLevel(128, WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX, nullptr, 1, 1));
-		m_frame->ShowWindow(SW_SHOW);
+		EXPECT_TRUE(m_program.CreateMainFrame(ProgramState::SignInTimer::Runs));
 		return *m_frame;
 	}
 
@@ -77,9 +73,9 @@ protected:
 		return WaitUntil([&] { return m_rig.contactCount(user) == count; }, ms);
 	}
 
-	TempHome m_home;
+	ProgramState m_program;
 	KamailioRig m_rig;
-	std::unique_ptr<CMainFrame> m_frame;
+	std::unique_ptr<CMainFrame> &m_frame = m_program.mainFrame;
 };
 
 TEST_F(MainFrameSignIn, GoodAccountRegistersShowsItAndExitUnregisters)
@@ -96,7 +92,7 @@ TEST_F(MainFrameSignIn, GoodAccountRegistersShowsItAndExitUnregisters)
 	EXPECT_EQ(frame.GetStatusText(), L"alice");
 	EXPECT_TRUE(SaveWindowPng(frame.GetSafeHwnd(), SnapshotPath(ORVANE_BINARY_DIR, "mainframe_e2e_signed_in")));
 
-	const std::string dbPath = m_home.path("exit.db");
+	const std::string dbPath = m_program.home.path("exit.db");
 	ASSERT_TRUE(theDatabase().Open(dbPath));
 	frame.SendMessage(WM_COMMAND, MAKEWPARAM(CMainFrame::ID_EXIT, 0), 0);
 	EXPECT_FALSE(frame.IsWindow());

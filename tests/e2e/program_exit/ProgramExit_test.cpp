@@ -11,7 +11,7 @@
 #include "rig/KamailioRig.h"
 #include "rig/PeerClient.h"
 #include "support/EventWait.h"
-#include "support/TempHome.h"
+#include "support/ProgramFixture.h"
 #include "support/XvfbServer.h"
 #include "win/Files.h"
 
@@ -53,15 +53,15 @@ protected:
 		rig.stop();
 	}
 
-	std::string program() const { return home.path("program"); }
+	std::string program() const { return programState.programFolder(); }
 
 	// The account stored as the login window stores a remembered one with automatic login, through the
 	// program's own start-up code, in the program's own database.
 	void SeedAutoLoginAccount(const std::string &user, const std::string &password)
 	{
-		SetModuleFileNameForTesting(fs::path(program() + "/orvane").wstring());
-		theOptions() = OptionsInfo();
-		ASSERT_TRUE(theApp().OpenDatabase());
+		programState.UseOwnProgramFolder();
+		programState.FreshOptions();
+		ASSERT_NO_FATAL_FAILURE(programState.OpenProgramDatabase());
 		theApp().LoadOptions();
 		UserInfo account;
 		account.UserName = user;
@@ -77,10 +77,7 @@ protected:
 		account.SIPUri = account.AccountKey();
 		theUser() = account;
 		ASSERT_TRUE(theApp().SaveAccount());
-		theDatabase().Close();
-		theUser() = UserInfo();
-		theOptions() = OptionsInfo();
-		SetModuleFileNameForTesting(L"");
+		programState.Close();
 	}
 
 	// display: the X server to show the windows on; empty for the offscreen platform.
@@ -159,7 +156,8 @@ protected:
 
 	std::string Log() const { return ReadTestFile(home.path("orvane.log")); }
 
-	TempHome home;
+	ProgramState programState;
+	TempHome &home = programState.home;
 	KamailioRig rig;
 	pid_t child = -1;
 	int status = 0;

@@ -17,8 +17,8 @@
 #include "rig/PulseRig.h"
 #include "rig/WavFile.h"
 #include "support/EventWait.h"
+#include "support/ProgramFixture.h"
 #include "support/RigProgram.h"
-#include "support/TempHome.h"
 #include "tavrel/Tavrel.h"
 #include "tavrel/private/linphone/PulseLocking.h"
 #include "uikit/UIKit.h"
@@ -72,7 +72,9 @@ protected:
 	{
 		ASSERT_NE(s_pulse, nullptr);
 		ASSERT_TRUE(m_rig.start()) << m_rig.error();
-		ASSERT_NO_FATAL_FAILURE(PrepareProgramState(m_home.path("Data.db")));
+		m_program.FreshOptions({kRigAudioCodec});
+		m_program.CloseEveryModalRun();
+		ASSERT_NO_FATAL_FAILURE(m_program.OpenDatabase("Data.db", {&DatabaseSchema::History}));
 		m_bob = std::make_unique<PeerClient>("bob");
 		ASSERT_TRUE(m_bob->start()) << m_bob->error();
 		ASSERT_TRUE(m_bob->registerUser("bob", KamailioRig::password("bob"), "Bob")) << m_bob->transcript();
@@ -83,18 +85,14 @@ protected:
 		s_pulse->stopHearing();
 		m_frame.reset();
 		m_bob.reset();
-		SetModalRunHook({});
-		theDatabase().Close();
+		m_program.Close();
 		m_rig.stop();
 	}
 
 	void SignIn(const std::string &server)
 	{
 		theUser() = RigAccount("alice", server);
-		m_frame = std::make_unique<CMainFrame>();
-		ASSERT_TRUE(
-		    m_frame->CreateTopLevel(128, WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX, nullptr, 1, 1));
-		m_frame->ShowWindow(SW_SHOW);
+		ASSERT_TRUE(m_program.CreateMainFrame(ProgramState::SignInTimer::Runs));
 		ASSERT_TRUE(WaitUntil([&] { return m_frame->IsRegistered() != 0; }, kWaitMs)) << m_rig.log();
 		m_lines = m_frame->GetCallPhonesWnd();
 		ASSERT_NE(m_lines, nullptr);
@@ -175,10 +173,10 @@ protected:
 	}
 
 	static PulseRig *s_pulse;
-	TempHome m_home;
+	ProgramState m_program;
 	KamailioRig m_rig;
 	std::unique_ptr<PeerClient> m_bob;
-	std::unique_ptr<CMainFrame> m_frame;
+	std::unique_ptr<CMainFrame> &m_frame = m_program.mainFrame;
 	CCallPhonesWnd *m_lines = nullptr;
 };
 
@@ -276,7 +274,7 @@ TEST_F(VoiceRig, WithNoSoundDeviceACallStillSendsRtp)
 	if (AlsaKnowsASoundCard())
 		GTEST_SKIP() << "this machine has a sound card: the stack would use it";
 	const std::string server = s_pulse->server();
-	setenv("PULSE_SERVER", ("unix:" + m_home.path("no-sound-server")).c_str(), 1);
+	setenv("PULSE_SERVER", ("unix:" + m_program.home.path("no-sound-server")).c_str(), 1);
 	SignIn(KamailioRig::kDomain);
 	setenv("PULSE_SERVER", server.c_str(), 1);
 	ASSERT_TRUE(m_bob->command("autoanswer on"));

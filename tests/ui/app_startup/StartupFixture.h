@@ -11,7 +11,7 @@
 #include "core/UserInfo.h"
 #include "localisation/LanguageStrings.h"
 
-#include "support/TempHome.h"
+#include "support/ProgramFixture.h"
 #include "tavrel/TavrelRecording.h"
 #include "win/Files.h"
 #include "win/Kernel.h"
@@ -62,9 +62,8 @@ class Startup : public testing::Test
 public:
 	void SetUp() override
 	{
-		QDir().mkpath(QString::fromStdString(program()));
 		TavrelRecording::Reset();
-		SetModuleFileNameForTesting(QString::fromStdString(program() + "/orvane").toStdWString());
+		m_program.UseOwnProgramFolder();
 		ResetRecords();
 		SetMessageBoxHandlerForTesting([this](const MessageBoxRequest &box) {
 			boxes.push_back(box);
@@ -87,8 +86,7 @@ public:
 		SetModalRunHook(nullptr);
 		SetMessageBoxHandlerForTesting(nullptr);
 		SetOleInitResultForTesting(true);
-		theDatabase().Close();
-		SetModuleFileNameForTesting(L"");
+		m_program.Close();
 		ResetRecords();
 		TavrelRecording::Reset();
 	}
@@ -100,7 +98,7 @@ public:
 		theApp().SetOptionsLoaded(false);
 	}
 
-	std::string program() const { return home.path("program"); }
+	std::string program() const { return m_program.programFolder(); }
 	std::string languageFolder() const { return program() + "/Language/Orvane"; }
 
 	// A database made as a first start makes it, then changed by the statements.
@@ -148,7 +146,8 @@ public:
 		return texts;
 	}
 
-	TempHome home;
+	ProgramState m_program;
+	TempHome &home = m_program.home;
 	HANDLE heldEvent = nullptr;
 	std::vector<MessageBoxRequest> boxes;
 	int loginRuns = 0;

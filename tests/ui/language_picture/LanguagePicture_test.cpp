@@ -6,7 +6,7 @@
 #include "core/ProgramObjects.h"
 #include "localisation/LanguageFiles.h"
 #include "localisation/LanguageStrings.h"
-#include "support/TempHome.h"
+#include "support/ProgramFixture.h"
 #include "support/WindowSnapshot.h"
 #include "uikit/UIKit.h"
 #include "uikit/UIWnd.h"
@@ -21,7 +21,6 @@
 #include <QPainter>
 #include <QTextLayout>
 
-#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -93,18 +92,11 @@ int DifferingPixels(const QImage &a, const QImage &b, const QRect &rect)
 class LoginWindowInLanguages : public testing::Test
 {
 protected:
-	void SetUp() override
-	{
-		program = home.path("program");
-		std::filesystem::create_directories(program);
-		SetModuleFileNameForTesting(std::wstring(CString((program + "/orvane").c_str()).str()));
-		savedLanguage = theOptions().Language;
-	}
+	void SetUp() override { m_program.UseOwnProgramFolder(); }
 	void TearDown() override
 	{
 		LibUIDK::ReleaseSkin();
-		theOptions().Language = savedLanguage;
-		SetModuleFileNameForTesting(L"");
+		m_program.Close();
 	}
 
 	// Start-up's steps: skin and language files on disk, the chosen language loaded (files deleted again),
@@ -115,7 +107,8 @@ protected:
 		app.ExtractSkinFiles();
 		theOptions().Language = language;
 		ASSERT_TRUE(LoadLanguageThenDeleteFiles(app)) << language;
-		ASSERT_EQ(LibUIDK::LoadSkinFile(CString((program + "/Skins/Orvane/the.xui").c_str()), 1), LibUIDK::SKIN_LOADED);
+		const std::string layout = m_program.programFolder() + "/Skins/Orvane/the.xui";
+		ASSERT_EQ(LibUIDK::LoadSkinFile(CString(layout.c_str()), 1), LibUIDK::SKIN_LOADED);
 	}
 
 	int IdOf(const char *name) const
@@ -173,9 +166,7 @@ protected:
 		return r;
 	}
 
-	TempHome home;
-	std::string program;
-	std::string savedLanguage;
+	ProgramState m_program;
 };
 
 TEST_F(LoginWindowInLanguages, EveryCaptionDrawsGlyphsInBothLanguages)

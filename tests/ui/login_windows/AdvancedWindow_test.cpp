@@ -51,7 +51,7 @@ TEST_F(AdvancedWindow, ShowsTheAccountsFields)
 {
 	theUser() = sampleAccount();
 	CAdvancedWindow advanced;
-	onModalRuns({[&](CWnd &w) {
+	onModalRun("advanced window", [&](CWnd &w) {
 		EXPECT_EQ(text(w, CAdvancedWindow::IDC_EDT_DISPLAYNAME), CString(L"Gina G."));
 		EXPECT_EQ(text(w, CAdvancedWindow::IDC_EDT_AUTHNAME), CString(L"gina-auth"));
 		EXPECT_EQ(text(w, CAdvancedWindow::IDC_EDT_USERDOMAIN), CString(L"g.example"));
@@ -72,7 +72,7 @@ TEST_F(AdvancedWindow, ShowsTheAccountsFields)
 		EXPECT_EQ(text(w, 1133), theStrings().Get(L"DLG_LOGIN", 20019));
 		EXPECT_FALSE(text(w, 1133).IsEmpty());
 		w.EndDialog(IDCANCEL);
-	}});
+	});
 	advanced.DoModal();
 }
 
@@ -81,11 +81,11 @@ TEST_F(AdvancedWindow, AnOddTransportShowsUdpAndIsResetEvenWhenClosedWithoutOk)
 	theUser() = sampleAccount();
 	theUser().Transport = 5;
 	CAdvancedWindow advanced;
-	onModalRuns({[&](CWnd &w) {
+	onModalRun("advanced window", [&](CWnd &w) {
 		EXPECT_EQ(transport(w).GetCurSel(), 0);
 		type(w, CAdvancedWindow::IDC_EDT_DISPLAYNAME, L"changed");
 		click(w, CAdvancedWindow::IDC_BTN_3);
-	}});
+	});
 	EXPECT_EQ(advanced.DoModal(), int(CAdvancedWindow::IDC_BTN_3));
 	UserInfo expected = sampleAccount();
 	expected.Transport = 0;
@@ -114,7 +114,7 @@ TEST_F(AdvancedWindow, OkStoresTheFields)
 		theUser() = sampleAccount();
 		theUser().Tls = !c.tls;
 		CAdvancedWindow advanced;
-		onModalRuns({[&](CWnd &w) {
+		onModalRun("advanced window", [&](CWnd &w) {
 			type(w, CAdvancedWindow::IDC_EDT_DISPLAYNAME, L"Hugo");
 			type(w, CAdvancedWindow::IDC_EDT_AUTHNAME, L"");
 			type(w, CAdvancedWindow::IDC_EDT_USERDOMAIN, L"h.example");
@@ -124,7 +124,7 @@ TEST_F(AdvancedWindow, OkStoresTheFields)
 			type(w, CAdvancedWindow::IDC_EDT_STUNPORT, c.stunPort);
 			srtp(w).SetCheck(c.srtp ? BST_CHECKED : BST_UNCHECKED);
 			click(w, CAdvancedWindow::IDC_BTN_OK);
-		}});
+		});
 		ASSERT_EQ(advanced.DoModal(), IDOK);
 		const UserInfo &user = theUser();
 		EXPECT_EQ(user.displayName, "Hugo");
@@ -142,7 +142,7 @@ TEST_F(AdvancedWindow, OkStoresTheFields)
 TEST_F(AdvancedWindow, TabInAnEditBoxMovesToTheNextWindow)
 {
 	CAdvancedWindow advanced;
-	onModalRuns({[&](CWnd &w) {
+	onModalRun("advanced window", [&](CWnd &w) {
 		CWnd *first = w.GetDlgItem(CAdvancedWindow::IDC_EDT_DISPLAYNAME);
 		first->SetFocus();
 		ASSERT_TRUE(QTest::qWaitFor([&] { return CWnd::GetFocus() == first; }, 2000));
@@ -156,7 +156,7 @@ TEST_F(AdvancedWindow, TabInAnEditBoxMovesToTheNextWindow)
 		QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
 		EXPECT_EQ(CWnd::GetFocus(), w.GetDlgItem(CAdvancedWindow::IDC_CMB_TRANSPORT));
 		w.EndDialog(IDCANCEL);
-	}});
+	});
 	advanced.DoModal();
 }
 
@@ -164,18 +164,20 @@ TEST_F(AdvancedWindow, TheLoginWindowOpensItAndSignsInWithWhatItStored)
 {
 	CLoginWnd login;
 	onModalRuns({
-		[&](CWnd &w) {
-			type(w, CLoginWnd::IDC_CMB_USERNAME, L"ivy");
-			type(w, CLoginWnd::IDC_EDT_PASSWORD, L"pw");
-			click(w, CLoginWnd::IDC_BTN_ADVANCED);
-			click(w, CLoginWnd::IDC_BTN_LOGIN);
-		},
-		[&](CWnd &w) {
-			EXPECT_NE(dynamic_cast<CAdvancedWindow *>(&w), nullptr);
-			type(w, CAdvancedWindow::IDC_EDT_DISPLAYNAME, L"Ivy I.");
-			transport(w).SetCurSel(1);
-			click(w, CAdvancedWindow::IDC_BTN_OK);
-		},
+	    {"login window",
+	     [&](CWnd &w) {
+		     type(w, CLoginWnd::IDC_CMB_USERNAME, L"ivy");
+		     type(w, CLoginWnd::IDC_EDT_PASSWORD, L"pw");
+		     click(w, CLoginWnd::IDC_BTN_ADVANCED);
+		     click(w, CLoginWnd::IDC_BTN_LOGIN);
+	     }},
+	    {"advanced window opened from the login window",
+	     [&](CWnd &w) {
+		     EXPECT_NE(dynamic_cast<CAdvancedWindow *>(&w), nullptr);
+		     type(w, CAdvancedWindow::IDC_EDT_DISPLAYNAME, L"Ivy I.");
+		     transport(w).SetCurSel(1);
+		     click(w, CAdvancedWindow::IDC_BTN_OK);
+	     }},
 	});
 	ASSERT_EQ(login.DoModal(), IDOK);
 	EXPECT_EQ(theUser().UserName, "ivy");

@@ -10,7 +10,8 @@
 #include "core/UserInfo.h"
 #include "localisation/LanguageFiles.h"
 #include "localisation/LanguageStrings.h"
-#include "support/TempHome.h"
+#include "support/ModalRun.h"
+#include "support/ProgramFixture.h"
 #include "uikit/ControlMessages.h"
 #include "uikit/UIKit.h"
 #include "win/Files.h"
@@ -21,6 +22,7 @@
 #include <QDir>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,36 +30,22 @@ class LoginFixture : public testing::Test {
 protected:
 	void SetUp() override
 	{
-		QDir().mkpath(QString::fromStdString(program()));
-		SetModuleFileNameForTesting(QString::fromStdString(program() + "/orvane").toStdWString());
-		theOptions() = OptionsInfo();
+		m_program.UseOwnProgramFolder();
+		m_program.FreshOptions();
 		theUser() = UserInfo();
-		theApp().ExtractSkinFiles();
-		ASSERT_EQ(LibUIDK::LoadSkinFile(CString((program() + "/Skins/Orvane/the.xui").c_str()), 1),
-			LibUIDK::SKIN_LOADED);
+		ASSERT_NO_FATAL_FAILURE(m_program.LoadSkin());
 		loadLanguage(L"SP_ENG");
-		ASSERT_TRUE(theApp().OpenDatabase());
+		ASSERT_NO_FATAL_FAILURE(m_program.OpenProgramDatabase());
 	}
 	void TearDown() override
 	{
+		m_modalRuns.reset();
 		SetModalRunHook({});
-		theDatabase().Close();
-		LibUIDK::ReleaseSkin();
-		SetModuleFileNameForTesting(L"");
-		theOptions() = OptionsInfo();
-		theUser() = UserInfo();
-		theStrings() = LanguageStrings();
+		m_program.Close();
 	}
 
 	// The language files were written with the skin; each load deletes its plain file again.
-	static void loadLanguage(const wchar_t *name)
-	{
-		LanguageStrings strings;
-		ASSERT_TRUE(LoadLanguageFile(LanguageFolder(), name, BuildLanguageKey(), strings));
-		theStrings() = strings;
-	}
-
-	std::string program() const { return home.path("program"); }
+	void loadLanguage(const wchar_t *name) { ASSERT_NO_FATAL_FAILURE(m_program.LoadLanguageFile(name)); }
 
 	static void sql(const std::string &statement)
 	{
@@ -83,30 +71,31 @@ protected:
 		return out;
 	}
 
-	// Every window whose modal run starts goes to the steps in order; a message box not expected by a step is
-	// recorded and answered with OK.
+	// Every window whose modal run starts goes to the steps in order, and the test fails for a step whose window
+	// never opened (checked when the next steps are given, and at the end of the test) or for a run beyond them;
+	// a message box is recorded and answered with OK on the side.
 	struct ShownBox {
 		CString title, text;
 	};
-	void onModalRuns(std::vector<std::function<void(CWnd &)>> steps)
+	void onModalRun(std::string window, std::function<void(CWnd &)> act)
 	{
-		m_steps = std::move(steps);
-		m_step = 0;
-		SetModalRunHook([this](CWnd &window) {
-			if (auto *box = dynamic_cast<CMessageBox *>(&window)) {
-				CString title, text;
-				if (CWnd *t = box->GetDlgItem(CMessageBox::IDC_STA_TITLE))
-					title = t->GetWindowTextString();
-				if (CWnd *t = box->GetDlgItem(CMessageBox::IDC_STA_TEXT))
-					text = t->GetWindowTextString();
-				boxes.push_back({title, text});
-				box->EndDialog(IDOK);
-				return;
-			}
-			if (m_step < m_steps.size())
-				m_steps[m_step++](window);
-			else
-				window.EndDialog(IDCANCEL);
+		onModalRuns({{std::move(window), std::move(act)}});
+	}
+	void onModalRuns(std::vector<ModalStep> steps)
+	{
+		m_modalRuns.reset();
+		m_modalRuns.emplace(std::move(steps), [this](CWnd &window) {
+			auto *box = dynamic_cast<CMessageBox *>(&window);
+			if (!box)
+				return false;
+			CString title, text;
+			if (CWnd *t = box->GetDlgItem(CMessageBox::IDC_STA_TITLE))
+				title = t->GetWindowTextString();
+			if (CWnd *t = box->GetDlgItem(CMessageBox::IDC_STA_TEXT))
+				text = t->GetWindowTextString();
+			boxes.push_back({title, text});
+			box->EndDialog(IDOK);
+			return true;
 		});
 	}
 
@@ -117,10 +106,9 @@ protected:
 		button->SendMessage(BM_CLICK);
 	}
 
-	TempHome home;
+	ProgramState m_program;
 	std::vector<ShownBox> boxes;
 
 private:
-	std::vector<std::function<void(CWnd &)>> m_steps;
-	size_t m_step = 0;
+	std::optional<ExpectModalRun> m_modalRuns;
 };

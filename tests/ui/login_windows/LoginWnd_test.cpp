@@ -88,7 +88,7 @@ TEST_F(LoginWindow, WithNoAccountTheListIsEmptyAndTheFieldsShowTheService)
 {
 	CLoginWnd login;
 	bool seen = false;
-	onModalRuns({[&](CWnd &w) {
+	onModalRun("login window", [&](CWnd &w) {
 		seen = true;
 		EXPECT_EQ(combo(w).GetCount(), 0);
 		EXPECT_EQ(combo(w).GetCurSel(), CB_ERR);
@@ -103,7 +103,7 @@ TEST_F(LoginWindow, WithNoAccountTheListIsEmptyAndTheFieldsShowTheService)
 		EXPECT_FALSE(text(w, CLoginWnd::IDC_BTN_LOGIN).IsEmpty());
 		EXPECT_EQ(checked(w, CLoginWnd::IDC_CHECK_AUTORUN), BST_UNCHECKED);
 		click(w, CLoginWnd::IDC_BTN_CLOSE);
-	}});
+	});
 	EXPECT_EQ(login.DoModal(), IDCLOSE);
 	EXPECT_TRUE(seen);
 	EXPECT_FALSE(theDatabase().IsOpen()) << "Close also closes the database connection";
@@ -116,7 +116,7 @@ TEST_F(LoginWindow, TheLastAccountIsSelectedAndItsRememberChoiceDecidesThePasswo
 	theOptions().LastLoginUri = "SIP:ALICE@127.0.0.1:5099";
 	AddAutoRun();
 	CLoginWnd login;
-	onModalRuns({[&](CWnd &w) {
+	onModalRun("login window", [&](CWnd &w) {
 		ASSERT_EQ(combo(w).GetCount(), 3);
 		EXPECT_EQ(login.AccountList().size(), 3u);
 		const int alice = combo(w).GetCurSel();
@@ -161,7 +161,7 @@ TEST_F(LoginWindow, TheLastAccountIsSelectedAndItsRememberChoiceDecidesThePasswo
 		EXPECT_EQ(text(w, CLoginWnd::IDC_EDT_PASSWORD), CString(L""));
 		EXPECT_EQ(checked(w, CLoginWnd::IDC_CHK_REMEMBER), BST_CHECKED);
 		w.EndDialog(IDCANCEL);
-	}});
+	});
 	EXPECT_EQ(login.DoModal(), IDCANCEL);
 	RemoveAutoRun();
 }
@@ -171,11 +171,11 @@ TEST_F(LoginWindow, AnUnknownLastAccountSelectsTheFirstEntry)
 	storeAccounts();
 	theOptions().LastLoginUri = "sip:nobody@127.0.0.1:5099";
 	CLoginWnd login;
-	onModalRuns({[&](CWnd &w) {
+	onModalRun("login window", [&](CWnd &w) {
 		EXPECT_EQ(combo(w).GetCurSel(), 0);
 		EXPECT_EQ(CString(theUser().SIPUri.c_str()), login.AccountList()[0]);
 		w.EndDialog(IDCANCEL);
-	}});
+	});
 	login.DoModal();
 }
 
@@ -185,7 +185,7 @@ TEST_F(LoginWindow, SignInBuildsTheAccountOnTheServiceAndKeepsTheSelectedAccount
 	theOptions().LastLoginUri = "sip:alice@127.0.0.1:5099";
 	theOptions().NetworkInterface = "eth7";
 	CLoginWnd login;
-	onModalRuns({[&](CWnd &w) {
+	onModalRun("login window", [&](CWnd &w) {
 		// A new name typed over alice, with a password of its own.
 		type(w, CLoginWnd::IDC_CMB_USERNAME, L"dave");
 		type(w, CLoginWnd::IDC_EDT_PASSWORD, L"dave-pw");
@@ -194,7 +194,7 @@ TEST_F(LoginWindow, SignInBuildsTheAccountOnTheServiceAndKeepsTheSelectedAccount
 		dynamic_cast<CButton *>(w.GetDlgItem(CLoginWnd::IDC_CHECK_AUTOLOGIN))->SetCheck(BST_CHECKED);
 		dynamic_cast<CButton *>(w.GetDlgItem(CLoginWnd::IDC_CHECK_AUTORUN))->SetCheck(BST_CHECKED);
 		click(w, CLoginWnd::IDC_BTN_LOGIN);
-	}});
+	});
 	ASSERT_EQ(login.DoModal(), IDOK);
 	const UserInfo &user = theUser();
 	const std::string host = BuildSettings::SipServerHost;
@@ -229,13 +229,13 @@ TEST_F(LoginWindow, TheRememberChoiceIsKeptAndAutomaticSignInImpliesIt)
 		SCOPED_TRACE(testing::Message() << c.remember << c.autoLogin);
 		theUser() = UserInfo();
 		CLoginWnd login;
-		onModalRuns({[&](CWnd &w) {
+		onModalRun("login window", [&](CWnd &w) {
 			type(w, CLoginWnd::IDC_CMB_USERNAME, L"erin");
 			type(w, CLoginWnd::IDC_EDT_PASSWORD, L"pw");
 			dynamic_cast<CButton *>(w.GetDlgItem(CLoginWnd::IDC_CHK_REMEMBER))->SetCheck(c.remember);
 			dynamic_cast<CButton *>(w.GetDlgItem(CLoginWnd::IDC_CHECK_AUTOLOGIN))->SetCheck(c.autoLogin);
 			click(w, CLoginWnd::IDC_BTN_LOGIN);
-		}});
+		});
 		ASSERT_EQ(login.DoModal(), IDOK);
 		EXPECT_EQ(theUser().XMPPUserName, c.stored);
 		EXPECT_EQ(theUser().autoLogin, c.autoLogin ? 1 : 0);
@@ -261,13 +261,13 @@ TEST_F(LoginWindow, AnEmptyNameOrPasswordIsRefusedWithTheMessageBox)
 		theUser() = UserInfo();
 		CLoginWnd login;
 		bool stayedOpen = false;
-		onModalRuns({[&](CWnd &w) {
+		onModalRun("login window", [&](CWnd &w) {
 			type(w, CLoginWnd::IDC_CMB_USERNAME, c.name);
 			type(w, CLoginWnd::IDC_EDT_PASSWORD, c.password);
 			click(w, CLoginWnd::IDC_BTN_LOGIN);
 			stayedOpen = w.IsWindowVisible() && w.IsModal();
 			w.EndDialog(IDCANCEL);
-		}});
+		});
 		EXPECT_EQ(login.DoModal(), IDCANCEL);
 		EXPECT_TRUE(stayedOpen);
 		ASSERT_EQ(boxes.size(), 1u);
@@ -288,7 +288,7 @@ TEST_F(LoginWindow, DeleteInTheNameFieldRemovesExactlyThatAccountEvenWithQuotesI
 		("sip:" + hostile + "@127.0.0.1:5099").c_str(), hostile.c_str()));
 	theOptions().LastLoginUri = "sip:" + hostile + "@127.0.0.1:5099";
 	CLoginWnd login;
-	onModalRuns({[&](CWnd &w) {
+	onModalRun("login window", [&](CWnd &w) {
 		ASSERT_EQ(combo(w).GetCount(), 4);
 		EXPECT_EQ(text(w, CLoginWnd::IDC_CMB_USERNAME), CString(hostile.c_str()));
 		pressIn(combo(w), Qt::Key_Delete);
@@ -300,7 +300,7 @@ TEST_F(LoginWindow, DeleteInTheNameFieldRemovesExactlyThatAccountEvenWithQuotesI
 		// A second Delete with the field empty deletes nothing.
 		pressIn(combo(w), Qt::Key_Delete);
 		w.EndDialog(IDCANCEL);
-	}});
+	});
 	login.DoModal();
 	EXPECT_EQ(rows("select SIPUri from User order by SIPUri"),
 		(std::vector<std::string>{"sip:alice@127.0.0.1:5099", "sip:bob@127.0.0.1:5099", "sip:carol@10.0.0.9:0"}));
@@ -311,7 +311,7 @@ TEST_F(LoginWindow, DeleteUsesTheServerAndPortFieldsAndOnlyTheNameField)
 	storeAccounts();
 	theOptions().LastLoginUri = "sip:bob@127.0.0.1:5099";
 	CLoginWnd login;
-	onModalRuns({[&](CWnd &w) {
+	onModalRun("login window", [&](CWnd &w) {
 		// Delete in the password field is typing, not deleting.
 		pressIn(*w.GetDlgItem(CLoginWnd::IDC_EDT_PASSWORD), Qt::Key_Delete);
 		EXPECT_EQ(text(w, CLoginWnd::IDC_CMB_USERNAME), CString(L"bob"));
@@ -320,7 +320,7 @@ TEST_F(LoginWindow, DeleteUsesTheServerAndPortFieldsAndOnlyTheNameField)
 		type(w, CLoginWnd::IDC_EDT_SIPSERVERPORT, L"");
 		pressIn(combo(w), Qt::Key_Delete);
 		w.EndDialog(IDCANCEL);
-	}});
+	});
 	login.DoModal();
 	EXPECT_EQ(rows("select SIPUri from User order by SIPUri"),
 		(std::vector<std::string>{"sip:bob@127.0.0.1:5099", "sip:carol@10.0.0.9:0"}));

@@ -2,6 +2,7 @@
 #include "LoginFixture.h"
 
 #include "calls/MessageBox.h"
+#include "support/ModalRun.h"
 #include "support/WindowSnapshot.h"
 
 namespace {
@@ -27,9 +28,7 @@ TEST_F(SkinnedMessageBox, ShowsTitleAndTextAndEndsWithTheButtonPressed)
 		CMessageBox box;
 		box.m_strTitle = L"Title here";
 		box.SetText(L"Some text to read");
-		bool seen = false;
-		SetModalRunHook([&](CWnd &w) {
-			seen = true;
+		const ExpectModalRun shown("message box", [&](CWnd &w) {
 			EXPECT_EQ(&w, &box);
 			EXPECT_EQ(text(w, CMessageBox::IDC_STA_TITLE), CString(L"Title here"));
 			EXPECT_EQ(text(w, CMessageBox::IDC_STA_TEXT), CString(L"Some text to read"));
@@ -39,7 +38,7 @@ TEST_F(SkinnedMessageBox, ShowsTitleAndTextAndEndsWithTheButtonPressed)
 			click(w, c.button);
 		});
 		EXPECT_EQ(box.DoModal(nullptr), c.result);
-		EXPECT_TRUE(seen);
+		EXPECT_EQ(shown.runs(), 1);
 		EXPECT_EQ(box.GetSafeHwnd(), nullptr) << "the run destroys the window it made";
 	}
 }
@@ -52,7 +51,7 @@ TEST_F(SkinnedMessageBox, AnEmptyOrLongTextIsShownAsGiven)
 		CMessageBox box;
 		box.m_strTitle = L"T";
 		box.SetText(given);
-		SetModalRunHook([&](CWnd &w) {
+		const ExpectModalRun shown("message box", [&](CWnd &w) {
 			EXPECT_EQ(text(w, CMessageBox::IDC_STA_TEXT), given);
 			EXPECT_EQ(text(w, CMessageBox::IDC_STA_TITLE), CString(L"T"));
 			EXPECT_NE(w.GetDlgItem(CMessageBox::IDC_BTN_OK), nullptr);

@@ -64,10 +64,10 @@ TEST_P(Snapshots, LoginWindow)
 	sql("insert into User (SIPUri, UserName, Password, ProxyServer, ProxyPort, XMPPUserName) values "
 		"('sip:jane@127.0.0.1:5099', 'jane', '', '127.0.0.1', 5099, 'false')");
 	CLoginWnd login;
-	onModalRuns({[&](CWnd &w) {
+	onModalRun("login window", [&](CWnd &w) {
 		snap(w, "login", {1080, 1109, 1110, 1113, 1114, 1116, CLoginWnd::IDC_BTN_ADVANCED, CLoginWnd::IDC_BTN_LOGIN});
 		w.EndDialog(IDCANCEL);
-	}});
+	});
 	login.DoModal();
 }
 
@@ -76,10 +76,10 @@ TEST_P(Snapshots, AdvancedWindow)
 	theUser().displayName = "Jane J.";
 	theUser().StunServerPort = 3478;
 	CAdvancedWindow advanced;
-	onModalRuns({[&](CWnd &w) {
+	onModalRun("advanced window", [&](CWnd &w) {
 		snap(w, "advanced", {1080, 1113, 1114, 1116, 1128, 1129, 1130, 1131, 1132, 1133, CAdvancedWindow::IDC_BTN_OK});
 		w.EndDialog(IDCANCEL);
-	}});
+	});
 	advanced.DoModal();
 }
 
@@ -88,7 +88,7 @@ TEST_P(Snapshots, MessageBox)
 	CMessageBox box;
 	box.m_strTitle = theStrings().Get(L"DLG_LOGIN", 20000);
 	box.SetText(theStrings().Get(L"DLG_LOGIN", 20021));
-	SetModalRunHook([&](CWnd &w) {
+	const ExpectModalRun shown("message box", [&](CWnd &w) {
 		snap(w, "messagebox", {CMessageBox::IDC_STA_TITLE, CMessageBox::IDC_STA_TEXT, CMessageBox::IDC_BTN_OK});
 		w.EndDialog(IDOK);
 	});

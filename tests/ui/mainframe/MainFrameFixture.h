@@ -3,11 +3,12 @@
 
 #include "calls/CallPhonesWnd.h"
 #include "calls/LoginWnd.h"
-#include "calls/MessageBox.h"
 #include "calls/MainFrame.h"
+#include "calls/MessageBox.h"
 #include "calls/VoipEvent.h"
 #include "core/BrindleApp.h"
 #include "core/Crypto.h"
+#include "core/DatabaseSchema.h"
 #include "core/OptionsInfo.h"
 #include "core/ProgramObjects.h"
 #include "core/TavSQL.h"
@@ -15,24 +16,25 @@
 #include "core/UserInfo.h"
 #include "localisation/LanguageStrings.h"
 #include "support/EventWait.h"
-#include "support/TempHome.h"
+#include "support/ModalRun.h"
+#include "support/ProgramFixture.h"
 #include "support/WindowSnapshot.h"
 #include "tavrel/TavrelRecording.h"
 #include "uikit/SkinButton.h"
 #include "uikit/UIKit.h"
-#include "core/DatabaseSchema.h"
 #include "win/Clipboard.h"
 #include "win/CodePage.h"
 #include "win/GlobalMemory.h"
-#include "win/TrayIcon.h"
 #include "win/MessageBox.h"
 #include "win/TestSeams.h"
+#include "win/TrayIcon.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -75,20 +77,12 @@ inline UserInfo GoodAccount()
 
 class MainFrameTest : public ::testing::Test {
 protected:
-	static void SetUpTestSuite()
-	{
-		CBrindleApp app;
-		app.ExtractSkinFiles();
-		app.DeleteLanguageFiles();
-		const CString layout = CBrindleApp::GetAppDirectory() + L"Skins/Orvane/the.xui";
-		ASSERT_EQ(LibUIDK::LoadSkinFile(layout, 1), LibUIDK::SKIN_LOADED) << LibUIDK::GetLoadProblems().str();
-		ASSERT_TRUE(LoadLanguageStrings(CString(ORVANE_SOURCE_DIR "/resources/language/SP_ENG.ini")));
-	}
+	static void SetUpTestSuite() { ASSERT_NO_FATAL_FAILURE(LoadProgramSkinAndEnglish()); }
 
 	void SetUp() override
 	{
 		TavrelRecording::Reset();
-		theOptions() = OptionsInfo();
+		m_program.FreshOptions();
 		theUser() = GoodAccount();
 		m_liveEvents = SdkEvent::LiveCount();
 	}
@@ -96,19 +90,15 @@ protected:
 	void TearDown() override
 	{
 		SetModalRunHook({});
-		m_frame.reset();
+		m_program.Close();
 		TavrelRecording::Reset();
-		theDatabase().Close();
 	}
 
 	// The main window as start-up creates it, with its sign-in timer stopped (tests sign in themselves).
 	CMainFrame &CreateFrame(bool keepTimer = false)
 	{
-		m_frame = std::make_unique<CMainFrame>();
-		EXPECT_TRUE(m_frame->CreateTopLevel(128, WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX, nullptr, 1, 1));
-		if (!keepTimer)
-			m_frame->KillTimer(CMainFrame::TIMER_SIGN_IN);
-		m_frame->ShowWindow(SW_SHOW);
+		EXPECT_TRUE(m_program.CreateMainFrame(keepTimer ? ProgramState::SignInTimer::Runs
+		                                                : ProgramState::SignInTimer::Stopped));
 		return *m_frame;
 	}
 
@@ -154,8 +144,9 @@ protected:
 		return visible;
 	}
 
-	TempHome m_home;
-	std::unique_ptr<CMainFrame> m_frame;
+	ProgramState m_program;
+	TempHome &m_home = m_program.home;
+	std::unique_ptr<CMainFrame> &m_frame = m_program.mainFrame;
 	int m_liveEvents = 0;
 };
 

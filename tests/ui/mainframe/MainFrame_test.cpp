@@ -250,15 +250,19 @@ TEST_F(MainFrameTest, ReceiverPostsAndTheWindowFreesEveryType)
 	ASSERT_TRUE(theDatabase().Exec(DatabaseSchema::CreateStatement(DatabaseSchema::User)));
 	CMainFrame &frame = SignedIn();
 	// The registration failure signs out and brings the login window, which signs in again at once.
-	int logins = 0;
-	SetModalRunHook([&](CWnd &window) {
-		// The box that tells why comes first; it only needs its OK.
-		if (dynamic_cast<CLoginWnd *>(&window)) {
-			++logins;
-			theUser() = GoodAccount();
-		}
+	const auto signInAgain = [](CWnd &window) {
+		EXPECT_NE(dynamic_cast<CLoginWnd *>(&window), nullptr);
+		theUser() = GoodAccount();
 		window.EndDialog(IDOK);
-	});
+	};
+	// The box that tells why comes first; it only needs its OK.
+	const auto answerTheBox = [](CWnd &window) {
+		if (dynamic_cast<CLoginWnd *>(&window))
+			return false;
+		window.EndDialog(IDOK);
+		return true;
+	};
+	const ExpectModalRun login({{"login window after the registration failure", signInAgain}}, answerTheBox);
 	for (int type : {1, 2, 3, 4, 6, 7, 8, 12, 13, 14, 15, 18, 19, 20, 21, 24, 28, 31, 32, 33, 34, 35, 5, 9, 99}) {
 		SCOPED_TRACE(type);
 		TavrelEventFields fields;
@@ -269,8 +273,7 @@ TEST_F(MainFrameTest, ReceiverPostsAndTheWindowFreesEveryType)
 		EXPECT_EQ(SdkEvent::LiveCount(), m_liveEvents + 1);
 		ASSERT_TRUE(WaitUntil([&] { return SdkEvent::LiveCount() == m_liveEvents; }, 2000));
 	}
-	SetModalRunHook({});
-	EXPECT_EQ(logins, 1);
+	EXPECT_EQ(login.runs(), 1);
 	EXPECT_TRUE(frame.IsSdkInitialized());
 	EXPECT_EQ(TavrelRecording::CallsOf("Tavrel_initialize").size(), 1u) << "signed in again after the failure";
 }
@@ -592,19 +595,14 @@ TEST_F(MainFrameTest, SignOutCommandSignsOutAndStaysOutWithoutLogin)
 {
 	CMainFrame &frame = SignedIn();
 	frame.SetRegistered(1);
-	int showings = 0;
-	SetModalRunHook([&](CWnd &window) {
-		++showings;
-		window.EndDialog(IDCLOSE);
-	});
+	const ExpectModalRun login("login window after the sign-out", [](CWnd &window) { window.EndDialog(IDCLOSE); });
 	frame.SendMessage(WM_COMMAND, MAKEWPARAM(CMainFrame::ID_SIGN_OUT, 0), 0);
 	EXPECT_EQ(Names(), (Calls{"Tavrel_unRegisterServer", "Tavrel_unInitialize"}));
 	EXPECT_EQ(StatusButtonText(), Text(L"MENU_STATUS", 16005));
 	EXPECT_FALSE(frame.IsSdkInitialized());
 	EXPECT_FALSE(frame.IsSigningOut());
 	EXPECT_TRUE(frame.IsWindow());
-	EXPECT_EQ(showings, 1);
-	SetModalRunHook({});
+	EXPECT_EQ(login.runs(), 1);
 }
 
 TEST_F(MainFrameTest, ExitOrder)

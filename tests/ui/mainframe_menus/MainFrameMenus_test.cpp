@@ -11,7 +11,7 @@
 #include "localisation/LanguageStrings.h"
 #include "orvane/BuildSettings.h"
 #include "support/EventWait.h"
-#include "support/TempHome.h"
+#include "support/ProgramFixture.h"
 #include "support/WindowSnapshot.h"
 #include "tavrel/TavrelRecording.h"
 #include "uikit/UIKit.h"
@@ -222,34 +222,19 @@ Calls Names()
 	return names;
 }
 
-bool LoadLanguage(const char *code)
-{
-	return LoadLanguageStrings(CString((std::string(ORVANE_SOURCE_DIR "/resources/language/") + code + ".ini").c_str()));
-}
-
 class MainFrameMenusTest : public ::testing::Test {
 protected:
-	static void SetUpTestSuite()
-	{
-		CBrindleApp app;
-		app.ExtractSkinFiles();
-		app.DeleteLanguageFiles();
-		const CString layout = CBrindleApp::GetAppDirectory() + L"Skins/Orvane/the.xui";
-		ASSERT_EQ(LibUIDK::LoadSkinFile(layout, 1), LibUIDK::SKIN_LOADED) << LibUIDK::GetLoadProblems().str();
-	}
+	static void SetUpTestSuite() { ASSERT_NO_FATAL_FAILURE(LoadProgramSkin()); }
 
 	void SetUp() override
 	{
-		ASSERT_TRUE(LoadLanguage("SP_ENG"));
+		ASSERT_NO_FATAL_FAILURE(LoadSourceLanguage("SP_ENG"));
 		TavrelRecording::Reset();
-		theOptions() = OptionsInfo();
+		m_program.FreshOptions();
 		theOptions().Language = "SP_ENG";
 		theUser() = GoodAccount();
 		// Any modal run that a command starts ends at once, so no test can hang on one.
-		SetModalRunHook([this](CWnd &window) {
-			++m_modalRuns;
-			window.EndDialog(IDCLOSE);
-		});
+		m_program.CloseEveryModalRun();
 		SetMessageBoxHandlerForTesting([this](const MessageBoxRequest &request) {
 			m_boxes.push_back(request);
 			return IDOK;
@@ -263,21 +248,16 @@ protected:
 	void TearDown() override
 	{
 		SetPopupMenuHook({});
-		m_frame.reset();
-		SetModalRunHook({});
+		m_program.Close();
 		SetMessageBoxHandlerForTesting({});
 		SetShellOpenerForTesting({});
 		SetFileDialogHandlerForTesting({});
 		TavrelRecording::Reset();
-		theDatabase().Close();
 	}
 
 	CMainFrame &CreateFrame()
 	{
-		m_frame = std::make_unique<CMainFrame>();
-		EXPECT_TRUE(m_frame->CreateTopLevel(128, WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX, nullptr, 1, 1));
-		m_frame->KillTimer(CMainFrame::TIMER_SIGN_IN);
-		m_frame->ShowWindow(SW_SHOW);
+		EXPECT_TRUE(m_program.CreateMainFrame(ProgramState::SignInTimer::Stopped));
 		return *m_frame;
 	}
 
@@ -342,9 +322,9 @@ protected:
 		return value;
 	}
 
-	TempHome m_home;
-	std::unique_ptr<CMainFrame> m_frame;
-	int m_modalRuns = 0;
+	ProgramState m_program;
+	TempHome &m_home = m_program.home;
+	std::unique_ptr<CMainFrame> &m_frame = m_program.mainFrame;
 	std::vector<MessageBoxRequest> m_boxes;
 	std::vector<ShellOpenRequest> m_opened;
 	std::vector<PopupMenuShown> m_shown;
@@ -356,9 +336,9 @@ TEST_F(MainFrameMenusTest, EveryMenuInEnglishAndChinese)
 {
 	for (const MenuCase &c : MenuCases()) {
 		SCOPED_TRACE(c.id);
-		ASSERT_TRUE(LoadLanguage("SP_ENG"));
+		ASSERT_NO_FATAL_FAILURE(LoadSourceLanguage("SP_ENG"));
 		EXPECT_EQ(Localized(c.id), c.english);
-		ASSERT_TRUE(LoadLanguage("SP_CHS"));
+		ASSERT_NO_FATAL_FAILURE(LoadSourceLanguage("SP_CHS"));
 		EXPECT_EQ(Localized(c.id), c.chinese);
 	}
 }
@@ -405,7 +385,7 @@ TEST_F(MainFrameMenusTest, NullMenuAndUnknownIdChangeNothing)
 
 TEST_F(MainFrameMenusTest, ALocalizedMenuLocalizedAgainStaysTheSame)
 {
-	ASSERT_TRUE(LoadLanguage("SP_CHS"));
+	ASSERT_NO_FATAL_FAILURE(LoadSourceLanguage("SP_CHS"));
 	for (UINT id : {130u, 266u}) {
 		SCOPED_TRACE(id);
 		LoadedMenu menu(id);
@@ -498,7 +478,7 @@ TEST_F(MainFrameMenusTest, TheTrayIconsRightButtonShowsTheMainMenu)
 
 TEST_F(MainFrameMenusTest, ShownMenusAreInTheLoadedLanguage)
 {
-	ASSERT_TRUE(LoadLanguage("SP_CHS"));
+	ASSERT_NO_FATAL_FAILURE(LoadSourceLanguage("SP_CHS"));
 	theOptions().Language = "SP_CHS";
 	CreateFrame();
 	AnswerMenus(0);
@@ -524,7 +504,7 @@ TEST_F(MainFrameMenusTest, SignOutItemsRunTheSignOutSequence)
 		     Case{CMainFrame::IDC_BTN_STATUSLIST, CMainFrame::ID_SIGN_OUT_STATUS}}) {
 		SCOPED_TRACE(c.command);
 		CMainFrame &frame = SignedIn();
-		m_modalRuns = 0;
+		const int modalRunsBefore = m_program.closedModalRuns();
 		AnswerMenus(c.command);
 		ClickButton(c.button);
 		SetPopupMenuHook({});
@@ -532,7 +512,7 @@ TEST_F(MainFrameMenusTest, SignOutItemsRunTheSignOutSequence)
 		ASSERT_TRUE(WaitUntil([&] { return !frame.IsSdkInitialized(); }, 3000));
 		EXPECT_EQ(Names(), (Calls{"Tavrel_unRegisterServer", "Tavrel_unInitialize"}));
 		EXPECT_EQ(StatusButtonText(), CString(L"Offline"));
-		EXPECT_EQ(m_modalRuns, 1); // the login window, closed by the hook
+		EXPECT_EQ(m_program.closedModalRuns() - modalRunsBefore, 1); // the login window, closed by the hook
 		EXPECT_TRUE(frame.IsWindow());
 		m_frame.reset();
 		TavrelRecording::Reset();
@@ -548,7 +528,7 @@ TEST_F(MainFrameMenusTest, ExitItemEndsTheProgramInOrder)
 	EXPECT_EQ(Names(), (Calls{"Tavrel_unRegisterServer", "Tavrel_unInitialize"}));
 	EXPECT_FALSE(theDatabase().IsOpen());
 	EXPECT_EQ(CMainFrame::MainWindowHandle(), nullptr);
-	EXPECT_EQ(m_modalRuns, 0);
+	EXPECT_EQ(m_program.closedModalRuns(), 0);
 }
 
 TEST_F(MainFrameMenusTest, StatusItemsShowTheStatusInTheLoadedLanguage)
@@ -564,7 +544,7 @@ TEST_F(MainFrameMenusTest, StatusItemsShowTheStatusInTheLoadedLanguage)
 		{CMainFrame::ID_STATUS_IN_CALL, L"In a call", L"通话中"}};
 	CMainFrame &frame = SignedIn();
 	for (const char *language : {"SP_ENG", "SP_CHS"}) {
-		ASSERT_TRUE(LoadLanguage(language));
+		ASSERT_NO_FATAL_FAILURE(LoadSourceLanguage(language));
 		for (const Case &c : cases) {
 			SCOPED_TRACE(c.command);
 			const CString expected = std::string(language) == "SP_ENG" ? c.english : c.chinese;
@@ -785,7 +765,7 @@ TEST_F(MainFrameMenusTest, SnapshotOfTheMainMenuWithItsLanguages)
 	QApplication::setEffectEnabled(Qt::UI_AnimateMenu, false);
 	for (const char *language : {"SP_ENG", "SP_CHS"}) {
 		SCOPED_TRACE(language);
-		ASSERT_TRUE(LoadLanguage(language));
+		ASSERT_NO_FATAL_FAILURE(LoadSourceLanguage(language));
 		theOptions().Language = language;
 		CreateFrame();
 		QImage shot;

@@ -13,6 +13,7 @@
 #include "core/UserInfo.h"
 #include "localisation/LanguageStrings.h"
 #include "support/EventWait.h"
+#include "support/ProgramFixture.h"
 #include "support/WindowSnapshot.h"
 #include "tavrel/TavrelRecording.h"
 #include "uikit/UIKit.h"
@@ -42,12 +43,6 @@
 
 namespace
 {
-
-bool LoadLanguage(const char *code)
-{
-	return LoadLanguageStrings(
-	    CString((std::string(ORVANE_SOURCE_DIR "/resources/language/") + code + ".ini").c_str()));
-}
 
 // What the X server shows in the widget's window, once the window is exposed and painted.
 QImage ScreenShotOf(QWidget &widget)
@@ -125,36 +120,26 @@ protected:
 	static void SetUpTestSuite()
 	{
 		ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "not on the test's own X server";
-		CBrindleApp app;
-		app.ExtractSkinFiles();
-		app.DeleteLanguageFiles();
-		const CString layout = CBrindleApp::GetAppDirectory() + L"Skins/Orvane/the.xui";
-		ASSERT_EQ(LibUIDK::LoadSkinFile(layout, 1), LibUIDK::SKIN_LOADED) << LibUIDK::GetLoadProblems().str();
+		ASSERT_NO_FATAL_FAILURE(LoadProgramSkin());
 		// The effects stay as the program has them: a fading or rolling pop-up is part of what the server shows.
 	}
 
 	void SetUp() override
 	{
-		ASSERT_TRUE(LoadLanguage("SP_ENG"));
+		ASSERT_NO_FATAL_FAILURE(LoadSourceLanguage("SP_ENG"));
 		TavrelRecording::Reset();
-		theOptions() = OptionsInfo();
+		m_program.FreshOptions();
 		theOptions().Language = "SP_ENG";
 		theUser() = UserInfo();
 		theUser().UserName = "alice";
-		SetModalRunHook([](CWnd &window) { window.EndDialog(IDCLOSE); });
-		m_frame = std::make_unique<CMainFrame>();
-		ASSERT_TRUE(
-		    m_frame->CreateTopLevel(128, WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX, nullptr, 1, 1));
-		m_frame->KillTimer(CMainFrame::TIMER_SIGN_IN);
-		m_frame->ShowWindow(SW_SHOW);
+		m_program.CloseEveryModalRun();
+		ASSERT_TRUE(m_program.CreateMainFrame(ProgramState::SignInTimer::Stopped));
 	}
 
 	void TearDown() override
 	{
-		m_frame.reset();
-		SetModalRunHook({});
+		m_program.Close();
 		TavrelRecording::Reset();
-		theDatabase().Close();
 	}
 
 	QImage MenuShot(const std::function<void()> &open)
@@ -172,7 +157,8 @@ protected:
 		m_frame->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(button->GetSafeHwnd()));
 	}
 
-	std::unique_ptr<CMainFrame> m_frame;
+	ProgramState m_program;
+	std::unique_ptr<CMainFrame> &m_frame = m_program.mainFrame;
 };
 
 // The skin's menu style (IDR_MENU_DEFAULT): the item background of its normal items.
