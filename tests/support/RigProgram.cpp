@@ -2,6 +2,7 @@
 
 #include "core/Crypto.h"
 #include "rig/KamailioRig.h"
+#include "support/ProgramFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,4 +18,13 @@ UserInfo RigAccount(const std::string &user, const std::string &server, const st
 	account.Transport = 0;
 	account.RegVal = 60;
 	return account;
+}
+
+void PrepareRigProgram(ProgramState &program, std::initializer_list<const DatabaseSchema::Table *> tables)
+{
+	ASSERT_NO_FATAL_FAILURE(program.FreshOptions({kRigAudioCodec}));
+	program.CloseEveryModalRun();
+	if (tables.size() != 0) {
+		ASSERT_NO_FATAL_FAILURE(program.OpenDatabase(kRigDatabase, tables));
+	}
 }

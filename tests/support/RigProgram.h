@@ -1,12 +1,27 @@
-// An account of the rig as the store keeps it, for the tests of the program's own windows at the rig.
+// What the tests of the program's own windows at the rig share: an account of the rig as the store keeps it, and the
+// parts of the program's state they all choose.
 #pragma once
 
 #include "core/UserInfo.h"
 
+#include <initializer_list>
 #include <string>
+
+class ProgramState;
+namespace DatabaseSchema
+{
+struct Table;
+}
 
 // The audio codec the program offers at the rig: the peer takes it, so a call through the rig rings.
 inline constexpr const char *kRigAudioCodec = "G.711 uLaw";
+// The database file, in the test's home, of a program at the rig.
+inline const std::string kRigDatabase = "Data.db";
+
+// The state a main window at the rig starts from: fresh options with the rig's codec, every modal window (a login
+// window after a sign-out, a message box) closed as it opens, and, when tables are named, the database holding
+// them. A failure fails the test (wrap it in ASSERT_NO_FATAL_FAILURE).
+void PrepareRigProgram(ProgramState &program, std::initializer_list<const DatabaseSchema::Table *> tables = {});
 
 // user at the rig's registrar on server (its second address, for one): the password enciphered as the store
 // keeps it, the rig's own for that user unless one is given; display name the user name, UDP, 60 s.

@@ -32,8 +32,6 @@ namespace {
 using namespace std::chrono_literals;
 using W = CCallPhonesWnd;
 
-const std::string kDatabase = "Data.db";
-
 struct HistoryRow {
 	std::string text;
 	std::string number;
@@ -52,9 +50,7 @@ protected:
 	void SetUp() override
 	{
 		ASSERT_TRUE(m_rig.start()) << m_rig.error();
-		m_program.FreshOptions({kRigAudioCodec});
-		m_program.CloseEveryModalRun();
-		ASSERT_NO_FATAL_FAILURE(m_program.OpenDatabase(kDatabase, {&DatabaseSchema::History}));
+		ASSERT_NO_FATAL_FAILURE(PrepareRigProgram(m_program, {&DatabaseSchema::History}));
 
 		m_bob = std::make_unique<PeerClient>("bob");
 		ASSERT_TRUE(m_bob->start()) << m_bob->error();
@@ -180,7 +176,7 @@ TEST_F(CallFlowRig, ExitAfterACallUnregisters)
 		}
 		m_frame.reset();
 		m_bob.reset();
-		ASSERT_TRUE(theDatabase().Open(m_program.home.path(kDatabase))); // the exit closed it
+		ASSERT_TRUE(theDatabase().Open(m_program.home.path(kRigDatabase))); // the exit closed it
 	}
 }
 

@@ -146,9 +146,7 @@ protected:
 	void SetUp() override
 	{
 		ASSERT_TRUE(m_rig.start()) << m_rig.error();
-		m_program.FreshOptions({kRigAudioCodec});
-		m_program.CloseEveryModalRun();
-		ASSERT_NO_FATAL_FAILURE(m_program.OpenDatabase("Data.db", {&DatabaseSchema::History}));
+		ASSERT_NO_FATAL_FAILURE(PrepareRigProgram(m_program, {&DatabaseSchema::History}));
 		theUser() = RigAccount("alice");
 		ASSERT_TRUE(m_program.CreateMainFrame(ProgramState::SignInTimer::Runs, ProgramState::Showing::Hidden));
 		ASSERT_TRUE(WaitUntil([&] { return m_frame->IsRegistered() != 0; }, 10000)) << m_rig.log();

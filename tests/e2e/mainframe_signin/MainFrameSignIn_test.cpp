@@ -42,9 +42,8 @@ protected:
 	void SetUp() override
 	{
 		ASSERT_TRUE(m_rig.start()) << m_rig.error();
-		m_program.FreshOptions({kRigAudioCodec});
-		// Login windows after a sign-out are closed at once.
-		m_program.CloseEveryModalRun();
+		// Login windows after a sign-out are closed at once; the tests open a database where they need one.
+		ASSERT_NO_FATAL_FAILURE(PrepareRigProgram(m_program));
 	}
 
 	void TearDown() override

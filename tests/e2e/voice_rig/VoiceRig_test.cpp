@@ -72,9 +72,7 @@ protected:
 	{
 		ASSERT_NE(s_pulse, nullptr);
 		ASSERT_TRUE(m_rig.start()) << m_rig.error();
-		m_program.FreshOptions({kRigAudioCodec});
-		m_program.CloseEveryModalRun();
-		ASSERT_NO_FATAL_FAILURE(m_program.OpenDatabase("Data.db", {&DatabaseSchema::History}));
+		ASSERT_NO_FATAL_FAILURE(PrepareRigProgram(m_program, {&DatabaseSchema::History}));
 		m_bob = std::make_unique<PeerClient>("bob");
 		ASSERT_TRUE(m_bob->start()) << m_bob->error();
 		ASSERT_TRUE(m_bob->registerUser("bob", KamailioRig::password("bob"), "Bob")) << m_bob->transcript();
