@@ -4,6 +4,7 @@
 #include "rig/PulseRig.h"
 #include "support/TempHome.h"
 #include "tavrel/Tavrel.h"
+#include "tavrel/private/linphone/PulseLocking.h"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,8 @@ TEST(TavrelSoak, TwoHundredCallsInARowLeaveNothingBehind)
 	EXPECT_EQ(events.count(TAVREL_INVITE_ANSWERED), kWarmUpCalls + kCalls);
 	EXPECT_EQ(events.count(TAVREL_INVITE_FAILURE), 0);
 	EXPECT_EQ(events.count(TAVREL_INVITE_CLOSED), 0); // every call was hung up here
+	// Every sound stream the calls opened was used, closed and released under its main loop's lock.
+	EXPECT_EQ(PulseLocking::CallsWithoutLoop(), 0);
 	// Every ended call is forgotten: none of the ids can be acted on any more.
 	for (int session : sessions)
 		ASSERT_EQ(Tavrel_hangUp(h, session), -1) << session;

@@ -245,6 +245,8 @@ TEST_F(VoiceRig, IncomingCallCarriesVoiceBothWays)
 	Click(W::IDC_BTN_HANGUP);
 	ASSERT_TRUE(BobSaw("^call-state (End|Released)")) << m_bob->transcript();
 	EXPECT_TRUE(BobHeardTheMicrophone());
+	// The call's streams were closed and released (before the hang-up went out) under their loop's lock too.
+	EXPECT_EQ(PulseLocking::CallsWithoutLoop(), 0);
 }
 
 // A server that is not 127.0.0.1: the SDP must name an address the peer can send to, or nothing is heard.

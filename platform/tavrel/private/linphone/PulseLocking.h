@@ -14,4 +14,6 @@ public:
 	static bool Active();
 	// Stream writes and reads so far that came from outside their main loop's thread, in the whole process.
 	static int GuardedCalls();
+	// Stream calls so far whose threaded main loop was not known, so they ran without its lock.
+	static int CallsWithoutLoop();
 };
