@@ -486,7 +486,10 @@ std::string CMainFrame::CanonicalGroupName(const std::string &groupName)
 	return groupName;
 }
 
-void CMainFrame::PlayWaveFile(const char *name) { ::PlayWaveFile(name ? name : ""); }
+void CMainFrame::PlayWaveFile(const char *name)
+{
+	::PlayWaveFile(name ? name : "");
+}
 
 void PlayWaveFile(const std::string &name)
 {

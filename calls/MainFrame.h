@@ -29,7 +29,8 @@ class CHistoryWnd;
 class CWinThread;
 class SdkEvent;
 
-class CMainFrame : public CUIWnd, public CallLinesHost {
+class CMainFrame : public CUIWnd, public CallLinesHost
+{
 public:
 	// The window and control ids of the skin.
 	using enum SkinIds::Id;
@@ -119,7 +120,7 @@ public:
 	void AddContactWithNumber(const CString &number);
 	bool DialNumber(const CString &number);
 	void AddHistoryEntry(const std::string &text, const std::string &uri, const std::string &number,
-		int callType) override;
+	                     int callType) override;
 	void StartLocalVideo() override;
 	void StopLocalVideo();
 	bool SendVideo(bool on) override;

@@ -391,9 +391,8 @@ TEST_F(CallPhonesTest, RegistrationFailedShowsTheCodeAndSignsOut)
 	fields.statusCode = 403;
 	fields.statusText = "Forbidden";
 	Raise(fields);
-	EXPECT_EQ(host.trace,
-		(std::vector<std::string>{"SetRegistered(0)", "SetStatusText(alice: Registration failed)",
-		                             "OnSignOutAfterRegistrationFailure"}));
+	EXPECT_EQ(host.trace, (std::vector<std::string>{"SetRegistered(0)", "SetStatusText(alice: Registration failed)",
+	                                                "OnSignOutAfterRegistrationFailure"}));
 	EXPECT_FALSE(host.registered);
 	const std::string text = "Registration failed: 403 - Forbidden";
 	EXPECT_EQ(statusLabelAtSignOut, text);
