@@ -2,8 +2,8 @@
 // reload and sign-out it runs, the presence pop-ups switch, the sounds, the handset, the video area, bringing
 // the call tab to the front and the history entry of every ended call.
 //
-// The window reaches it afresh for every use (the main window creates the call-lines window before the first
-// sign-in, and its handle changes with each sign-in). Null while no main window exists; every caller checks.
+// The main window implements it and hands itself to the call-lines window it creates; tests hand in a stand-in.
+// The SDK handle is asked for at every use, as it changes with each sign-in.
 #pragma once
 
 #include "tavrel/Tavrel.h"
@@ -16,14 +16,14 @@ class Yealink;
 class CallLinesHost
 {
 public:
-	virtual TAVREL_HANDLE GetSdkHandle() = 0;
-	virtual bool IsRegistered() = 0;
+	virtual TAVREL_HANDLE GetSdkHandle() const = 0;
+	virtual bool IsRegistered() const = 0;
 	virtual void SetRegistered(bool registered) = 0;
 	virtual void SetStatusText(const CString &text) = 0;
 	virtual void ReloadContactsAndHistory() = 0;
 	// The sign-out after a registration failure (the failure's texts stay shown); then the login window.
-	virtual bool OnSignOut() = 0;
-	virtual void SetPresencePopupsOn() = 0;
+	virtual bool OnSignOutAfterRegistrationFailure() = 0;
+	virtual void SetPresencePopupsOn(bool on) = 0;
 	// One sound file of the sound folder by name, played asynchronously.
 	virtual void PlayWaveFile(const char *name) = 0;
 	virtual Yealink &GetHandset() = 0;
@@ -42,8 +42,3 @@ public:
 protected:
 	~CallLinesHost() = default;
 };
-
-// The main window's host, or the one a test installed; null when there is none.
-CallLinesHost *TheCallLinesHost();
-// Tests stand in for the main window; null removes the stand-in.
-void SetCallLinesHostForTesting(CallLinesHost *host);

@@ -107,13 +107,13 @@ BEGIN_MESSAGE_MAP(CCallPhonesWnd, CUIWnd)
 	ON_CONTROL_RANGE(BN_CLICKED, IDC_CHK_LINE1, IDC_CHK_LINE5, OnLineButton)
 END_MESSAGE_MAP()
 
-CCallPhonesWnd::CCallPhonesWnd() = default;
+CCallPhonesWnd::CCallPhonesWnd(CallLinesHost *host) : m_pHost(host) {}
 
 CCallPhonesWnd::~CCallPhonesWnd() = default;
 
 TAVREL_HANDLE CCallPhonesWnd::Handle() const
 {
-	CallLinesHost *host = TheCallLinesHost();
+	CallLinesHost *host = m_pHost;
 	return host ? host->GetSdkHandle() : nullptr;
 }
 
@@ -230,7 +230,7 @@ void CCallPhonesWnd::SetComboText(const CString &text)
 		box->SetWindowText(text);
 		box->SetEditSel(text.GetLength(), text.GetLength());
 	}
-	if (CallLinesHost *host = TheCallLinesHost())
+	if (CallLinesHost *host = m_pHost)
 		host->GetHandset().SetDialText(GetComboText());
 }
 
@@ -252,7 +252,7 @@ void CCallPhonesWnd::AppendDial(const CString &text)
 		box->SetEditSel(number.GetLength(), number.GetLength());
 	}
 	m_lines[m_activeLine].SetDialText(number);
-	CallLinesHost *host = TheCallLinesHost();
+	CallLinesHost *host = m_pHost;
 	if (host && host->GetHandset().IsPresent())
 		host->GetHandset().SetDialText(number);
 }
@@ -267,7 +267,7 @@ void CCallPhonesWnd::ClearNumber(bool all)
 		box->SetEditSel(number.GetLength(), number.GetLength());
 	}
 	m_lines[m_activeLine].SetDialText(number);
-	CallLinesHost *host = TheCallLinesHost();
+	CallLinesHost *host = m_pHost;
 	if (all) {
 		if (host && host->IsRegistered()) {
 			SetAllLinesText(L"", LABEL_PARTY);
@@ -367,7 +367,7 @@ void CCallPhonesWnd::OnSdkEvent(SdkEvent *event)
 
 void CCallPhonesWnd::OnRegistered(SdkEvent *)
 {
-	CallLinesHost *host = TheCallLinesHost();
+	CallLinesHost *host = m_pHost;
 	if (!host || host->IsRegistered())
 		return;
 	SetTimer(TIMER_PRESENCE, 10000);
@@ -384,7 +384,7 @@ void CCallPhonesWnd::OnRegistered(SdkEvent *)
 
 void CCallPhonesWnd::OnRegisterFailed(SdkEvent *event)
 {
-	CallLinesHost *host = TheCallLinesHost();
+	CallLinesHost *host = m_pHost;
 	if (!host)
 		return;
 	host->SetRegistered(false);
@@ -399,7 +399,7 @@ void CCallPhonesWnd::OnRegisterFailed(SdkEvent *event)
 	text += AnsiToWide(status);
 	for (int line = 1; line <= LineCount; ++line)
 		SetLineText(text, line, LABEL_STATUS, true, true);
-	host->OnSignOut();
+	host->OnSignOutAfterRegistrationFailure();
 }
 
 void CCallPhonesWnd::OnTimer(UINT_PTR nIDEvent)
@@ -414,8 +414,8 @@ void CCallPhonesWnd::OnTimer(UINT_PTR nIDEvent)
 		SetLineText(text, line, LABEL_TIME, line == m_activeLine, true);
 	} else if (nIDEvent == TIMER_PRESENCE) {
 		KillTimer(TIMER_PRESENCE);
-		if (CallLinesHost *host = TheCallLinesHost())
-			host->SetPresencePopupsOn();
+		if (CallLinesHost *host = m_pHost)
+			host->SetPresencePopupsOn(true);
 	}
 	CUIWnd::OnTimer(nIDEvent);
 }
@@ -463,7 +463,7 @@ bool CCallPhonesWnd::IsComposingTransfer() const
 void CCallPhonesWnd::PlayKey(char code)
 {
 	const KeySound &key = LookUpKey(code);
-	if (CallLinesHost *host = TheCallLinesHost())
+	if (CallLinesHost *host = m_pHost)
 		host->PlayWaveFile(key.sound);
 	const Session &active = m_lines[m_activeLine];
 	// While a transfer target is being typed the digits belong to the number, not to the held call.
@@ -595,7 +595,7 @@ void CCallPhonesWnd::ShowVoicemailButton(SdkEvent *event)
 
 void CCallPhonesWnd::OnBtnVoicemail()
 {
-	CallLinesHost *host = TheCallLinesHost();
+	CallLinesHost *host = m_pHost;
 	if (!host || !host->IsRegistered() || !m_lines[m_activeLine].IsFree())
 		return;
 	const std::string &number = theOptions().VoicemailNum;
@@ -628,7 +628,7 @@ bool CCallPhonesWnd::MakeCall(const CString &number)
 	m_lastNumber = number;
 	AddDialledNumber(number);
 
-	CallLinesHost *host = TheCallLinesHost();
+	CallLinesHost *host = m_pHost;
 	std::string text = WideToAnsi(number);
 	if (host && host->GetHandset().IsPresent())
 		host->GetHandset().SetDialText(number);
@@ -670,7 +670,7 @@ bool CCallPhonesWnd::DialFromComboBox()
 	const CString number = GetComboText();
 	if (number.IsEmpty() || !m_lines[m_activeLine].IsFree())
 		return false;
-	CallLinesHost *host = TheCallLinesHost();
+	CallLinesHost *host = m_pHost;
 	if (!host || !host->GetSdkHandle() || !host->IsRegistered())
 		return false;
 	const bool placed = MakeCall(number);

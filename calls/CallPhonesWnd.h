@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class CallLinesHost;
 class CSliderCtrlEx;
 class CSkinComboBox;
 class CSkinButton;
@@ -34,8 +35,13 @@ public:
 	// The three labels that show the active line's texts, IDC_STA_LINE1 to IDC_STA_LINE3 in this order.
 	enum LineLabel : int { LABEL_PARTY = 1, LABEL_STATUS = 2, LABEL_TIME = 3 };
 
-	CCallPhonesWnd();
+	// host: the main window's services (the main window itself, or a test's stand-in); null runs the window
+	// without one, as every use checks.
+	explicit CCallPhonesWnd(CallLinesHost *host = nullptr);
 	~CCallPhonesWnd() override;
+
+	void SetHost(CallLinesHost *host) { m_pHost = host; }
+	CallLinesHost *GetHost() const { return m_pHost; }
 
 	void InitWindowID() override { m_nID = IDW_CALLPHONES; }
 	BOOL PreTranslateMessage(MSG *pMsg) override;
@@ -166,6 +172,7 @@ private:
 	bool IsChecked(UINT id) const;
 	TAVREL_HANDLE Handle() const;
 
+	CallLinesHost *m_pHost = nullptr;
 	CSliderCtrlEx *m_pMicSlider = nullptr;
 	CSliderCtrlEx *m_pSpeakerSlider = nullptr;
 	int m_clearNumber = 0;

@@ -40,7 +40,7 @@ int CCallPhonesWnd::FindCallLine(const SdkEvent &event) const
 
 void CCallPhonesWnd::OnIncomingCall(SdkEvent *event)
 {
-	CallLinesHost *host = TheCallLinesHost();
+	CallLinesHost *host = m_pHost;
 	const int line = FindFreeLine();
 	if (line < 0) {
 		// Nothing of a call that found no line is shown, kept or recorded.
@@ -102,7 +102,7 @@ void CCallPhonesWnd::OnIncomingCall(SdkEvent *event)
 
 void CCallPhonesWnd::AutoAnswer(int line, SdkEvent *event)
 {
-	if (CallLinesHost *host = TheCallLinesHost())
+	if (CallLinesHost *host = m_pHost)
 		host->BringToFront();
 	m_lines[line].SetSessionId(event->GetSessionId());
 	if (line != m_activeLine)
@@ -145,7 +145,7 @@ void CCallPhonesWnd::OnCallConnected(SdkEvent *event)
 	session.m_info.StampStartTick();
 
 	SetLineText(Text(30004), line, LABEL_STATUS, line == m_activeLine, true);
-	if (CallLinesHost *host = TheCallLinesHost()) {
+	if (CallLinesHost *host = m_pHost) {
 		host->BringToFront();
 		host->ShowCallPhonesTab();
 	}
@@ -241,7 +241,7 @@ void CCallPhonesWnd::OnRemoteUnhold(SdkEvent *event)
 
 void CCallPhonesWnd::OnLineConnected(int line)
 {
-	CallLinesHost *host = TheCallLinesHost();
+	CallLinesHost *host = m_pHost;
 	if (line == m_activeLine) {
 		if (host && m_lines[line].m_video)
 			host->StartLocalVideo();
@@ -257,7 +257,7 @@ void CCallPhonesWnd::OnLineConnected(int line)
 
 void CCallPhonesWnd::OnLineEnded(int line, int session)
 {
-	CallLinesHost *host = TheCallLinesHost();
+	CallLinesHost *host = m_pHost;
 	if (host && line == m_activeLine && m_conference.GetCount() < 2) {
 		host->StartLocalVideo();
 		host->SetSendVideoButton(false);

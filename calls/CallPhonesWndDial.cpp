@@ -16,7 +16,7 @@ CString Text(int key) { return theStrings().Get(L"CALL_WND", key); }
 
 void CCallPhonesWnd::OnBtnDial()
 {
-	CallLinesHost *host = TheCallLinesHost();
+	CallLinesHost *host = m_pHost;
 	if (!host || !host->IsRegistered())
 		return;
 	Session &active = m_lines[m_activeLine];
@@ -38,7 +38,7 @@ void CCallPhonesWnd::OnBtnDial()
 
 bool CCallPhonesWnd::DialNumber(const CString &number)
 {
-	CallLinesHost *host = TheCallLinesHost();
+	CallLinesHost *host = m_pHost;
 	if (!host || !host->IsRegistered())
 		return false;
 	host->ShowCallPhonesTab();
@@ -59,7 +59,7 @@ bool CCallPhonesWnd::AnswerCall()
 		StartRecord(active.GetSessionId(), false);
 	active.SetActive(true);
 	active.SetIncoming(false);
-	CallLinesHost *host = TheCallLinesHost();
+	CallLinesHost *host = m_pHost;
 	const TAVREL_HANDLE handle = Handle();
 	Tavrel_setRemoteVideoWindow(handle, active.GetSessionId(), host ? host->GetRemoteVideoWnd() : nullptr);
 	Tavrel_answerCall(handle, active.GetSessionId(), 1);

@@ -74,6 +74,6 @@ void CCallPhonesWnd::AddHistoryRecord(int line)
 
 	const UserInfo &user = theUser();
 	const HistoryParty party = HistoryPartyOf(number, user.ProxyServer, user.ProxyPort);
-	if (CallLinesHost *host = TheCallLinesHost())
+	if (CallLinesHost *host = m_pHost)
 		host->AddHistoryEntry(text, party.uri, party.number, type);
 }

@@ -68,7 +68,7 @@ void CCallPhonesWnd::SelectLine(int line)
 	UpdateHoldButtons();
 	if (m_conference.GetCount() > 1 && m_conference.Contains(to.GetSessionId()))
 		ShowConferenceText(L"");
-	if (CallLinesHost *host = TheCallLinesHost()) {
+	if (CallLinesHost *host = m_pHost) {
 		host->SetSendVideoButton(to.IsSendingVideo());
 		if (to.m_video)
 			host->StartLocalVideo();
@@ -124,13 +124,13 @@ void CCallPhonesWnd::UpdateHoldButtons()
 		transfer->SetCheck(BST_UNCHECKED);
 		transfer->EnableWindow(active.IsActive() ? TRUE : FALSE);
 	}
-	if (CallLinesHost *host = TheCallLinesHost())
+	if (CallLinesHost *host = m_pHost)
 		host->EnableToolbarHangUp(active.IsActive());
 }
 
 void CCallPhonesWnd::JoinConference(int line)
 {
-	CallLinesHost *host = TheCallLinesHost();
+	CallLinesHost *host = m_pHost;
 	if (!IsLine(line) || !host || !host->IsRegistered() || !IsConferenceChecked())
 		return;
 	Session &session = m_lines[line];

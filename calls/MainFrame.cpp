@@ -190,7 +190,8 @@ bool CMainFrame::CreateTabPanes()
 	for (int tab = 0; tab < TAB_COUNT; ++tab) {
 		if (m_panes[tab])
 			continue;
-		CUIWnd *pane = tab == TAB_CALLPHONES ? static_cast<CUIWnd *>(new CCallPhonesWnd) : new CTabPane(specs[tab].id);
+		CUIWnd *pane =
+		    tab == TAB_CALLPHONES ? static_cast<CUIWnd *>(new CCallPhonesWnd(this)) : new CTabPane(specs[tab].id);
 		if (!pane->Create(nullptr, specs[tab].title, WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, area, this,
 				specs[tab].id)) {
 			delete pane;
@@ -340,6 +341,8 @@ void CMainFrame::OnDestroy()
 	LeaveClipboardViewerChain();
 	RemoveTrayIcon();
 	g_mainWindow = nullptr;
+	if (m_pVoipEvent)
+		m_pVoipEvent->StopPosting();
 	CUIWnd::OnDestroy();
 }
 
@@ -481,6 +484,11 @@ std::string CMainFrame::CanonicalGroupName(const std::string &groupName)
 	if (AnsiToWide(groupName) == Text(L"CONTACTDETAILS_WND", 32000))
 		return "Friends";
 	return groupName;
+}
+
+void CMainFrame::PlayWaveFile(const char *name)
+{
+	::PlayWaveFile(name ? name : "");
 }
 
 void PlayWaveFile(const std::string &name)

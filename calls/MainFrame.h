@@ -1,7 +1,8 @@
 // CMainFrame: the program's one top-level window and the hub every other window reaches through
 // CMainFrame::Instance(). It holds the three tab panes (contacts, call lines, history), the status line and
 // status button, owns the one VoIP SDK instance (sign-in, sign-out, exit, applying the options) and routes the
-// SDK's events, which __VOIP_EVENT posts to it, to the call-lines and contacts windows.
+// SDK's events, which __VOIP_EVENT posts to it, to the call-lines and contacts windows. It is the call-lines
+// window's host, and owns the handset that window drives.
 //
 // The source is split by topic: MainFrame.cpp (creation, tabs, layout, small services), MainFrameSignIn.cpp
 // (the SDK instance's life), MainFrameSettings.cpp (options to the SDK), MainFrameEvents.cpp (routing),
@@ -9,6 +10,8 @@
 // MainFramePanes.cpp (every call into the tab windows, each made only when that window exists).
 #pragma once
 
+#include "calls/CallLinesHost.h"
+#include "core/Yealink.h"
 #include "orvane/MenuIds.h"
 #include "orvane/SkinIds.h"
 #include "tavrel/Tavrel.h"
@@ -26,7 +29,8 @@ class CHistoryWnd;
 class CWinThread;
 class SdkEvent;
 
-class CMainFrame : public CUIWnd {
+class CMainFrame : public CUIWnd, public CallLinesHost
+{
 public:
 	// The window and control ids of the skin.
 	using enum SkinIds::Id;
@@ -53,7 +57,7 @@ public:
 
 	// The program's main window: set when its creation starts, cleared when the object goes.
 	static CMainFrame *Instance();
-	// Its handle, readable from any thread (the SDK's receiver posts to it).
+	// Its handle while the window exists, readable from any thread; null after it goes.
 	static HWND MainWindowHandle();
 
 	void InitWindowID() override { m_nID = IDW_MAIN; }
@@ -61,19 +65,19 @@ public:
 
 	// Tabs and status.
 	void ShowTab(int tab);
-	void ShowCallPhonesTab() { ShowTab(TAB_CALLPHONES); }
-	void BringToFront();
-	void SetStatusText(const CString &text);
+	void ShowCallPhonesTab() override { ShowTab(TAB_CALLPHONES); }
+	void BringToFront() override;
+	void SetStatusText(const CString &text) override;
 	CString GetStatusText() const;
 
 	// The SDK instance (everything on the user-interface thread).
-	TAVREL_HANDLE GetSdkHandle() const { return m_hSdk; }
+	TAVREL_HANDLE GetSdkHandle() const override { return m_hSdk; }
 	bool IsSdkInitialized() const { return m_hSdk != nullptr; }
-	BYTE IsRegistered() const { return m_bRegistered; }
-	void SetRegistered(BYTE registered) { m_bRegistered = registered; }
+	bool IsRegistered() const override { return m_bRegistered != 0; }
+	void SetRegistered(bool registered) override { m_bRegistered = registered ? 1 : 0; }
 	bool IsSigningOut() const { return m_bSigningOut; }
 	BYTE IsPresencePopupsOn() const { return m_bPresencePopups; }
-	void SetPresencePopupsOn(BYTE on) { m_bPresencePopups = on; }
+	void SetPresencePopupsOn(bool on) override { m_bPresencePopups = on ? 1 : 0; }
 	bool IsInClipboardViewerChain() const { return m_bInViewerChain; }
 	HWND GetNextClipboardViewer() const { return m_hNextClipboardViewer; }
 	static constexpr UINT kTrayIconId = 128;
@@ -87,7 +91,7 @@ public:
 	bool OnSignOut();
 	// The sign-out a registration failure runs: the same, but the lines and the status line keep the failure's
 	// texts, so the user still sees why while the login window is up and after it.
-	bool OnSignOutAfterRegistrationFailure();
+	bool OnSignOutAfterRegistrationFailure() override;
 	// The login window, up to three tries to save an account; true when one was saved.
 	bool ReLogin();
 	// The skinned message box with why the sign-in failed, when it did.
@@ -111,14 +115,22 @@ public:
 	static VideoSize GetVideoSize();
 
 	// Forwarders the tab windows use.
-	void ReloadContactsAndHistory();
+	void ReloadContactsAndHistory() override;
 	void HangUp();
 	void AddContactWithNumber(const CString &number);
 	bool DialNumber(const CString &number);
-	void AddHistoryEntry(const std::string &text, const std::string &uri, const std::string &number, int callType);
-	void StartLocalVideo();
+	void AddHistoryEntry(const std::string &text, const std::string &uri, const std::string &number,
+	                     int callType) override;
+	void StartLocalVideo() override;
 	void StopLocalVideo();
-	bool SendVideo(bool on);
+	bool SendVideo(bool on) override;
+	// The rest of the call-lines window's host.
+	void PlayWaveFile(const char *name) override;
+	Yealink &GetHandset() override { return m_handset; }
+	// The clipboard dial pop-up and the video window do not exist yet.
+	void EnableToolbarHangUp(bool) override {}
+	HWND GetRemoteVideoWnd() override { return nullptr; }
+	void SetSendVideoButton(bool) override {}
 
 	// Gives a pop-up menu (the sub-menu 0 of a menu resource) the texts of the chosen language, for the main
 	// window's menus and those of the contact list and history. A null menu or an unknown id changes nothing.
@@ -238,6 +250,7 @@ private:
 	bool m_bKeepFailureTexts = false;
 	// Why the last sign-in failed, told to the user before the login window comes back; empty otherwise.
 	CString m_strSignInFailure;
+	Yealink m_handset;
 };
 
 // Plays sound/<name>.wav of the program's folder, cutting off the sound playing; an empty name plays nothing.

@@ -81,7 +81,7 @@ bool CMainFrame::SignIn()
 
 	DeleteVoipEvent();
 	m_nEventGeneration = NextGeneration();
-	m_pVoipEvent = new __VOIP_EVENT(m_nEventGeneration);
+	m_pVoipEvent = new __VOIP_EVENT(m_hWnd, m_nEventGeneration);
 
 	const int localSipPort = NextLocalSipPort();
 

@@ -5,17 +5,24 @@
 #include "tavrel/Tavrel.h"
 #include "win/Messages.h"
 
+#include <atomic>
+
 constexpr UINT WM_VOIP_EVENT = WM_USER + 8000;
 
 struct __VOIP_EVENT final : public Tavrel::AbstractCallbackDispatcher {
-	// generation tells the main window which SDK instance an event came from (lParam of the message), so events
-	// of an instance that is already gone are freed without being routed.
-	explicit __VOIP_EVENT(LPARAM generation) : m_generation(generation) {}
+	// mainWindow: the handle every event is posted to; once that window is gone the posts fail and the events
+	// are freed. generation tells the main window which SDK instance an event came from (lParam of the
+	// message), so events of an instance that is already gone are freed without being routed.
+	__VOIP_EVENT(HWND mainWindow, LPARAM generation) : m_mainWindow(mainWindow), m_generation(generation) {}
 
 	void OnEvent(SdkEvent *event) override;
+	// The main window is being destroyed (its handle still takes posts until it is gone): from now on every
+	// event is freed at once, so none is left queued for a window that will not handle it.
+	void StopPosting() { m_mainWindow.store(nullptr); }
 
 	LPARAM Generation() const { return m_generation; }
 
 private:
+	std::atomic<HWND> m_mainWindow;
 	const LPARAM m_generation;
 };

@@ -20,7 +20,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <ostream>
 
 namespace {
 
@@ -35,20 +34,6 @@ FreeingDispatcher g_dispatcher;
 } // namespace
 
 std::string U8(const CString &text) { return Utf8FromCString(text); }
-
-std::ostream &operator<<(std::ostream &out, const HistoryEntry &entry)
-{
-	return out << "{\"" << entry.text << "\", \"" << entry.uri << "\", \"" << entry.number << "\", " << entry.type
-	           << "}";
-}
-
-void HostStandIn::AddHistoryEntry(const std::string &text, const std::string &uri, const std::string &number,
-	int callType)
-{
-	history.push_back({text, uri, number, callType});
-	if (onHistory)
-		onHistory(history.back());
-}
 
 void CallFlowTest::SetUpTestSuite()
 {
@@ -73,7 +58,7 @@ void CallFlowTest::SetUp()
 	int error = 0;
 	host.handle = Tavrel_initialize(&g_dispatcher, 0, 0, "", 5, "test", 0, 0, &error);
 	ASSERT_NE(host.handle, nullptr);
-	SetCallLinesHostForTesting(&host);
+	host.registered = true;
 	theUser().UserName = "alice";
 	theUser().ProxyServer = "127.0.0.1";
 	theUser().ProxyPort = 5099;
@@ -91,7 +76,6 @@ void CallFlowTest::TearDown()
 	frame.DestroyWindow();
 	if (host.handle)
 		Tavrel_unInitialize(host.handle);
-	SetCallLinesHostForTesting(nullptr);
 	SetTickClockForTesting({});
 	SetWallClockForTesting({});
 	SetModuleFileNameForTesting(L"");

@@ -3,10 +3,9 @@
 // under the test's control.
 #pragma once
 
-#include "calls/CallLinesHost.h"
 #include "calls/CallPhonesWnd.h"
-#include "core/Yealink.h"
 
+#include "support/CallLinesHostStandIn.h"
 #include "support/TempHome.h"
 #include "tavrel/TavrelRecording.h"
 #include "win/Wnd.h"
@@ -14,53 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 std::string U8(const CString &text);
-
-struct HistoryEntry {
-	std::string text;
-	std::string uri;
-	std::string number;
-	int type = 0;
-	bool operator==(const HistoryEntry &) const = default;
-};
-std::ostream &operator<<(std::ostream &out, const HistoryEntry &entry);
-
-class HostStandIn : public CallLinesHost
-{
-public:
-	TAVREL_HANDLE GetSdkHandle() override { return handle; }
-	bool IsRegistered() override { return registered; }
-	void SetRegistered(bool value) override { registered = value; }
-	void SetStatusText(const CString &) override {}
-	void ReloadContactsAndHistory() override {}
-	bool OnSignOut() override { return false; }
-	void SetPresencePopupsOn() override {}
-	void PlayWaveFile(const char *name) override { sounds.push_back(name); }
-	Yealink &GetHandset() override { return handset; }
-	void EnableToolbarHangUp(bool enable) override { toolbarHangUp = enable; }
-	HWND GetRemoteVideoWnd() override { return nullptr; }
-	void BringToFront() override { trace.push_back("BringToFront"); }
-	void ShowCallPhonesTab() override { trace.push_back("ShowCallPhonesTab"); }
-	void StartLocalVideo() override {}
-	bool SendVideo(bool) override { return false; }
-	void SetSendVideoButton(bool) override {}
-	void AddHistoryEntry(const std::string &text, const std::string &uri, const std::string &number,
-		int callType) override;
-
-	TAVREL_HANDLE handle = nullptr;
-	bool registered = true;
-	bool toolbarHangUp = false;
-	std::vector<std::string> trace;
-	std::vector<std::string> sounds;
-	std::vector<HistoryEntry> history;
-	// Runs after each entry is recorded (the real main window's hand-over, in the test of the stored row).
-	std::function<void(const HistoryEntry &)> onHistory;
-	Yealink handset;
-};
 
 class CallFlowTest : public ::testing::Test
 {
@@ -87,9 +43,9 @@ protected:
 
 	TempHome home;
 	std::string program;
-	HostStandIn host;
+	CallLinesHostStandIn host;
 	CWnd frame;
-	CCallPhonesWnd wnd;
+	CCallPhonesWnd wnd{&host};
 	std::uint64_t tickMs = 5000000;
 	std::int64_t wallSeconds = 1765800000; // 2025-12-15 12:00:00 UTC
 };

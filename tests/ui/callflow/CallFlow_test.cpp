@@ -14,6 +14,9 @@ using W = CCallPhonesWnd;
 // 2025-12-15 12:00:00 UTC, the fixture's wall clock at the start.
 const std::string Start = "2025-12-15 12:00:00 PM";
 
+// The requests that bring the main window up with the call tab.
+const std::initializer_list<std::string_view> kBringingUp = {"BringToFront", "ShowCallPhonesTab"};
+
 TEST_F(CallFlowTest, OutgoingAnsweredThenClosedRemotely)
 {
 	Dial("100", 41);
@@ -35,7 +38,7 @@ TEST_F(CallFlowTest, OutgoingAnsweredThenClosedRemotely)
 	Raise(TAVREL_INVITE_ANSWERED, 41);
 	EXPECT_EQ(Label(2), Text(30004));
 	EXPECT_EQ(RunningCallTimers(), std::vector<int>{20}) << "ring-back stops, the call time runs";
-	EXPECT_EQ(host.trace, (std::vector<std::string>{"BringToFront", "ShowCallPhonesTab"}));
+	EXPECT_EQ(host.TraceOf(kBringingUp), (std::vector<std::string>{"BringToFront", "ShowCallPhonesTab"}));
 
 	AdvanceSeconds(65);
 	Raise(TAVREL_INVITE_CLOSED, 41);
@@ -155,7 +158,7 @@ TEST_F(CallFlowTest, IncomingAnsweredWithTheDialButton)
 	EXPECT_EQ(wnd.GetSession(1).GetSessionId(), 77);
 	EXPECT_EQ(host.sounds, std::vector<std::string>{"ringin"});
 	EXPECT_EQ(RunningCallTimers(), std::vector<int>{13});
-	EXPECT_EQ(host.trace, (std::vector<std::string>{"BringToFront", "ShowCallPhonesTab"}));
+	EXPECT_EQ(host.TraceOf(kBringingUp), (std::vector<std::string>{"BringToFront", "ShowCallPhonesTab"}));
 	EXPECT_TRUE(wnd.GetClearNumberMark());
 
 	// Only the dial button answers: Enter and calls handed over do nothing while the line rings.
@@ -236,7 +239,7 @@ TEST_F(CallFlowTest, DoNotDisturbRejectsAndRecords)
 	EXPECT_TRUE(wnd.GetSession(1).IsFree());
 	EXPECT_TRUE(RunningCallTimers().empty());
 	EXPECT_TRUE(host.sounds.empty());
-	EXPECT_TRUE(host.trace.empty()) << "the main window is not brought up";
+	EXPECT_TRUE(host.TraceOf(kBringingUp).empty()) << "the main window is not brought up";
 	ASSERT_EQ(host.history.size(), 1u);
 	EXPECT_EQ(host.history[0], (HistoryEntry{Start + "    00:00:00", "sip:erin@127.0.0.1:5099", "erin", 3}));
 

@@ -34,28 +34,6 @@ FreeingDispatcher g_dispatcher;
 
 std::string U8(const CString &text) { return Utf8FromCString(text); }
 
-void FakeMainWindow::SetRegistered(bool value)
-{
-	registered = value;
-	trace.push_back(value ? "SetRegistered(1)" : "SetRegistered(0)");
-}
-
-void FakeMainWindow::SetStatusText(const CString &text)
-{
-	status = text;
-	trace.push_back("SetStatusText(" + U8(text) + ")");
-}
-
-bool FakeMainWindow::OnSignOut()
-{
-	trace.push_back("OnSignOut");
-	if (window) {
-		if (CWnd *label = window->GetDlgItem(CCallPhonesWnd::IDC_STA_LINE2))
-			statusLabelAtSignOut = U8(label->GetWindowTextString());
-	}
-	return false;
-}
-
 BOOL FrameWnd::PreTranslateMessage(MSG *pMsg)
 {
 	if (callTab && pMsg->message == WM_KEYDOWN && pMsg->wParam == WPARAM(VK_RETURN)) {
@@ -86,8 +64,7 @@ void CallPhonesTest::SetUp()
 	int error = 0;
 	host.handle = Tavrel_initialize(&g_dispatcher, 0, 0, "", 5, "test", 0, 0, &error);
 	ASSERT_NE(host.handle, nullptr);
-	host.window = &wnd;
-	SetCallLinesHostForTesting(&host);
+	host.onSignOut = [this] { statusLabelAtSignOut = Label(CCallPhonesWnd::LABEL_STATUS); };
 	SetKeyStateForTesting([this](int vk) { return keysDown.count(vk) != 0; });
 	theUser().UserName = "alice";
 	theOptions().VoicemailNum.clear();
@@ -104,7 +81,6 @@ void CallPhonesTest::TearDown()
 	frame.DestroyWindow();
 	if (host.handle)
 		Tavrel_unInitialize(host.handle);
-	SetCallLinesHostForTesting(nullptr);
 	SetKeyStateForTesting({});
 	SetModuleFileNameForTesting(L"");
 	LibUIDK::ReleaseSkin();

@@ -3,10 +3,9 @@
 // program's own skin, with the recording SDK back end and a stand-in for the main window's services.
 #pragma once
 
-#include "calls/CallLinesHost.h"
 #include "calls/CallPhonesWnd.h"
-#include "core/Yealink.h"
 
+#include "support/CallLinesHostStandIn.h"
 #include "support/TempHome.h"
 #include "tavrel/TavrelRecording.h"
 #include "win/Wnd.h"
@@ -18,41 +17,6 @@
 #include <vector>
 
 std::string U8(const CString &text);
-
-class FakeMainWindow : public CallLinesHost
-{
-public:
-	TAVREL_HANDLE GetSdkHandle() override { return handle; }
-	bool IsRegistered() override { return registered; }
-	void SetRegistered(bool value) override;
-	void SetStatusText(const CString &text) override;
-	void ReloadContactsAndHistory() override { trace.push_back("ReloadContactsAndHistory"); }
-	bool OnSignOut() override;
-	void SetPresencePopupsOn() override { trace.push_back("SetPresencePopupsOn"); }
-	void PlayWaveFile(const char *name) override { sounds.push_back(name); }
-	Yealink &GetHandset() override { return handset; }
-	void EnableToolbarHangUp(bool enable) override { trace.push_back(enable ? "EnableToolbarHangUp(1)" : "EnableToolbarHangUp(0)"); }
-	HWND GetRemoteVideoWnd() override { return nullptr; }
-	void BringToFront() override { trace.push_back("BringToFront"); }
-	void ShowCallPhonesTab() override { trace.push_back("ShowCallPhonesTab"); }
-	void StartLocalVideo() override {}
-	bool SendVideo(bool) override { return false; }
-	void SetSendVideoButton(bool) override {}
-	void AddHistoryEntry(const std::string &, const std::string &, const std::string &, int) override
-	{
-		trace.push_back("AddHistoryEntry");
-	}
-
-	TAVREL_HANDLE handle = nullptr;
-	bool registered = false;
-	std::vector<std::string> trace;
-	std::vector<std::string> sounds;
-	CString status;
-	// The status labels as the sign-out found them.
-	std::string statusLabelAtSignOut;
-	CCallPhonesWnd *window = nullptr;
-	Yealink handset;
-};
 
 // Stands in for the main window: while the call tab shows it hands Enter and the dial keys to the pane.
 class FrameWnd : public CWnd
@@ -89,8 +53,10 @@ protected:
 
 	TempHome home;
 	std::string program;
-	FakeMainWindow host;
+	CallLinesHostStandIn host;
 	FrameWnd frame;
-	CCallPhonesWnd wnd;
+	CCallPhonesWnd wnd{&host};
 	std::set<int> keysDown;
+	// The status label as the sign-out after a failed registration found it.
+	std::string statusLabelAtSignOut;
 };

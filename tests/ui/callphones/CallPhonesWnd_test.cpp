@@ -70,7 +70,7 @@ TEST_F(CallPhonesTest, CreationSetsUpTheControls)
 TEST_F(CallPhonesTest, CreationWithoutAnInstanceLeavesTheVolumesAtZero)
 {
 	host.handle = nullptr;
-	CCallPhonesWnd other;
+	CCallPhonesWnd other{&host};
 	ASSERT_TRUE(other.Create(nullptr, L"Other", 0x46000000, CRect(0, 0, 289, 489), &frame, 1015));
 	EXPECT_TRUE(TavrelRecording::CallsOf("Tavrel_getMicVolume").empty());
 	EXPECT_EQ(dynamic_cast<CSliderCtrlEx *>(other.GetDlgItem(W::IDC_SLDEX_MIC))->GetPos(), 0);
@@ -82,7 +82,7 @@ TEST_F(CallPhonesTest, VolumesComeFromTheInstanceAndGoBackToIt)
 {
 	TavrelRecording::SetResult("Tavrel_getMicVolume", 77);
 	TavrelRecording::SetResult("Tavrel_getSpeakerVolume", 201);
-	CCallPhonesWnd other;
+	CCallPhonesWnd other{&host};
 	ASSERT_TRUE(other.Create(nullptr, L"Other", 0x46000000, CRect(0, 0, 289, 489), &frame, 1015));
 	auto *mic = dynamic_cast<CSliderCtrlEx *>(other.GetDlgItem(W::IDC_SLDEX_MIC));
 	auto *speaker = dynamic_cast<CSliderCtrlEx *>(other.GetDlgItem(W::IDC_SLDEX_VOLUME));
@@ -312,7 +312,7 @@ TEST_F(CallPhonesTest, DispatchOverEveryType)
 			EXPECT_EQ(Label(2), "Ready");
 			break;
 		case 2:
-			EXPECT_EQ(host.trace.back(), "OnSignOut");
+			EXPECT_EQ(host.trace.back(), "OnSignOutAfterRegistrationFailure");
 			EXPECT_EQ(Label(2), "Registration failed: 503 - Service Unavailable");
 			break;
 		case 3:
@@ -376,7 +376,7 @@ TEST_F(CallPhonesTest, PresenceTimerFiresOnce)
 	ASSERT_TRUE(HasTimer(wnd, W::TIMER_PRESENCE));
 	host.trace.clear();
 	wnd.SendMessage(WM_TIMER, W::TIMER_PRESENCE);
-	EXPECT_EQ(host.trace, std::vector<std::string>{"SetPresencePopupsOn"});
+	EXPECT_EQ(host.trace, std::vector<std::string>{"SetPresencePopupsOn(1)"});
 	EXPECT_FALSE(HasTimer(wnd, W::TIMER_PRESENCE));
 }
 
@@ -391,11 +391,11 @@ TEST_F(CallPhonesTest, RegistrationFailedShowsTheCodeAndSignsOut)
 	fields.statusCode = 403;
 	fields.statusText = "Forbidden";
 	Raise(fields);
-	EXPECT_EQ(host.trace,
-		(std::vector<std::string>{"SetRegistered(0)", "SetStatusText(alice: Registration failed)", "OnSignOut"}));
+	EXPECT_EQ(host.trace, (std::vector<std::string>{"SetRegistered(0)", "SetStatusText(alice: Registration failed)",
+	                                                "OnSignOutAfterRegistrationFailure"}));
 	EXPECT_FALSE(host.registered);
 	const std::string text = "Registration failed: 403 - Forbidden";
-	EXPECT_EQ(host.statusLabelAtSignOut, text);
+	EXPECT_EQ(statusLabelAtSignOut, text);
 	for (int line = 1; line <= 5; ++line) {
 		EXPECT_EQ(U8(wnd.GetSession(line).GetPartyText()), "");
 		EXPECT_EQ(U8(wnd.GetSession(line).GetStatusText()), text);
@@ -440,14 +440,14 @@ TEST_F(CallPhonesTest, RingTimersPlayTheirSounds)
 
 TEST_F(CallPhonesTest, NoMainWindowMeansNoSoundAndNoRegistration)
 {
-	SetCallLinesHostForTesting(nullptr);
+	wnd.SetHost(nullptr);
 	Raise(1);
 	Raise(2);
 	wnd.PlayKey('5');
 	EXPECT_TRUE(host.trace.empty());
 	EXPECT_TRUE(host.sounds.empty());
 	EXPECT_TRUE(Calls().empty());
-	SetCallLinesHostForTesting(&host);
+	wnd.SetHost(&host);
 }
 
 TEST_F(CallPhonesTest, Snapshots)

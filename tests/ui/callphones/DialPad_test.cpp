@@ -405,7 +405,7 @@ TEST_F(CallPhonesTest, DropDownListsEachNumberOnceByPrefix)
 		{"CaseIgnored", {"Bob", "bo"}, {"Bob"}},
 	};
 	for (const auto &c : cases) {
-		CCallPhonesWnd pane;
+		CCallPhonesWnd pane{&host};
 		ASSERT_TRUE(pane.Create(nullptr, L"Pane", 0x46000000, CRect(0, 0, 289, 489), &frame, 1015));
 		for (const char *number : c.dialled) {
 			pane.GetSession(1).Reset();

@@ -11,6 +11,9 @@ TEST_F(MainFrameTest, CreationShowsTheContactsTabAndNamesTheTabs)
 	CMainFrame &frame = CreateFrame();
 	EXPECT_EQ(CMainFrame::Instance(), &frame);
 	EXPECT_EQ(CMainFrame::MainWindowHandle(), frame.GetSafeHwnd());
+	// The call tab asks the frame that made it for the main window's services.
+	ASSERT_NE(frame.GetCallPhonesWnd(), nullptr);
+	EXPECT_EQ(frame.GetCallPhonesWnd()->GetHost(), static_cast<CallLinesHost *>(&frame));
 	EXPECT_EQ(CheckedTab(), 0);
 	EXPECT_EQ(VisibleTab(), 0);
 	CString text;
@@ -352,7 +355,7 @@ TEST_F(MainFrameTest, NullEventAndNullParameter)
 	CMainFrame &frame = SignedIn();
 	const int before = SdkEvent::LiveCount();
 	// A null event from the SDK posts nothing.
-	__VOIP_EVENT receiver(1);
+	__VOIP_EVENT receiver(frame.GetSafeHwnd(), 1);
 	receiver.OnEvent(nullptr);
 	RunEventsFor(50);
 	EXPECT_EQ(SdkEvent::LiveCount(), before);
@@ -366,12 +369,48 @@ TEST_F(MainFrameTest, NullEventAndNullParameter)
 
 TEST_F(MainFrameTest, ReceiverFreesWhatItCannotPost)
 {
-	CreateFrame();
-	__VOIP_EVENT receiver(1);
-	m_frame.reset(); // no main window any more
+	CMainFrame &frame = CreateFrame();
+	const HWND gone = frame.GetSafeHwnd();
+	__VOIP_EVENT receiver(gone, 1);
+	m_frame.reset(); // no main window any more: the receiver still holds its handle
+	ASSERT_FALSE(IsWindow(gone));
 	TavrelEventFields fields;
 	fields.type = TAVREL_INVITE_INCOMING;
 	receiver.OnEvent(SdkEvent::Create(fields));
+	EXPECT_EQ(SdkEvent::LiveCount(), m_liveEvents);
+	__VOIP_EVENT noWindow(nullptr, 1);
+	noWindow.OnEvent(SdkEvent::Create(fields));
+	EXPECT_EQ(SdkEvent::LiveCount(), m_liveEvents);
+}
+
+TEST_F(MainFrameTest, ReceiverPostsUntilToldToStop)
+{
+	CMainFrame &frame = CreateFrame();
+	// Generation 1 is not the frame's (it has not signed in): what arrives is freed without being routed.
+	__VOIP_EVENT receiver(frame.GetSafeHwnd(), 1);
+	TavrelEventFields fields;
+	fields.type = TAVREL_INVITE_INCOMING;
+	receiver.OnEvent(SdkEvent::Create(fields));
+	EXPECT_EQ(SdkEvent::LiveCount(), m_liveEvents + 1) << "queued for the window";
+	EXPECT_TRUE(WaitUntil([&] { return SdkEvent::LiveCount() == m_liveEvents; }, 2000));
+	// A window being destroyed still takes posts it will never handle: a stopped receiver frees at once.
+	receiver.StopPosting();
+	receiver.OnEvent(SdkEvent::Create(fields));
+	EXPECT_TRUE(IsWindow(frame.GetSafeHwnd()));
+	EXPECT_EQ(SdkEvent::LiveCount(), m_liveEvents);
+}
+
+TEST_F(MainFrameTest, EventsFromTheSdkAfterTheWindowWentAreFreed)
+{
+	CMainFrame &frame = SignedIn();
+	const HWND gone = frame.GetSafeHwnd();
+	// The window goes while its SDK instance, and so its receiver, still run.
+	frame.DestroyWindow();
+	ASSERT_FALSE(IsWindow(gone));
+	ASSERT_TRUE(frame.IsSdkInitialized());
+	TavrelEventFields fields;
+	fields.type = TAVREL_INVITE_INCOMING;
+	ASSERT_TRUE(TavrelRecording::RaiseEventFromThread(fields));
 	EXPECT_EQ(SdkEvent::LiveCount(), m_liveEvents);
 }
 
