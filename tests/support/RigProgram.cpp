@@ -1,11 +1,12 @@
 #include "support/RigProgram.h"
 
-#include "core/BrindleApp.h"
 #include "core/Crypto.h"
 #include "core/DatabaseSchema.h"
 #include "core/OptionsInfo.h"
 #include "core/ProgramObjects.h"
 #include "core/TavSQL.h"
+#include "core/TavUtility.h"
+#include "core/app/BrindleApp.h"
 #include "localisation/LanguageStrings.h"
 #include "rig/KamailioRig.h"
 #include "uikit/UIKit.h"
@@ -19,8 +20,7 @@ void LoadProgramSkinAndEnglish()
 	CBrindleApp app;
 	app.ExtractSkinFiles();
 	app.DeleteLanguageFiles();
-	ASSERT_EQ(LibUIDK::LoadSkinFile(CBrindleApp::GetAppDirectory() + L"Skins/Orvane/the.xui", 1),
-		LibUIDK::SKIN_LOADED);
+	ASSERT_EQ(LibUIDK::LoadSkinFile(TavUtility::GetAppDirectory() + L"Skins/Orvane/the.xui", 1), LibUIDK::SKIN_LOADED);
 	ASSERT_TRUE(LoadLanguageStrings(CString(ORVANE_SOURCE_DIR "/resources/language/SP_ENG.ini")));
 }
 

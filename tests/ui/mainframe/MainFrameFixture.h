@@ -3,16 +3,18 @@
 
 #include "calls/CallPhonesWnd.h"
 #include "calls/LoginWnd.h"
-#include "calls/MessageBox.h"
 #include "calls/MainFrame.h"
+#include "calls/MessageBox.h"
 #include "calls/VoipEvent.h"
-#include "core/BrindleApp.h"
 #include "core/Crypto.h"
+#include "core/DatabaseSchema.h"
 #include "core/OptionsInfo.h"
 #include "core/ProgramObjects.h"
 #include "core/TavSQL.h"
+#include "core/TavUtility.h"
 #include "core/TextConversions.h"
 #include "core/UserInfo.h"
+#include "core/app/BrindleApp.h"
 #include "localisation/LanguageStrings.h"
 #include "support/EventWait.h"
 #include "support/TempHome.h"
@@ -20,13 +22,12 @@
 #include "tavrel/TavrelRecording.h"
 #include "uikit/SkinButton.h"
 #include "uikit/UIKit.h"
-#include "core/DatabaseSchema.h"
 #include "win/Clipboard.h"
 #include "win/CodePage.h"
 #include "win/GlobalMemory.h"
-#include "win/TrayIcon.h"
 #include "win/MessageBox.h"
 #include "win/TestSeams.h"
+#include "win/TrayIcon.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +81,7 @@ protected:
 		CBrindleApp app;
 		app.ExtractSkinFiles();
 		app.DeleteLanguageFiles();
-		const CString layout = CBrindleApp::GetAppDirectory() + L"Skins/Orvane/the.xui";
+		const CString layout = TavUtility::GetAppDirectory() + L"Skins/Orvane/the.xui";
 		ASSERT_EQ(LibUIDK::LoadSkinFile(layout, 1), LibUIDK::SKIN_LOADED) << LibUIDK::GetLoadProblems().str();
 		ASSERT_TRUE(LoadLanguageStrings(CString(ORVANE_SOURCE_DIR "/resources/language/SP_ENG.ini")));
 	}

@@ -5,12 +5,13 @@
 #include "calls/LoginWnd.h"
 #include "calls/MainFrame.h"
 #include "calls/MessageBox.h"
-#include "core/BrindleApp.h"
 #include "core/Crypto.h"
 #include "core/OptionsInfo.h"
 #include "core/ProgramObjects.h"
 #include "core/TavSQL.h"
+#include "core/TavUtility.h"
 #include "core/UserInfo.h"
+#include "core/app/BrindleApp.h"
 #include "localisation/LanguageStrings.h"
 #include "support/EventWait.h"
 #include "support/WindowSnapshot.h"
@@ -128,7 +129,7 @@ protected:
 		CBrindleApp app;
 		app.ExtractSkinFiles();
 		app.DeleteLanguageFiles();
-		const CString layout = CBrindleApp::GetAppDirectory() + L"Skins/Orvane/the.xui";
+		const CString layout = TavUtility::GetAppDirectory() + L"Skins/Orvane/the.xui";
 		ASSERT_EQ(LibUIDK::LoadSkinFile(layout, 1), LibUIDK::SKIN_LOADED) << LibUIDK::GetLoadProblems().str();
 		// The effects stay as the program has them: a fading or rolling pop-up is part of what the server shows.
 	}
