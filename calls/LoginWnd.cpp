@@ -8,6 +8,7 @@
 #include "core/ProgramObjects.h"
 #include "core/SystemHelpers.h"
 #include "core/TavSQL.h"
+#include "core/TavUtility.h"
 #include "core/TextConversions.h"
 #include "core/UserInfo.h"
 #include "localisation/LanguageStrings.h"
@@ -16,8 +17,6 @@
 #include "uikit/SkinComboBox.h"
 #include "uikit/SkinEdit.h"
 #include "win/MessageMap.h"
-
-#include <strings.h>
 
 namespace {
 
@@ -148,7 +147,7 @@ int CLoginWnd::OnAccountRow(void *window, int columns, char **values, char **nam
 		const char *value = values[c];
 		if (!name || !value)
 			continue;
-		auto is = [name](const char *column) { return strcasecmp(name, column) == 0; };
+		auto is = [name](const char *column) { return TavUtility().CompareNoCase(name, column) == 0; };
 		const std::int32_t number = DecimalValue(value);
 		if (is("SIPUri"))
 			user.SIPUri = value;

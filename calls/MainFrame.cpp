@@ -3,7 +3,6 @@
 #include "calls/CallPhonesWnd.h"
 #include "calls/TabPane.h"
 #include "calls/VoipEvent.h"
-#include "core/BrindleApp.h"
 #include "core/ProvisionThread.h"
 #include "core/ProgramObjects.h"
 #include "core/TavSQL.h"
@@ -19,7 +18,6 @@
 #include "win/Sound.h"
 
 #include <cwchar>
-#include <strings.h>
 
 namespace {
 
@@ -458,11 +456,11 @@ std::string CMainFrame::AvatarBmpPath(const std::string &iconPath)
 		const std::string name = iconPath.substr(slash + 1);
 		for (int n = 1; n <= 15; ++n) {
 			const std::string candidate = "face0" + std::to_string(n) + ".ico";
-			if (strcasecmp(name.c_str(), candidate.c_str()) == 0)
+			if (TavUtility().CompareNoCase(name, candidate) == 0)
 				return iconPath.substr(0, slash) + "/face0" + std::to_string(n) + ".bmp";
 		}
 	}
-	return WideToAnsi(CBrindleApp::GetAppDirectory()) + "Skins/Orvane/avatars/face01.bmp";
+	return WideToAnsi(TavUtility::GetAppDirectory()) + "Skins/Orvane/avatars/face01.bmp";
 }
 
 std::string CMainFrame::AvatarIcoPath(const std::string &bitmapPath)
@@ -472,11 +470,11 @@ std::string CMainFrame::AvatarIcoPath(const std::string &bitmapPath)
 		const std::string name = bitmapPath.substr(slash + 1);
 		for (int n = 1; n <= 15; ++n) {
 			const std::string candidate = "face0" + std::to_string(n) + ".bmp";
-			if (strcasecmp(name.c_str(), candidate.c_str()) == 0)
+			if (TavUtility().CompareNoCase(name, candidate) == 0)
 				return bitmapPath.substr(0, slash) + "/face0" + std::to_string(n) + ".ico";
 		}
 	}
-	return WideToAnsi(CBrindleApp::GetAppDirectory()) + "Skins/Orvane/avatars/face01.ico";
+	return WideToAnsi(TavUtility::GetAppDirectory()) + "Skins/Orvane/avatars/face01.ico";
 }
 
 std::string CMainFrame::CanonicalGroupName(const std::string &groupName)
@@ -495,6 +493,6 @@ void PlayWaveFile(const std::string &name)
 {
 	if (name.empty())
 		return;
-	const CString path = CBrindleApp::GetAppDirectory() + AnsiToWide("sound/" + name + ".wav");
+	const CString path = TavUtility::GetAppDirectory() + AnsiToWide("sound/" + name + ".wav");
 	PlaySoundW(path.GetString(), nullptr, SND_ASYNC | SND_FILENAME);
 }

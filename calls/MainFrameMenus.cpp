@@ -5,6 +5,7 @@
 #include "core/OptionsInfo.h"
 #include "core/ProgramObjects.h"
 #include "core/TavSQL.h"
+#include "core/TavUtility.h"
 #include "core/TextConversions.h"
 #include "localisation/LanguageStrings.h"
 #include "orvane/BuildSettings.h"
@@ -17,7 +18,6 @@
 
 #include <span>
 #include <string>
-#include <strings.h>
 
 namespace {
 
@@ -172,8 +172,9 @@ void LocalizeLanguageItems(HMENU menu)
 	SetItemText(menu, CMainFrame::ID_LANGUAGE_ENGLISH, FALSE, L"English");
 	SetItemText(menu, CMainFrame::ID_LANGUAGE_CHINESE, FALSE, L"中文简体");
 	const std::string &language = theOptions().Language;
-	const bool english = strcasecmp(language.c_str(), "SP_ENG") == 0;
-	const bool chinese = strcasecmp(language.c_str(), "SP_CHS") == 0;
+	TavUtility utility;
+	const bool english = utility.CompareNoCase(language, "SP_ENG") == 0;
+	const bool chinese = utility.CompareNoCase(language, "SP_CHS") == 0;
 	CheckMenuItem(menu, CMainFrame::ID_LANGUAGE_ENGLISH, MF_BYCOMMAND | (english ? MF_CHECKED : MF_UNCHECKED));
 	CheckMenuItem(menu, CMainFrame::ID_LANGUAGE_CHINESE, MF_BYCOMMAND | (chinese ? MF_CHECKED : MF_UNCHECKED));
 }

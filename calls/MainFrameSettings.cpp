@@ -3,9 +3,8 @@
 
 #include "core/OptionsInfo.h"
 #include "core/ProgramObjects.h"
+#include "core/TavUtility.h"
 #include "core/UserInfo.h"
-
-#include <strings.h>
 
 namespace {
 
@@ -25,7 +24,7 @@ constexpr int kTelephoneEvent = 101;
 template <size_t N> int LookUp(const CodecName (&table)[N], const std::string &name)
 {
 	for (const CodecName &entry : table) {
-		if (strcasecmp(entry.name, name.c_str()) == 0)
+		if (TavUtility().CompareNoCase(entry.name, name) == 0)
 			return entry.number;
 	}
 	return -1;

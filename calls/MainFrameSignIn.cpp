@@ -5,7 +5,6 @@
 #include "calls/LoginWnd.h"
 #include "calls/MessageBox.h"
 #include "calls/VoipEvent.h"
-#include "core/BrindleApp.h"
 #include "core/Crypto.h"
 #include "core/OptionsInfo.h"
 #include "core/ProgramObjects.h"
@@ -13,6 +12,7 @@
 #include "core/TavUtility.h"
 #include "core/TextConversions.h"
 #include "core/UserInfo.h"
+#include "core/app/BrindleApp.h" // the re-login stores the account: the one call up to the application object
 #include "localisation/LanguageStrings.h"
 #include "orvane/BuildSettings.h"
 #include "win/MessageBox.h"

@@ -2,15 +2,13 @@
 
 #include "core/TavUtility.h"
 #include "win/Files.h"
+#include "win/PrivateFiles.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <mutex>
 #include <sys/random.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -18,8 +16,7 @@ namespace {
 std::mutex keyLock;
 // The key last read, valid while the same file is at the same path.
 std::string cachedPath;
-dev_t cachedDevice = 0;
-ino_t cachedInode = 0;
+FileIdentity cachedFile;
 DesKey cachedKey{};
 std::string keyProblem;
 
@@ -34,55 +31,41 @@ std::string describeProblem(const std::string &path, const std::string &what)
 	       "once).";
 }
 
-// Reads the key through a descriptor that never follows a link, after making it private when others may read
-// it: a key others could read would let them read every stored password.
+std::string withCause(const char *what)
+{
+	return std::string(what) + " (" + std::strerror(errno) + ")";
+}
+
+// Reads the key without following a link, after making it private when others may read it: a key others could
+// read would let them read every stored password.
 bool readKey(const std::string &path, DesKey &key, std::string &problem)
 {
-	const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-	if (fd < 0) {
-		problem = describeProblem(path, std::string("cannot be opened (") + std::strerror(errno) + ")");
-		return false;
-	}
-	struct stat info {
-	};
-	bool ok = fstat(fd, &info) == 0;
-	if (ok && !S_ISREG(info.st_mode)) {
-		problem = describeProblem(path, "is not a file");
-		ok = false;
-	}
 	std::string contents;
-	if (ok) {
-		char buffer[64];
-		ssize_t n;
-		while ((n = read(fd, buffer, sizeof buffer)) != 0) {
-			if (n < 0 && errno == EINTR)
-				continue;
-			if (n < 0) {
-				problem = describeProblem(path, std::string("cannot be read (") + std::strerror(errno) + ")");
-				ok = false;
-				break;
-			}
-			contents.append(buffer, size_t(n));
-		}
-	}
-	if (ok && contents.size() != key.size()) {
+	switch (ReadPrivateFile(path, key.size(), contents)) {
+	case PrivateRead::MadePrivate:
+		std::fprintf(stderr, "Orvane: %s was readable by other users; its mode is now 0600.\n", path.c_str());
+		[[fallthrough]];
+	case PrivateRead::Read:
+		std::copy(contents.begin(), contents.end(), key.begin());
+		return true;
+	case PrivateRead::CannotOpen:
+		problem = describeProblem(path, withCause("cannot be opened"));
+		return false;
+	case PrivateRead::NotAFile:
+		problem = describeProblem(path, "is not a file");
+		return false;
+	case PrivateRead::CannotRead:
+		problem = describeProblem(path, withCause("cannot be read"));
+		return false;
+	case PrivateRead::WrongSize:
 		problem = describeProblem(path, "holds " + std::to_string(contents.size()) + " bytes instead of " +
 		                                    std::to_string(key.size()));
-		ok = false;
+		return false;
+	case PrivateRead::CannotMakePrivate:
+		problem = describeProblem(path, withCause("is readable by other users and cannot be made private"));
+		return false;
 	}
-	if (ok && (info.st_mode & 077) != 0) {
-		if (fchmod(fd, 0600) == 0) {
-			std::fprintf(stderr, "Orvane: %s was readable by other users; its mode is now 0600.\n", path.c_str());
-		} else {
-			problem = describeProblem(path, std::string("is readable by other users and cannot be made private (") +
-			                                    std::strerror(errno) + ")");
-			ok = false;
-		}
-	}
-	close(fd);
-	if (ok)
-		std::copy(contents.begin(), contents.end(), key.begin());
-	return ok;
+	return false;
 }
 
 bool randomBytes(std::uint8_t *out, size_t count)
@@ -99,45 +82,27 @@ bool randomBytes(std::uint8_t *out, size_t count)
 	return true;
 }
 
-// Every missing folder of path, private to the user.
-void makeFolders(const std::string &path)
-{
-	for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-		mkdir(path.substr(0, slash).c_str(), 0700);
-		if (slash == std::string::npos)
-			break;
-	}
-}
-
-// Writes a new key to a private temporary file and links it into place, so two instances starting together
-// end up with the same key: the loser of the race reads the winner's file.
+// Makes a new key in a private file, so two instances starting together end up with the same key: the loser of
+// the race reads the winner's file.
 bool createKey(const std::string &folder, const std::string &path, DesKey &key, bool &created, std::string &problem)
 {
-	makeFolders(folder);
+	CreatePrivateFolders(folder);
 	DesKey fresh{};
 	if (!randomBytes(fresh.data(), fresh.size())) {
 		problem = describeProblem(path, "cannot be made (no random bytes)");
 		return false;
 	}
-	std::string temporary = path + ".XXXXXX";
-	const int fd = mkstemp(temporary.data());
-	if (fd < 0) {
-		problem = describeProblem(path, std::string("cannot be made (") + std::strerror(errno) + ")");
-		return false;
-	}
-	bool ok = fchmod(fd, 0600) == 0 && write(fd, fresh.data(), fresh.size()) == ssize_t(fresh.size()) && fsync(fd) == 0;
-	ok = close(fd) == 0 && ok;
-	const bool linked = ok && link(temporary.c_str(), path.c_str()) == 0;
-	const int linkError = errno;
-	unlink(temporary.c_str());
-	if (linked) {
+	switch (WriteNewPrivateFile(path, fresh.data(), fresh.size())) {
+	case FirstWrite::Written:
 		key = fresh;
 		created = true;
 		return true;
-	}
-	if (ok && linkError == EEXIST)
+	case FirstWrite::AlreadyThere:
 		return readKey(path, key, problem);
-	problem = describeProblem(path, std::string("cannot be made (") + std::strerror(linkError) + ")");
+	case FirstWrite::Failed:
+		break;
+	}
+	problem = describeProblem(path, withCause("cannot be made"));
 	return false;
 }
 
@@ -222,29 +187,27 @@ bool Crypto::InstallationKey(DesKey &key, bool *created)
 	if (created)
 		*created = false;
 	std::lock_guard lock(keyLock);
-	struct stat info {
-	};
-	const bool exists = lstat(path.c_str(), &info) == 0;
-	if (exists && path == cachedPath && info.st_dev == cachedDevice && info.st_ino == cachedInode) {
+	FileIdentity file;
+	const FileLookup found = LookUpFile(path, file);
+	if (found == FileLookup::Found && path == cachedPath && file == cachedFile) {
 		key = cachedKey;
 		return true;
 	}
 	std::string problem;
 	bool ok;
-	if (exists) {
+	if (found == FileLookup::Found) {
 		ok = readKey(path, key, problem);
-	} else if (errno == ENOENT) {
+	} else if (found == FileLookup::Missing) {
 		ok = createKey(UserConfigFolder() + "/Orvane", path, key, made, problem);
 	} else {
-		problem = describeProblem(path, std::string("cannot be looked at (") + std::strerror(errno) + ")");
+		problem = describeProblem(path, withCause("cannot be looked at"));
 		ok = false;
 	}
 	keyProblem = problem;
 	cachedPath.clear();
-	if (ok && lstat(path.c_str(), &info) == 0) {
+	if (ok && LookUpFile(path, file) == FileLookup::Found) {
 		cachedPath = path;
-		cachedDevice = info.st_dev;
-		cachedInode = info.st_ino;
+		cachedFile = file;
 		cachedKey = key;
 	}
 	if (created)

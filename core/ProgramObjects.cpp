@@ -1,15 +1,8 @@
 #include "core/ProgramObjects.h"
 
-#include "core/BrindleApp.h"
 #include "core/OptionsInfo.h"
 #include "core/TavSQL.h"
 #include "core/UserInfo.h"
-
-CBrindleApp &theApp()
-{
-	static CBrindleApp app;
-	return app;
-}
 
 TavSQL &theDatabase()
 {

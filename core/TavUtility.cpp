@@ -178,3 +178,12 @@ void TavUtility::GetAppDirectory(std::string &result, int noTrailingSeparator)
 		full += '/';
 	result = full;
 }
+
+std::wstring TavUtility::GetAppDirectory()
+{
+	wchar_t path[MAX_PATH] = {};
+	GetModuleFileNameW(nullptr, path, MAX_PATH);
+	const std::wstring full(path);
+	const size_t slash = full.find_last_of(L'/');
+	return slash == std::wstring::npos ? std::wstring() : full.substr(0, slash + 1);
+}

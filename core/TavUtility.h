@@ -1,4 +1,5 @@
-// Base64 in two alphabets, UTF-8 and ANSI, case-insensitive comparison, hex, and the program's folder.
+// Base64 in two alphabets, UTF-8 and ANSI, case-insensitive comparison, hex, and the program's folder (the one
+// place that knows it).
 #pragma once
 
 #include <cstddef>
@@ -22,6 +23,8 @@ public:
 	void HexToBytes(const std::string &text, unsigned char *buffer, size_t &count);
 	// The program's folder in the ANSI code page; a separator is appended unless noTrailingSeparator is 1.
 	void GetAppDirectory(std::string &result, int noTrailingSeparator);
+	// The program's folder in wide characters, ending in a separator; empty when the program's path is unknown.
+	static std::wstring GetAppDirectory();
 
 	static constexpr size_t MaxBase64Input = 102400;
 };

@@ -1,20 +1,15 @@
 #include "localisation/LanguageFiles.h"
 
-#include "core/BrindleApp.h"
-#include "core/OptionsInfo.h"
-#include "core/ProgramObjects.h"
+#include "core/TavUtility.h"
 #include "core/TextConversions.h"
 #include "localisation/LanguageStrings.h"
 #include "orvane/BuildSettings.h"
 #include "win/EmbeddedResource.h"
 #include "win/Files.h"
+#include "win/PrivateFiles.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
-#include <filesystem>
 #include <memory>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -28,31 +23,15 @@ std::string nativeFolder(const CString &folder)
 	return native;
 }
 
-bool sameNoCase(const std::string &utf8, const CString &name)
+void removeFile(const std::string &path)
 {
-	return CStringFromUtf8(utf8).CompareNoCase(name) == 0;
-}
-
-// Every entry of the folder whose name equals one of names without regard to case.
-std::vector<std::string> entriesNamed(const std::string &folder, const std::vector<CString> &names)
-{
-	std::vector<std::string> found;
-	std::error_code error;
-	for (const auto &entry : std::filesystem::directory_iterator(folder, error)) {
-		const std::string file = entry.path().filename().string();
-		for (const CString &name : names)
-			if (sameNoCase(file, name)) {
-				found.push_back(entry.path().string());
-				break;
-			}
-	}
-	return found;
+	DeleteFileW(CStringFromUtf8(path));
 }
 
 void removeNamed(const std::string &folder, const std::vector<CString> &names)
 {
-	for (const std::string &path : entriesNamed(folder, names))
-		unlink(path.c_str());
+	for (const std::string &path : FindEntriesIgnoringCase(folder, names))
+		removeFile(path);
 }
 
 std::vector<CString> plainNames()
@@ -79,15 +58,10 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 // Deciphers source block by block into a new plain file at path; false on any read or write error.
 bool decipherInto(std::FILE *source, const std::string &path, const DesKey &key)
 {
-	unlink(path.c_str());
-	const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-	if (descriptor < 0)
+	removeFile(path);
+	File plain(CreatePrivateFile(path));
+	if (!plain)
 		return false;
-	File plain(fdopen(descriptor, "wb"));
-	if (!plain) {
-		close(descriptor);
-		return false;
-	}
 	const Des des(key);
 	std::uint8_t block[8];
 	long blocks = 0;
@@ -121,7 +95,7 @@ CString CanonicalLanguageName(const CString &name)
 
 CString LanguageFolder()
 {
-	const std::string folder = ResolvePathIgnoringCase(NativePath(CBrindleApp::GetAppDirectory() + L"language/Orvane"));
+	const std::string folder = ResolvePathIgnoringCase(NativePath(TavUtility::GetAppDirectory() + L"language/Orvane"));
 	return CStringFromUtf8(folder) + L"/";
 }
 
@@ -141,7 +115,7 @@ int WriteLanguageFiles(const CString &folder, const LanguageResourceLoader &reso
 		if (!resources || !resources(file.resource, bytes) || bytes.empty())
 			break;
 		const CString fileName = CString(file.name) + L".txt";
-		const std::vector<std::string> existing = entriesNamed(native, {fileName});
+		const std::vector<std::string> existing = FindEntriesIgnoringCase(native, {fileName});
 		const std::string path = existing.empty() ? native + NativePath(fileName) : existing.front();
 		if (!WriteFileAtomically(path, bytes.data(), bytes.size()))
 			break;
@@ -157,7 +131,7 @@ bool LoadLanguageFile(const CString &folder, const CString &name, const DesKey &
 		return false;
 	const std::string native = nativeFolder(folder);
 	// Opened before the plain file exists, so a missing language never leaves a plain file behind.
-	const std::vector<std::string> ciphers = entriesNamed(native, {language + L".txt"});
+	const std::vector<std::string> ciphers = FindEntriesIgnoringCase(native, {language + L".txt"});
 	if (ciphers.empty())
 		return false;
 	File source(std::fopen(ciphers.front().c_str(), "rb"));
@@ -170,7 +144,7 @@ bool LoadLanguageFile(const CString &folder, const CString &name, const DesKey &
 		int found = 0;
 		loaded = LoadLanguageStrings(CStringFromUtf8(plain), strings, &found) && found > 0;
 	}
-	unlink(plain.c_str());
+	removeFile(plain);
 	return loaded;
 }
 
@@ -182,14 +156,14 @@ CString LanguageToLoad(const CString &storedName)
 
 bool LoadLanguageAside(const CString &name, const DesKey &key, LanguageStrings &strings)
 {
-	std::string folder = UserRuntimeFolder() + "/orvane-language-XXXXXX";
-	if (!mkdtemp(folder.data()))
+	const std::string folder = CreatePrivateTemporaryFolder(UserRuntimeFolder(), "orvane-language-");
+	if (folder.empty())
 		return false;
 	const CString wide = CStringFromUtf8(folder);
 	const bool loaded = WriteLanguageFiles(wide, EmbeddedLanguageResources()) > 0 &&
 	                    LoadLanguageFile(wide, LanguageToLoad(name), key, strings);
 	DeleteLanguageFilesIn(wide);
-	rmdir(folder.c_str());
+	RemoveDirectoryW(wide);
 	return loaded;
 }
 
@@ -205,27 +179,4 @@ DesKey BuildLanguageKey()
 	DesKey key{};
 	ParseDesKey(BuildSettings::LanguageKeyHex, key);
 	return key;
-}
-
-void CBrindleApp::ExtractLanguageFiles(const CString &languageFolder)
-{
-	WriteLanguageFiles(languageFolder, EmbeddedLanguageResources());
-}
-
-bool CBrindleApp::LoadLanguage()
-{
-	return LoadLanguageFile(LanguageFolder(), LanguageToLoad(AnsiToWide(theOptions().Language)), BuildLanguageKey(),
-	                        theStrings());
-}
-
-void CBrindleApp::DeleteLanguageFiles()
-{
-	DeleteLanguageFilesIn(LanguageFolder());
-}
-
-bool LoadLanguageThenDeleteFiles(CBrindleApp &app)
-{
-	const bool loaded = app.LoadLanguage();
-	app.DeleteLanguageFiles();
-	return loaded;
 }

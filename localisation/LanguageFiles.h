@@ -8,7 +8,6 @@
 #include <functional>
 #include <string>
 
-class CBrindleApp;
 class LanguageStrings;
 
 // What start-up shows when the language cannot be loaded: no other text is available then.
@@ -57,10 +56,6 @@ CString LanguageToLoad(const CString &storedName);
 
 // Deletes the seven plain and seven enciphered files in the folder, whatever the case of their names.
 void DeleteLanguageFilesIn(const CString &folder);
-
-// Start-up's language steps: loads the chosen language, then deletes every language file whatever the result.
-// False means start-up shows LanguageLoadFailedText and ends.
-bool LoadLanguageThenDeleteFiles(CBrindleApp &app);
 
 // The build's language key.
 DesKey BuildLanguageKey();

@@ -9,6 +9,7 @@
 #include "win/WinTypes.h"
 
 #include <string>
+#include <vector>
 
 // The full path of the running program file (wide, or in the ANSI code page for the A form). Returns the
 // characters written without the terminator; 0 on failure; the path is cut to fit as Windows does.
@@ -25,6 +26,10 @@ inline std::string NativePath(const CString &path) { return NativePath(path.str(
 // The existing file or folder whose path equals the given one without regard to case, component by
 // component; the given path itself when nothing matches.
 std::string ResolvePathIgnoringCase(const std::string &path);
+// Every entry of the folder, files and folders alike, whose name equals one of names without regard to case (as
+// CString::CompareNoCase compares), each as the folder's path joined with the entry's name, in the order the
+// folder lists them. Empty when the folder cannot be read.
+std::vector<std::string> FindEntriesIgnoringCase(const std::string &folder, const std::vector<CString> &names);
 
 // CSIDL_LOCAL_APPDATA: $XDG_DATA_HOME, or ~/.local/share. Result S_OK (0) or E_FAIL.
 constexpr int CSIDL_LOCAL_APPDATA = 0x001C;

@@ -32,6 +32,7 @@
 #include "win/OleDragDrop.h"
 #include "win/PaintDC.h"
 #include "win/Pen.h"
+#include "win/PrivateFiles.h"
 #include "win/Profile.h"
 #include "win/ProgramFileWriting.h"
 #include "win/Region.h"

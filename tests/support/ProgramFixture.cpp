@@ -1,7 +1,8 @@
 #include "support/ProgramFixture.h"
 
 #include "calls/MainFrame.h"
-#include "core/BrindleApp.h"
+#include "core/TavUtility.h"
+#include "core/app/BrindleApp.h"
 #include "core/DatabaseSchema.h"
 #include "core/OptionsInfo.h"
 #include "core/ProgramObjects.h"
@@ -36,7 +37,7 @@ void LoadProgramSkin()
 	CBrindleApp app;
 	app.ExtractSkinFiles();
 	app.DeleteLanguageFiles();
-	ASSERT_EQ(LibUIDK::LoadSkinFile(SkinLayout(CBrindleApp::GetAppDirectory()), 1), LibUIDK::SKIN_LOADED)
+	ASSERT_EQ(LibUIDK::LoadSkinFile(SkinLayout(TavUtility::GetAppDirectory()), 1), LibUIDK::SKIN_LOADED)
 	    << LibUIDK::GetLoadProblems().str();
 }
 
@@ -70,7 +71,7 @@ void ProgramState::LoadSkin()
 {
 	theApp().ExtractSkinFiles();
 	m_skinLoaded = true;
-	ASSERT_EQ(LibUIDK::LoadSkinFile(SkinLayout(CBrindleApp::GetAppDirectory()), 1), LibUIDK::SKIN_LOADED)
+	ASSERT_EQ(LibUIDK::LoadSkinFile(SkinLayout(TavUtility::GetAppDirectory()), 1), LibUIDK::SKIN_LOADED)
 	    << LibUIDK::GetLoadProblems().str();
 }
 

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
@@ -144,6 +145,21 @@ std::string ResolvePathIgnoringCase(const std::string &path)
 	if (!given.startsWith('/') && current.startsWith(QStringLiteral("./")))
 		current = current.mid(2);
 	return current.toStdString();
+}
+
+std::vector<std::string> FindEntriesIgnoringCase(const std::string &folder, const std::vector<CString> &names)
+{
+	std::vector<std::string> found;
+	std::error_code error;
+	for (const auto &entry : std::filesystem::directory_iterator(folder, error)) {
+		const CString file(wideFromUtf8(entry.path().filename().string()));
+		for (const CString &name : names)
+			if (file.CompareNoCase(name) == 0) {
+				found.push_back(entry.path().string());
+				break;
+			}
+	}
+	return found;
 }
 
 std::string UserConfigFolder() { return environmentFolder("XDG_CONFIG_HOME", homeFolder() + "/.config"); }

@@ -2,7 +2,6 @@
 // with bob as a real peer: each call ends with its row in the History table.
 #include "calls/CallPhonesWnd.h"
 #include "calls/MainFrame.h"
-#include "core/BrindleApp.h"
 #include "core/Crypto.h"
 #include "core/DatabaseSchema.h"
 #include "core/OptionsInfo.h"
@@ -10,6 +9,7 @@
 #include "core/TavSQL.h"
 #include "core/TextConversions.h"
 #include "core/UserInfo.h"
+#include "core/app/BrindleApp.h"
 #include "localisation/LanguageStrings.h"
 #include "rig/KamailioRig.h"
 #include "rig/PeerClient.h"

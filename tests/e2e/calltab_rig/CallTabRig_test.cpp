@@ -2,13 +2,13 @@
 // voicemail button when the rig's voicemail server says messages wait.
 #include "calls/CallPhonesWnd.h"
 #include "calls/MainFrame.h"
-#include "core/BrindleApp.h"
 #include "core/Crypto.h"
 #include "core/OptionsInfo.h"
 #include "core/ProgramObjects.h"
 #include "core/TavSQL.h"
 #include "core/TextConversions.h"
 #include "core/UserInfo.h"
+#include "core/app/BrindleApp.h"
 #include "localisation/LanguageStrings.h"
 
 #include "rig/KamailioRig.h"

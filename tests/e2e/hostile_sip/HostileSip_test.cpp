@@ -2,13 +2,13 @@
 // is answered or dropped on its own; afterwards the program still answers OPTIONS from the same sender at once,
 // is still registered, still rings for a call through the server, and has stored no History row.
 #include "calls/MainFrame.h"
-#include "core/BrindleApp.h"
 #include "core/Crypto.h"
 #include "core/DatabaseSchema.h"
 #include "core/OptionsInfo.h"
 #include "core/ProgramObjects.h"
 #include "core/TavSQL.h"
 #include "core/UserInfo.h"
+#include "core/app/BrindleApp.h"
 #include "localisation/LanguageStrings.h"
 #include "rig/KamailioRig.h"
 #include "rig/PeerClient.h"

@@ -1,12 +1,12 @@
 // The program as a user runs it: build/orvane copied alone into an empty folder, started headless with an
 // account that signs in by itself at the rig's Kamailio, and ended as a desktop session ends it (SIGTERM): it
 // leaves through its own exit, unregistered, with nothing left behind.
-#include "core/BrindleApp.h"
 #include "core/Crypto.h"
 #include "core/OptionsInfo.h"
 #include "core/ProgramObjects.h"
 #include "core/TavSQL.h"
 #include "core/UserInfo.h"
+#include "core/app/BrindleApp.h"
 
 #include "rig/KamailioRig.h"
 #include "rig/PeerClient.h"

@@ -3,7 +3,6 @@
 // plays a chime. Each side must hear the other's tone, found by frequency.
 #include "calls/CallPhonesWnd.h"
 #include "calls/MainFrame.h"
-#include "core/BrindleApp.h"
 #include "core/Crypto.h"
 #include "core/DatabaseSchema.h"
 #include "core/OptionsInfo.h"
@@ -11,6 +10,7 @@
 #include "core/TavSQL.h"
 #include "core/TextConversions.h"
 #include "core/UserInfo.h"
+#include "core/app/BrindleApp.h"
 #include "localisation/LanguageStrings.h"
 #include "rig/KamailioRig.h"
 #include "rig/PeerClient.h"

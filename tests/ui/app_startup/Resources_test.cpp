@@ -1,6 +1,6 @@
 // The program's own resources: the title strings and the icon, as the framework and the windows find them.
-#include "core/BrindleApp.h"
 #include "core/ProgramObjects.h"
+#include "core/app/BrindleApp.h"
 
 #include "win/Resources.h"
 #include "win/WinApp.h"

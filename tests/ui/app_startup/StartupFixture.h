@@ -3,12 +3,12 @@
 #pragma once
 
 #include "calls/LoginWnd.h"
-#include "core/BrindleApp.h"
 #include "core/Crypto.h"
 #include "core/OptionsInfo.h"
 #include "core/ProgramObjects.h"
 #include "core/TavSQL.h"
 #include "core/UserInfo.h"
+#include "core/app/BrindleApp.h"
 #include "localisation/LanguageStrings.h"
 
 #include "support/ProgramFixture.h"

@@ -3,12 +3,12 @@
 #include "ui/app_startup/StartupFixture.h"
 
 #include "calls/MainFrame.h"
-#include "core/BrindleApp.h"
 #include "core/OptionsInfo.h"
 #include "core/ProgramObjects.h"
 #include "core/TavSQL.h"
 #include "core/TextConversions.h"
 #include "core/UserInfo.h"
+#include "core/app/BrindleApp.h"
 #include "localisation/LanguageStrings.h"
 
 #include "support/EventWait.h"

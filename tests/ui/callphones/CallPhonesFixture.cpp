@@ -1,10 +1,10 @@
 #include "CallPhonesFixture.h"
 
-#include "core/BrindleApp.h"
 #include "core/OptionsInfo.h"
 #include "core/ProgramObjects.h"
 #include "core/TextConversions.h"
 #include "core/UserInfo.h"
+#include "core/app/BrindleApp.h"
 #include "localisation/LanguageStrings.h"
 
 #include "uikit/SkinButton.h"

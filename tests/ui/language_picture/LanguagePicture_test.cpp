@@ -1,9 +1,9 @@
 // The login window of the program's own skin, its captions set from the English and the Simplified Chinese
 // language files as start-up loads them, rendered offscreen: every caption draws glyphs, the two languages
 // draw differently, and the Chinese captions draw real glyphs (no missing-glyph boxes).
-#include "core/BrindleApp.h"
 #include "core/OptionsInfo.h"
 #include "core/ProgramObjects.h"
+#include "core/app/BrindleApp.h"
 #include "localisation/LanguageFiles.h"
 #include "localisation/LanguageStrings.h"
 #include "support/ProgramFixture.h"

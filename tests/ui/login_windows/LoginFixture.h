@@ -3,11 +3,11 @@
 #pragma once
 
 #include "calls/MessageBox.h"
-#include "core/BrindleApp.h"
 #include "core/OptionsInfo.h"
 #include "core/ProgramObjects.h"
 #include "core/TavSQL.h"
 #include "core/UserInfo.h"
+#include "core/app/BrindleApp.h"
 #include "localisation/LanguageFiles.h"
 #include "localisation/LanguageStrings.h"
 #include "support/ModalRun.h"

@@ -6,14 +6,15 @@
 #include "calls/MainFrame.h"
 #include "calls/MessageBox.h"
 #include "calls/VoipEvent.h"
-#include "core/BrindleApp.h"
 #include "core/Crypto.h"
 #include "core/DatabaseSchema.h"
 #include "core/OptionsInfo.h"
 #include "core/ProgramObjects.h"
 #include "core/TavSQL.h"
+#include "core/TavUtility.h"
 #include "core/TextConversions.h"
 #include "core/UserInfo.h"
+#include "core/app/BrindleApp.h"
 #include "localisation/LanguageStrings.h"
 #include "support/EventWait.h"
 #include "support/ModalRun.h"
@@ -77,7 +78,19 @@ inline UserInfo GoodAccount()
 
 class MainFrameTest : public ::testing::Test {
 protected:
+<<<<<<< HEAD
 	static void SetUpTestSuite() { ASSERT_NO_FATAL_FAILURE(LoadProgramSkinAndEnglish()); }
+=======
+	static void SetUpTestSuite()
+	{
+		CBrindleApp app;
+		app.ExtractSkinFiles();
+		app.DeleteLanguageFiles();
+		const CString layout = TavUtility::GetAppDirectory() + L"Skins/Orvane/the.xui";
+		ASSERT_EQ(LibUIDK::LoadSkinFile(layout, 1), LibUIDK::SKIN_LOADED) << LibUIDK::GetLoadProblems().str();
+		ASSERT_TRUE(LoadLanguageStrings(CString(ORVANE_SOURCE_DIR "/resources/language/SP_ENG.ini")));
+	}
+>>>>>>> app-floor
 
 	void SetUp() override
 	{

@@ -179,7 +179,7 @@ TEST_F(MainFrameTest, ViewerChainChangesAfterTheMainWindow)
 
 TEST_F(MainFrameTest, AvatarPaths)
 {
-	const std::string skin = WideToAnsi(CBrindleApp::GetAppDirectory()) + "Skins/Orvane/avatars/";
+	const std::string skin = WideToAnsi(TavUtility::GetAppDirectory()) + "Skins/Orvane/avatars/";
 	struct Case {
 		std::string in;
 		std::string bmp;

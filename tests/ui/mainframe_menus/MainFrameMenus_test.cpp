@@ -1,13 +1,14 @@
 // The main window's menus on the program's skin and texts with the recording SDK: the texts every pop-up menu
 // gets in English and Chinese, which menu each trigger shows, and what the working commands do.
 #include "calls/MainFrame.h"
-#include "core/BrindleApp.h"
 #include "core/Crypto.h"
 #include "core/DatabaseSchema.h"
 #include "core/OptionsInfo.h"
 #include "core/ProgramObjects.h"
 #include "core/TavSQL.h"
+#include "core/TavUtility.h"
 #include "core/UserInfo.h"
+#include "core/app/BrindleApp.h"
 #include "localisation/LanguageStrings.h"
 #include "orvane/BuildSettings.h"
 #include "support/EventWait.h"
@@ -224,7 +225,18 @@ Calls Names()
 
 class MainFrameMenusTest : public ::testing::Test {
 protected:
+<<<<<<< HEAD
 	static void SetUpTestSuite() { ASSERT_NO_FATAL_FAILURE(LoadProgramSkin()); }
+=======
+	static void SetUpTestSuite()
+	{
+		CBrindleApp app;
+		app.ExtractSkinFiles();
+		app.DeleteLanguageFiles();
+		const CString layout = TavUtility::GetAppDirectory() + L"Skins/Orvane/the.xui";
+		ASSERT_EQ(LibUIDK::LoadSkinFile(layout, 1), LibUIDK::SKIN_LOADED) << LibUIDK::GetLoadProblems().str();
+	}
+>>>>>>> app-floor
 
 	void SetUp() override
 	{

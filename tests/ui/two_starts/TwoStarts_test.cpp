@@ -2,9 +2,9 @@
 // either touches a file, so exactly one runs whole (the login window with every text and the skin) and the other
 // only says that the program is already running.
 #include "calls/LoginWnd.h"
-#include "core/BrindleApp.h"
 #include "core/ProgramObjects.h"
 #include "core/TextConversions.h"
+#include "core/app/BrindleApp.h"
 #include "localisation/LanguageStrings.h"
 
 #include "support/ChildRole.h"

@@ -1,7 +1,7 @@
 // The bitmap writer and the skin writer that puts the carried skin on disk at start.
-#include "core/BrindleApp.h"
 #include "core/DIBSectionLite.h"
 #include "core/SkinBitmapTable.h"
+#include "core/app/BrindleApp.h"
 #include "support/TempHome.h"
 #include "win/EmbeddedResource.h"
 #include "win/Files.h"

@@ -1,11 +1,11 @@
 // A temporary home and program folder for the database tests, with the program-wide records reset.
 #pragma once
 
-#include "core/BrindleApp.h"
 #include "core/OptionsInfo.h"
 #include "core/ProgramObjects.h"
 #include "core/TavSQL.h"
 #include "core/UserInfo.h"
+#include "core/app/BrindleApp.h"
 
 #include "support/TempHome.h"
 #include "win/Files.h"

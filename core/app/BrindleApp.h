@@ -1,7 +1,10 @@
 // The application object: start-up and shut-down, and the start-up steps that put the program's files on
 // disk, open the database, load the options, the language and the account.
 //
-// Each group of steps lives in its own source file beside this header.
+// It stands above every other system folder: core's services, localisation/ and settings/ never reach it, and
+// calls/ only for the one call named at SaveAccount. Each group of steps lives in its own source file beside
+// this header: AppStartup.cpp (the sequence and its short steps), AppProgramFiles.cpp (skin and language files),
+// AppDatabase.cpp, AppAccounts.cpp and AppShutdown.cpp.
 #pragma once
 
 #include "win/CString.h"
@@ -32,9 +35,6 @@ public:
 	bool CreateMainWindow();
 	CUIWnd *MainWindow() const { return m_pMainFrame; }
 
-	// The program's folder, ending in a separator.
-	static CString GetAppDirectory();
-
 	// Database, options and accounts.
 	bool OpenDatabase();
 	void LoadOptions();
@@ -50,6 +50,7 @@ public:
 	// written), records the automatic-login choice and the last account in Options, and adds the default
 	// group (GroupKey 10) to an empty group list. False when the account is incomplete or its row was not
 	// written.
+	// The one call from below: the main window's re-login stores the account through the application object.
 	bool SaveAccount();
 	// The default group's name in the chosen language; start-up points this at the language texts.
 	void SetDefaultGroupNameSource(std::function<CString()> source) { m_defaultGroupName = std::move(source); }
@@ -84,3 +85,10 @@ private:
 	std::function<CString()> m_defaultGroupName;
 	std::string m_skinWriteFailure;
 };
+
+// The one application object, constructed first of the program-wide objects (core/ProgramObjects.h).
+CBrindleApp &theApp();
+
+// Start-up's language steps: loads the chosen language, then deletes every language file whatever the result.
+// False means start-up shows LanguageLoadFailedText and ends.
+bool LoadLanguageThenDeleteFiles(CBrindleApp &app);

@@ -1,6 +1,6 @@
 // Opening the local database at start: the file under the program folder, the version rule that drops
 // outdated tables, the missing tables and the default Options row.
-#include "core/BrindleApp.h"
+#include "core/app/BrindleApp.h"
 
 #include "core/DatabaseSchema.h"
 #include "core/ProgramObjects.h"
@@ -9,11 +9,9 @@
 #include "core/TextConversions.h"
 
 #include "win/Files.h"
+#include "win/PrivateFiles.h"
 
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -34,20 +32,6 @@ const VersionedTable versionedTables[] = {
 void dropTable(TavSQL &db, const char *table)
 {
 	db.Exec(std::string("drop table ") + table);
-}
-
-// The file holds the enciphered passwords and the call history: it is made private to the user before the
-// engine creates it, and an existing one others may read is made private too.
-void makePrivateFile(const std::string &path)
-{
-	const int fd = open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
-	if (fd < 0)
-		return;
-	struct stat info {
-	};
-	if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 077) != 0 && info.st_uid == geteuid())
-		fchmod(fd, info.st_mode & 0700);
-	close(fd);
 }
 
 // A table of ours that another program made with other columns: kept under a free name of its own, so its
@@ -220,7 +204,9 @@ bool CBrindleApp::OpenDatabase()
 	CreateDirectoryW(AnsiToWide(dataFolder), nullptr);
 	TavSQL &db = theDatabase();
 	const std::string file = utility.AnsiToUtf8(dataFolder + "/Data.db");
-	makePrivateFile(file);
+	// The file holds the enciphered passwords and the call history: it is made private to the user before the
+	// engine creates it, and an existing one others may read is made private too.
+	MakeFilePrivate(file);
 	if (!db.Open(file))
 		return false;
 

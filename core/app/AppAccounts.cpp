@@ -1,6 +1,6 @@
 // Stored accounts: loading the automatic-login account at start, and saving the account the login window
 // produced.
-#include "core/BrindleApp.h"
+#include "core/app/BrindleApp.h"
 
 #include "core/Crypto.h"
 

@@ -1,6 +1,6 @@
 // Entry point of the softphone.
-#include "core/BrindleApp.h"
 #include "core/ProgramObjects.h"
+#include "core/app/BrindleApp.h"
 
 int main(int argc, char **argv)
 {

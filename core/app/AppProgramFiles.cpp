@@ -1,9 +1,15 @@
-#include "core/BrindleApp.h"
+// The files the program carries, put on disk at start: the skin's bitmaps and layout, and the language files
+// (loaded, then deleted again).
+#include "core/app/BrindleApp.h"
 
 #include "core/DIBSectionLite.h"
+#include "core/OptionsInfo.h"
+#include "core/ProgramObjects.h"
 #include "core/SkinBitmapTable.h"
 #include "core/TavUtility.h"
 #include "core/TextConversions.h"
+#include "localisation/LanguageFiles.h"
+#include "localisation/LanguageStrings.h"
 #include "win/EmbeddedResource.h"
 #include "win/Files.h"
 #include "win/ProgramFileWriting.h"
@@ -51,4 +57,27 @@ void CBrindleApp::ExtractSkinFiles()
 	if (m_skinWriteFailure.empty())
 		m_skinWriteFailure = WriteSkinTextFile(169, skin + "\\the.xui");
 	ExtractLanguageFiles(AnsiToWide((language + "\\").c_str()));
+}
+
+void CBrindleApp::ExtractLanguageFiles(const CString &languageFolder)
+{
+	WriteLanguageFiles(languageFolder, EmbeddedLanguageResources());
+}
+
+bool CBrindleApp::LoadLanguage()
+{
+	return LoadLanguageFile(LanguageFolder(), LanguageToLoad(AnsiToWide(theOptions().Language)), BuildLanguageKey(),
+	                        theStrings());
+}
+
+void CBrindleApp::DeleteLanguageFiles()
+{
+	DeleteLanguageFilesIn(LanguageFolder());
+}
+
+bool LoadLanguageThenDeleteFiles(CBrindleApp &app)
+{
+	const bool loaded = app.LoadLanguage();
+	app.DeleteLanguageFiles();
+	return loaded;
 }

@@ -1,4 +1,4 @@
-#include "core/BrindleApp.h"
+#include "core/app/BrindleApp.h"
 
 #include "uikit/UIKit.h"
 #include "uikit/UIWnd.h"
