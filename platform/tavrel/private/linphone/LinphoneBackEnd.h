@@ -3,8 +3,9 @@
 // from the thread's loop, so a dispatcher may call back into the SDK.
 //
 // The methods are written in one file per topic: LinphoneBackEnd.cpp (the core's life, the thread, events and
-// sessions), LinphoneBackEndAccount.cpp, LinphoneBackEndCalls.cpp, LinphoneBackEndConference.cpp (and
-// recording), LinphoneBackEndPresence.cpp (and messages) and LinphoneBackEndMedia.cpp (codecs and devices).
+// sessions), LinphoneBackEndAccount.cpp, LinphoneBackEndCalls.cpp, LinphoneBackEndCallStates.cpp (the stack's
+// call states), LinphoneBackEndConference.cpp (and recording), LinphoneBackEndPresence.cpp (and messages) and
+// LinphoneBackEndMedia.cpp (codecs and devices).
 #pragma once
 
 #include "RegistrationWatch.h"
@@ -144,6 +145,20 @@ private:
 		std::string referTo;
 		int placedSession = 0;
 	};
+
+	// The call states, one handler each (LinphoneBackEndCallStates.cpp).
+	void OnIncomingCall(_LinphoneCall *call);
+	void OnOutgoingCallStarted(_LinphoneCall *call);
+	void OnOutgoingProgress(Session &s);
+	void OnOutgoingRinging(Session &s, bool earlyMedia);
+	void OnConnected(Session &s);
+	void OnStreamsRunning(Session &s);
+	void OnPaused(Session &s);
+	void OnPausedByRemote(Session &s);
+	void OnReferred(Session &s);
+	void OnCallError(Session &s);
+	void OnCallEnd(Session &s);
+	void OnCallReleased(Session &s);
 
 	bool SetUpCore();
 	void TearDownCore();
