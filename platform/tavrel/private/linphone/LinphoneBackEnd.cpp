@@ -166,25 +166,25 @@ bool LinphoneBackEnd::SetUpCore()
 	std::error_code ec;
 	std::filesystem::create_directories(dataFolder(), ec);
 	LinphoneFactory *factory = linphone_factory_get();
-	LinphoneConfig *config = linphone_factory_create_config_from_string(factory, Config().c_str());
-	RegistrationWatch::KeepNetworkReachable(config);
-	m_core = linphone_factory_create_core_with_config_3(factory, config, nullptr);
-	linphone_config_unref(config);
+	ConfigRef config = ConfigRef::adopt(linphone_factory_create_config_from_string(factory, Config().c_str()));
+	RegistrationWatch::KeepNetworkReachable(config.get());
+	m_core = linphone_factory_create_core_with_config_3(factory, config.get(), nullptr);
+	config.reset(); // the core holds its own
 	if (!m_core)
 		return false;
 	linphone_core_set_user_data(m_core, this);
-	LinphoneCoreCbs *cbs = linphone_factory_create_core_cbs(factory);
-	linphone_core_cbs_set_call_state_changed(cbs, callStateChanged);
-	linphone_core_cbs_set_account_registration_state_changed(cbs, registrationChanged);
-	linphone_core_cbs_set_transfer_state_changed(cbs, transferStateChanged);
-	linphone_core_cbs_set_message_received(cbs, messageReceived);
-	linphone_core_cbs_set_new_subscription_requested(cbs, subscriptionRequested);
-	linphone_core_cbs_set_notify_presence_received(cbs, presenceReceived);
-	linphone_core_cbs_set_notify_received(cbs, notifyReceived);
-	linphone_core_cbs_set_subscribe_received(cbs, subscribeReceived);
-	linphone_core_cbs_set_conference_state_changed(cbs, conferenceStateChanged);
-	linphone_core_add_callbacks(m_core, cbs);
-	linphone_core_cbs_unref(cbs);
+	CoreCbsRef cbs = CoreCbsRef::adopt(linphone_factory_create_core_cbs(factory));
+	linphone_core_cbs_set_call_state_changed(cbs.get(), callStateChanged);
+	linphone_core_cbs_set_account_registration_state_changed(cbs.get(), registrationChanged);
+	linphone_core_cbs_set_transfer_state_changed(cbs.get(), transferStateChanged);
+	linphone_core_cbs_set_message_received(cbs.get(), messageReceived);
+	linphone_core_cbs_set_new_subscription_requested(cbs.get(), subscriptionRequested);
+	linphone_core_cbs_set_notify_presence_received(cbs.get(), presenceReceived);
+	linphone_core_cbs_set_notify_received(cbs.get(), notifyReceived);
+	linphone_core_cbs_set_subscribe_received(cbs.get(), subscribeReceived);
+	linphone_core_cbs_set_conference_state_changed(cbs.get(), conferenceStateChanged);
+	linphone_core_add_callbacks(m_core, cbs.get());
+	cbs.reset(); // the core holds its own
 	// The program's own name in every request, in place of the stack's.
 	linphone_core_set_user_agent(m_core, m_options.userAgent.c_str(), nullptr);
 	// Plain MESSAGEs only: no delivery or display notifications, which plain peers refuse.

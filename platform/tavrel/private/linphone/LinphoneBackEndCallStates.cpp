@@ -143,12 +143,11 @@ void LinphoneBackEnd::OnStreamsRunning(Session &s)
 	if (m_speakerMuted)
 		linphone_call_set_speaker_muted(s.call, TRUE);
 	if (!s.referPending.empty()) {
-		LinphoneAddress *to = linphone_factory_create_address(linphone_factory_get(), s.referPending.c_str());
+		const AddressRef to =
+		    AddressRef::adopt(linphone_factory_create_address(linphone_factory_get(), s.referPending.c_str()));
 		s.referPending.clear();
-		if (to) {
-			linphone_call_transfer_to(s.call, to);
-			linphone_address_unref(to);
-		}
+		if (to)
+			linphone_call_transfer_to(s.call, to.get());
 	}
 	if (s.recordPending) {
 		s.recordPending = false;

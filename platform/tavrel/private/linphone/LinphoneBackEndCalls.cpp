@@ -26,18 +26,16 @@ std::string LinphoneBackEnd::ToUri(const std::string &callee) const
 
 int LinphoneBackEnd::PlaceCall(const std::string &uri, bool)
 {
-	LinphoneAddress *to = linphone_factory_create_address(linphone_factory_get(), uri.c_str());
+	const AddressRef to = AddressRef::adopt(linphone_factory_create_address(linphone_factory_get(), uri.c_str()));
 	if (!to)
 		return -1;
-	LinphoneCallParams *params = linphone_core_create_call_params(m_core, nullptr);
-	linphone_call_params_enable_video(params, FALSE); // no camera here
+	const CallParamsRef params = CallParamsRef::adopt(linphone_core_create_call_params(m_core, nullptr));
+	linphone_call_params_enable_video(params.get(), FALSE); // no camera here
 	const std::string recordFile = NewRecordFile();
-	linphone_call_params_set_record_file(params, recordFile.c_str());
+	linphone_call_params_set_record_file(params.get(), recordFile.c_str());
 	++m_placingOwnCall;
-	LinphoneCall *call = linphone_core_invite_address_with_params(m_core, to, params);
+	LinphoneCall *call = linphone_core_invite_address_with_params(m_core, to.get(), params.get()); // lent
 	--m_placingOwnCall;
-	linphone_call_params_unref(params);
-	linphone_address_unref(to);
 	if (!call)
 		return -1;
 	Session *s = FindSession(call);
@@ -58,13 +56,11 @@ int LinphoneBackEnd::Answer(int session)
 	Session *s = FindSession(session);
 	if (!s || s->outgoing)
 		return -1;
-	LinphoneCallParams *params = linphone_core_create_call_params(m_core, s->call);
-	linphone_call_params_enable_video(params, FALSE);
+	const CallParamsRef params = CallParamsRef::adopt(linphone_core_create_call_params(m_core, s->call));
+	linphone_call_params_enable_video(params.get(), FALSE);
 	s->recordFile = NewRecordFile();
-	linphone_call_params_set_record_file(params, s->recordFile.c_str());
-	const int r = linphone_call_accept_with_params(s->call, params);
-	linphone_call_params_unref(params);
-	return r == 0 ? 0 : -1;
+	linphone_call_params_set_record_file(params.get(), s->recordFile.c_str());
+	return linphone_call_accept_with_params(s->call, params.get()) == 0 ? 0 : -1;
 }
 
 int LinphoneBackEnd::Reject(int session, int code)
@@ -134,18 +130,16 @@ int LinphoneBackEnd::Refer(int session, const std::string &target)
 	Session *s = FindSession(session);
 	if (!s || target.empty())
 		return -1;
-	LinphoneAddress *to = linphone_factory_create_address(linphone_factory_get(), ToUri(target).c_str());
+	const AddressRef to =
+	    AddressRef::adopt(linphone_factory_create_address(linphone_factory_get(), ToUri(target).c_str()));
 	if (!to)
 		return -1;
 	if (linphone_call_get_state(s->call) == LinphoneCallStateConnected) {
 		// Answered but the media is not set up yet: a REFER now can get lost, so it waits for the streams.
 		s->referPending = ToUri(target);
-		linphone_address_unref(to);
 		return 0;
 	}
-	const int r = linphone_call_transfer_to(s->call, to);
-	linphone_address_unref(to);
-	return r == 0 ? 0 : -1;
+	return linphone_call_transfer_to(s->call, to.get()) == 0 ? 0 : -1;
 }
 
 int LinphoneBackEnd::AcceptRefer(int referId)

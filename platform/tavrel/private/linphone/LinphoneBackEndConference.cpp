@@ -92,12 +92,12 @@ bool LinphoneBackEnd::StartConference()
 {
 	if (m_conf)
 		return true;
-	LinphoneConferenceParams *params = linphone_core_create_conference_params(m_core);
-	linphone_conference_params_enable_audio(params, TRUE);
-	linphone_conference_params_enable_video(params, FALSE);
-	linphone_conference_params_enable_local_participant(params, TRUE);
-	LinphoneConference *conference = linphone_core_create_conference_with_params(m_core, params);
-	linphone_conference_params_unref(params);
+	ConferenceParamsRef params = ConferenceParamsRef::adopt(linphone_core_create_conference_params(m_core));
+	linphone_conference_params_enable_audio(params.get(), TRUE);
+	linphone_conference_params_enable_video(params.get(), FALSE);
+	linphone_conference_params_enable_local_participant(params.get(), TRUE);
+	LinphoneConference *conference = linphone_core_create_conference_with_params(m_core, params.get());
+	params.reset();
 	if (!conference)
 		return false;
 	m_conf = linphone_conference_ref(conference);

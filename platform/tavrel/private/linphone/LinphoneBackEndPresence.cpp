@@ -12,26 +12,29 @@ int LinphoneBackEnd::SendMessage(const std::string &to, const std::string &body)
 {
 	if (!m_account || to.empty())
 		return -1;
-	LinphoneAddress *peer = linphone_factory_create_address(linphone_factory_get(), ToUri(to).c_str());
-	if (!peer)
-		return -1;
-	LinphoneChatRoomParams *params = linphone_core_create_default_chat_room_params(m_core);
-	linphone_chat_room_params_set_backend(params, LinphoneChatRoomBackendBasic);
-	linphone_chat_room_params_enable_group(params, FALSE);
-	linphone_chat_room_params_enable_encryption(params, FALSE);
-	bctbx_list_t *participants = bctbx_list_append(nullptr, peer);
-	const LinphoneAddress *local = linphone_account_params_get_identity_address(linphone_account_get_params(m_account));
-	LinphoneChatRoom *room = linphone_core_create_chat_room_6(m_core, params, local, participants); // borrowed
-	bctbx_list_free(participants);
-	linphone_chat_room_params_unref(params);
-	linphone_address_unref(peer);
+	LinphoneChatRoom *room = nullptr; // lent
+	{
+		const AddressRef peer =
+		    AddressRef::adopt(linphone_factory_create_address(linphone_factory_get(), ToUri(to).c_str()));
+		if (!peer)
+			return -1;
+		const ChatRoomParamsRef params =
+		    ChatRoomParamsRef::adopt(linphone_core_create_default_chat_room_params(m_core));
+		linphone_chat_room_params_set_backend(params.get(), LinphoneChatRoomBackendBasic);
+		linphone_chat_room_params_enable_group(params.get(), FALSE);
+		linphone_chat_room_params_enable_encryption(params.get(), FALSE);
+		const ListRef participants = ListRef::adopt(bctbx_list_append(nullptr, peer.get()));
+		const LinphoneAddress *local =
+		    linphone_account_params_get_identity_address(linphone_account_get_params(m_account));
+		room = linphone_core_create_chat_room_6(m_core, params.get(), local, participants.get());
+	}
 	if (!room)
 		return -1;
-	LinphoneChatMessage *message = linphone_chat_room_create_message_from_utf8(room, body.c_str());
+	const ChatMessageRef message =
+	    ChatMessageRef::adopt(linphone_chat_room_create_message_from_utf8(room, body.c_str()));
 	if (!message)
 		return -1;
-	linphone_chat_message_send(message);
-	linphone_chat_message_unref(message);
+	linphone_chat_message_send(message.get());
 	return 0;
 }
 
@@ -144,10 +147,10 @@ int LinphoneBackEnd::RejectSubscribe(int subscribeId)
 
 int LinphoneBackEnd::PublishStatus(const std::string &status, bool online)
 {
-	LinphonePresenceModel *model;
+	PresenceModelRef model;
 	if (!online) {
-		model = linphone_core_create_presence_model(m_core);
-		linphone_presence_model_set_basic_status(model, LinphonePresenceBasicStatusClosed);
+		model = PresenceModelRef::adopt(linphone_core_create_presence_model(m_core));
+		linphone_presence_model_set_basic_status(model.get(), LinphonePresenceBasicStatusClosed);
 	} else {
 		LinphonePresenceActivityType type = LinphonePresenceActivityOther;
 		if (status == kStatusWords[1])
@@ -156,16 +159,16 @@ int LinphoneBackEnd::PublishStatus(const std::string &status, bool online)
 			type = LinphonePresenceActivityAway;
 		else if (status == kStatusWords[4])
 			type = LinphonePresenceActivityOnThePhone;
-		model = type == LinphonePresenceActivityOther
-			? linphone_core_create_presence_model(m_core)
-			: linphone_core_create_presence_model_with_activity_and_note(m_core, type, nullptr, status.c_str(), nullptr);
+		model = PresenceModelRef::adopt(type == LinphonePresenceActivityOther
+		                                    ? linphone_core_create_presence_model(m_core)
+		                                    : linphone_core_create_presence_model_with_activity_and_note(
+		                                          m_core, type, nullptr, status.c_str(), nullptr));
 		// An activity already means open; setting the status again would drop the note.
 		if (type == LinphonePresenceActivityOther) {
-			linphone_presence_model_set_basic_status(model, LinphonePresenceBasicStatusOpen);
-			linphone_presence_model_add_note(model, status.c_str(), nullptr);
+			linphone_presence_model_set_basic_status(model.get(), LinphonePresenceBasicStatusOpen);
+			linphone_presence_model_add_note(model.get(), status.c_str(), nullptr);
 		}
 	}
-	linphone_core_set_presence_model(m_core, model);
-	linphone_presence_model_unref(model);
+	linphone_core_set_presence_model(m_core, model.get());
 	return 0;
 }
