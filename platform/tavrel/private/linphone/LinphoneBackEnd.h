@@ -8,6 +8,7 @@
 // LinphoneBackEndMedia.cpp (codecs and devices).
 #pragma once
 
+#include "LinphoneShared.h"
 #include "RegistrationWatch.h"
 #include "SdkThread.h"
 #include "tavrel/Tavrel.h"
@@ -119,7 +120,7 @@ public:
 private:
 	struct Session {
 		int id = 0;
-		_LinphoneCall *call = nullptr; // referenced
+		tavrel_linphone::CallRef call;
 		bool outgoing = false;
 		bool localEnd = false; // hung up or rejected here: no 8 or 12
 		bool failed = false;
@@ -187,14 +188,14 @@ private:
 	Options m_options;
 	SdkThread m_thread;
 	_LinphoneCore *m_core = nullptr;
-	_LinphoneAccount *m_account = nullptr;
-	_LinphoneFriendList *m_watched = nullptr;
+	tavrel_linphone::AccountRef m_account;
+	tavrel_linphone::FriendListRef m_watched;
 	std::vector<TavrelEventFields> m_queue;
 	bool m_silenced = false;
 
 	std::map<int, Session> m_sessions;
 	std::map<int, PendingRefer> m_refers;
-	std::map<int, _LinphoneFriend *> m_watchers; // subscribe id -> referenced watcher friend
+	std::map<int, tavrel_linphone::FriendRef> m_watchers; // subscribe id -> watcher friend
 	std::set<int> m_accepted;
 	std::map<_LinphoneFriend *, std::string> m_watchedUris; // our subscriptions -> the URI the caller gave
 	std::map<_LinphoneFriend *, int> m_lastPresence; // 0 unknown, 1 online, 2 offline
@@ -213,7 +214,7 @@ private:
 	std::chrono::steady_clock::time_point m_regDeadline;
 	std::unique_ptr<RegistrationWatch> m_regWatch = std::make_unique<RegistrationWatch>();
 	bool m_mwi = false;
-	_LinphoneEvent *m_mwiEvent = nullptr;
+	tavrel_linphone::EventRef m_mwiEvent;
 	std::vector<int> m_audioOrder, m_videoOrder;
 	bool m_audioCleared = false, m_videoCleared = false;
 	int m_forwardMode = -1; // -1 none, 0 always, 1 busy
@@ -221,7 +222,7 @@ private:
 	int m_micVolume = 128, m_speakerVolume = 128;
 	bool m_speakerMuted = false;
 	bool m_conference = false;             // created by the program and not destroyed
-	_LinphoneConference *m_conf = nullptr; // the stack's conference while it lasts, referenced
+	tavrel_linphone::ConferenceRef m_conf; // the stack's conference while it lasts
 	std::set<int> m_joined;                // sessions the program joined
 	int m_sipPort = 0;
 	int m_guardedPort = 0;

@@ -91,7 +91,7 @@ void LinphoneBackEnd::ApplyAccount()
 		";transport=" + transport;
 	LinphoneFactory *factory = linphone_factory_get();
 	const AccountParamsRef params =
-	    AccountParamsRef::adopt(m_account ? linphone_account_params_clone(linphone_account_get_params(m_account))
+	    AccountParamsRef::adopt(m_account ? linphone_account_params_clone(linphone_account_get_params(m_account.get()))
 	                                      : linphone_core_create_account_params(m_core));
 	if (const AddressRef identity =
 	        AddressRef::adopt(linphone_factory_create_address(factory, ("sip:" + u.user + "@" + host).c_str()))) {
@@ -106,12 +106,12 @@ void LinphoneBackEnd::ApplyAccount()
 	linphone_account_params_set_publish_enabled(params.get(), FALSE);
 	linphone_account_params_set_expires(params.get(), m_expires);
 	if (m_account) {
-		linphone_account_set_params(m_account, params.get());
-		linphone_account_refresh_register(m_account);
+		linphone_account_set_params(m_account.get(), params.get());
+		linphone_account_refresh_register(m_account.get());
 	} else {
-		m_account = linphone_core_create_account(m_core, params.get());
-		linphone_core_add_account(m_core, m_account);
-		linphone_core_set_default_account(m_core, m_account);
+		m_account = AccountRef::adopt(linphone_core_create_account(m_core, params.get()));
+		linphone_core_add_account(m_core, m_account.get());
+		linphone_core_set_default_account(m_core, m_account.get());
 	}
 }
 
@@ -135,9 +135,9 @@ int LinphoneBackEnd::Unregister()
 	m_regWaiting = false;
 	{
 		const AccountParamsRef params =
-		    AccountParamsRef::adopt(linphone_account_params_clone(linphone_account_get_params(m_account)));
+		    AccountParamsRef::adopt(linphone_account_params_clone(linphone_account_get_params(m_account.get())));
 		linphone_account_params_set_register_enabled(params.get(), FALSE);
-		linphone_account_set_params(m_account, params.get());
+		linphone_account_set_params(m_account.get(), params.get());
 	}
 	m_regReported = 0;
 	m_regWatch->Ended();
@@ -169,7 +169,7 @@ void LinphoneBackEnd::CheckRegistrationTimeout()
 
 void LinphoneBackEnd::OnRegistration(LinphoneAccount *account, int state)
 {
-	if (account != m_account)
+	if (account != m_account.get())
 		return;
 	if (state == LinphoneRegistrationOk)
 		m_regWatch->Accepted(m_expires);
@@ -207,18 +207,17 @@ int LinphoneBackEnd::EnableMwi(bool on)
 	m_mwi = on;
 	if (!on) {
 		if (m_mwiEvent) {
-			linphone_event_terminate(m_mwiEvent);
-			linphone_event_unref(m_mwiEvent);
-			m_mwiEvent = nullptr;
+			linphone_event_terminate(m_mwiEvent.get());
+			m_mwiEvent.reset();
 		}
 		return 0;
 	}
 	if (!m_account || m_regReported != 1 || m_mwiEvent)
 		return 0; // subscribed once registered
-	const LinphoneAddress *identity = linphone_account_params_get_identity_address(linphone_account_get_params(m_account));
+	const LinphoneAddress *identity =
+	    linphone_account_params_get_identity_address(linphone_account_get_params(m_account.get()));
 	LinphoneEvent *event = linphone_core_subscribe(m_core, identity, "message-summary", 3600, nullptr);
-	if (event)
-		m_mwiEvent = linphone_event_ref(event);
+	m_mwiEvent = EventRef::addRef(event);
 	return 0;
 }
 

@@ -62,7 +62,7 @@ void LinphoneBackEnd::OnCallState(LinphoneCall *call, int state)
 void LinphoneBackEnd::OnIncomingCall(LinphoneCall *call)
 {
 	// Forwarding answers with a 302 before the user ever sees the call.
-	const auto otherCall = [call](auto &p) { return !p.second.released && p.second.call != call; };
+	const auto otherCall = [call](auto &p) { return !p.second.released && p.second.call.get() != call; };
 	const bool busy = m_sessions.size() > 0 && std::any_of(m_sessions.begin(), m_sessions.end(), otherCall);
 	if (!m_forwardTarget.empty() && (m_forwardMode == 0 || (m_forwardMode == 1 && busy))) {
 		linphone_call_redirect(call, ToUri(m_forwardTarget).c_str());
@@ -88,7 +88,7 @@ void LinphoneBackEnd::OnOutgoingCallStarted(LinphoneCall *call)
 	LinphoneCall *transferer = linphone_call_get_transferer_call(call);
 	for (auto &[rid, r] : m_refers) {
 		Session *origin = FindSession(r.session);
-		if (r.placedSession == 0 && (rid == m_lastRefer || (origin && origin->call == transferer))) {
+		if (r.placedSession == 0 && (rid == m_lastRefer || (origin && origin->call.get() == transferer))) {
 			r.placedSession = n.id;
 			n.referId = rid;
 			n.hidden = true;
@@ -124,7 +124,7 @@ void LinphoneBackEnd::OnConnected(Session &s)
 	if (s.outgoing && !s.answered) {
 		TavrelEventFields f;
 		f.type = TAVREL_INVITE_ANSWERED;
-		const LinphoneCallParams *cp = linphone_call_get_current_params(s.call);
+		const LinphoneCallParams *cp = linphone_call_get_current_params(s.call.get());
 		f.video = cp && linphone_call_params_video_enabled(cp);
 		RaiseFor(s, f);
 	}
@@ -138,20 +138,20 @@ void LinphoneBackEnd::OnStreamsRunning(Session &s)
 	JoinIfPending(s);
 	if (s.holdPending) {
 		s.holdPending = false;
-		linphone_call_pause(s.call);
+		linphone_call_pause(s.call.get());
 	}
 	if (m_speakerMuted)
-		linphone_call_set_speaker_muted(s.call, TRUE);
+		linphone_call_set_speaker_muted(s.call.get(), TRUE);
 	if (!s.referPending.empty()) {
 		const AddressRef to =
 		    AddressRef::adopt(linphone_factory_create_address(linphone_factory_get(), s.referPending.c_str()));
 		s.referPending.clear();
 		if (to)
-			linphone_call_transfer_to(s.call, to.get());
+			linphone_call_transfer_to(s.call.get(), to.get());
 	}
 	if (s.recordPending) {
 		s.recordPending = false;
-		linphone_call_start_recording(s.call);
+		linphone_call_start_recording(s.call.get());
 	}
 	if (s.remoteHeld) {
 		s.remoteHeld = false;
@@ -167,7 +167,7 @@ void LinphoneBackEnd::OnPaused(Session &s)
 	JoinIfPending(s);
 	if (s.resumePending) {
 		s.resumePending = false;
-		linphone_call_resume(s.call);
+		linphone_call_resume(s.call.get());
 	}
 }
 
@@ -186,7 +186,7 @@ void LinphoneBackEnd::OnReferred(Session &s)
 	const int referId = g_nextRefer++;
 	PendingRefer &r = m_refers[referId];
 	r.session = s.id;
-	r.referTo = text(linphone_call_get_refer_to(s.call));
+	r.referTo = text(linphone_call_get_refer_to(s.call.get()));
 	m_lastRefer = referId;
 	TavrelEventFields f;
 	f.type = TAVREL_RECEIVED_REFER;
@@ -201,7 +201,7 @@ void LinphoneBackEnd::OnCallError(Session &s)
 	if (s.localEnd || s.failed)
 		return;
 	s.failed = true;
-	const LinphoneErrorInfo *info = linphone_call_get_error_info(s.call);
+	const LinphoneErrorInfo *info = linphone_call_get_error_info(s.call.get());
 	TavrelEventFields f;
 	f.type = TAVREL_INVITE_FAILURE;
 	f.statusCode = info ? linphone_error_info_get_protocol_code(info) : 0;
@@ -224,11 +224,10 @@ void LinphoneBackEnd::OnCallReleased(Session &s)
 {
 	FinishRecording(s);
 	// The program keeps its own history; the stack's list of past calls has no limit and nobody reads it.
-	if (LinphoneCallLog *log = linphone_call_get_call_log(s.call))
+	if (LinphoneCallLog *log = linphone_call_get_call_log(s.call.get()))
 		linphone_core_remove_call_log(m_core, log);
 	s.released = true;
-	linphone_call_unref(s.call);
-	s.call = nullptr;
+	s.call.reset();
 	if (!s.hidden)
 		m_sessions.erase(s.id);
 }

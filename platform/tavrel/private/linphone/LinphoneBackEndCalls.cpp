@@ -56,11 +56,11 @@ int LinphoneBackEnd::Answer(int session)
 	Session *s = FindSession(session);
 	if (!s || s->outgoing)
 		return -1;
-	const CallParamsRef params = CallParamsRef::adopt(linphone_core_create_call_params(m_core, s->call));
+	const CallParamsRef params = CallParamsRef::adopt(linphone_core_create_call_params(m_core, s->call.get()));
 	linphone_call_params_enable_video(params.get(), FALSE);
 	s->recordFile = NewRecordFile();
 	linphone_call_params_set_record_file(params.get(), s->recordFile.c_str());
-	return linphone_call_accept_with_params(s->call, params.get()) == 0 ? 0 : -1;
+	return linphone_call_accept_with_params(s->call.get(), params.get()) == 0 ? 0 : -1;
 }
 
 int LinphoneBackEnd::Reject(int session, int code)
@@ -71,10 +71,10 @@ int LinphoneBackEnd::Reject(int session, int code)
 	s->localEnd = true;
 	const LinphoneReason reason = code == 603 ? LinphoneReasonDeclined
 								: code == 480 ? LinphoneReasonTemporarilyUnavailable : LinphoneReasonBusy;
-	const LinphoneCallState state = linphone_call_get_state(s->call);
+	const LinphoneCallState state = linphone_call_get_state(s->call.get());
 	if (state == LinphoneCallStateIncomingReceived || state == LinphoneCallStateIncomingEarlyMedia)
-		return linphone_call_decline(s->call, reason) == 0 ? 0 : -1;
-	return linphone_call_terminate(s->call) == 0 ? 0 : -1;
+		return linphone_call_decline(s->call.get(), reason) == 0 ? 0 : -1;
+	return linphone_call_terminate(s->call.get()) == 0 ? 0 : -1;
 }
 
 int LinphoneBackEnd::HangUp(int session)
@@ -83,7 +83,7 @@ int LinphoneBackEnd::HangUp(int session)
 	if (!s)
 		return -1;
 	s->localEnd = true;
-	return linphone_call_terminate(s->call) == 0 ? 0 : -1;
+	return linphone_call_terminate(s->call.get()) == 0 ? 0 : -1;
 }
 
 int LinphoneBackEnd::Hold(int session, bool hold)
@@ -97,12 +97,12 @@ int LinphoneBackEnd::Hold(int session, bool hold)
 		s->joinPending = false;
 		if (!hold)
 			return JoinConference(session);
-		if (m_conf && linphone_call_get_conference(s->call) == m_conf) {
+		if (m_conf && linphone_call_get_conference(s->call.get()) == m_conf.get()) {
 			// The stack holds the call it takes out.
-			return linphone_core_remove_from_conference(m_core, s->call) < 0 ? -1 : 0;
+			return linphone_core_remove_from_conference(m_core, s->call.get()) < 0 ? -1 : 0;
 		}
 	}
-	const LinphoneCallState state = linphone_call_get_state(s->call);
+	const LinphoneCallState state = linphone_call_get_state(s->call.get());
 	if (hold) {
 		s->resumePending = false;
 		if (state == LinphoneCallStatePaused || state == LinphoneCallStatePausing)
@@ -112,7 +112,7 @@ int LinphoneBackEnd::Hold(int session, bool hold)
 			s->holdPending = true;
 			return 0;
 		}
-		return linphone_call_pause(s->call) == 0 ? 0 : -1;
+		return linphone_call_pause(s->call.get()) == 0 ? 0 : -1;
 	}
 	s->holdPending = false;
 	// A resume while the pause is still under way waits for it to finish.
@@ -122,7 +122,7 @@ int LinphoneBackEnd::Hold(int session, bool hold)
 	}
 	if (state != LinphoneCallStatePaused)
 		return 0;
-	return linphone_call_resume(s->call) == 0 ? 0 : -1;
+	return linphone_call_resume(s->call.get()) == 0 ? 0 : -1;
 }
 
 int LinphoneBackEnd::Refer(int session, const std::string &target)
@@ -134,12 +134,12 @@ int LinphoneBackEnd::Refer(int session, const std::string &target)
 	    AddressRef::adopt(linphone_factory_create_address(linphone_factory_get(), ToUri(target).c_str()));
 	if (!to)
 		return -1;
-	if (linphone_call_get_state(s->call) == LinphoneCallStateConnected) {
+	if (linphone_call_get_state(s->call.get()) == LinphoneCallStateConnected) {
 		// Answered but the media is not set up yet: a REFER now can get lost, so it waits for the streams.
 		s->referPending = ToUri(target);
 		return 0;
 	}
-	return linphone_call_transfer_to(s->call, to.get()) == 0 ? 0 : -1;
+	return linphone_call_transfer_to(s->call.get(), to.get()) == 0 ? 0 : -1;
 }
 
 int LinphoneBackEnd::AcceptRefer(int referId)
@@ -180,7 +180,7 @@ int LinphoneBackEnd::RejectRefer(int referId)
 		if (placed->second.released)
 			m_sessions.erase(placed);
 		else
-			linphone_call_terminate(placed->second.call);
+			linphone_call_terminate(placed->second.call.get());
 	}
 	m_refers.erase(it);
 	return 0;
@@ -194,5 +194,5 @@ int LinphoneBackEnd::SendDtmf(int session, int method, int code)
 	const char digit = code <= 9 ? char('0' + code) : code == 10 ? '*' : '#';
 	linphone_core_set_use_info_for_dtmf(m_core, method == TAVREL_DTMF_INFO);
 	linphone_core_set_use_rfc2833_for_dtmf(m_core, method != TAVREL_DTMF_INFO);
-	return linphone_call_send_dtmf(s->call, digit) == 0 ? 0 : -1;
+	return linphone_call_send_dtmf(s->call.get(), digit) == 0 ? 0 : -1;
 }

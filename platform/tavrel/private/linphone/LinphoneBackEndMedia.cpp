@@ -221,7 +221,7 @@ int LinphoneBackEnd::Mute(bool mic, bool mute)
 	m_speakerMuted = mute;
 	for (auto &[id, s] : m_sessions)
 		if (!s.released && s.call)
-			linphone_call_set_speaker_muted(s.call, mute);
+			linphone_call_set_speaker_muted(s.call.get(), mute);
 	return 0;
 }
 

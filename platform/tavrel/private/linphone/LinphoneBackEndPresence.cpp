@@ -25,7 +25,7 @@ int LinphoneBackEnd::SendMessage(const std::string &to, const std::string &body)
 		linphone_chat_room_params_enable_encryption(params.get(), FALSE);
 		const ListRef participants = ListRef::adopt(bctbx_list_append(nullptr, peer.get()));
 		const LinphoneAddress *local =
-		    linphone_account_params_get_identity_address(linphone_account_get_params(m_account));
+		    linphone_account_params_get_identity_address(linphone_account_get_params(m_account.get()));
 		room = linphone_core_create_chat_room_6(m_core, params.get(), local, participants.get());
 	}
 	if (!room)
@@ -69,7 +69,7 @@ int LinphoneBackEnd::Subscribe(const std::string &uri, const std::string &)
 		return -1;
 	linphone_friend_set_inc_subscribe_policy(fr, LinphoneSPWait);
 	linphone_friend_enable_subscribes(fr, TRUE);
-	linphone_friend_list_add_friend(m_watched, fr);
+	linphone_friend_list_add_friend(m_watched.get(), fr);
 	m_watchedUris[fr] = withoutScheme(full);
 	return 0;
 }
@@ -107,7 +107,7 @@ void LinphoneBackEnd::OnSubscriptionRequest(LinphoneFriend *fr, const char *url)
 {
 	const int id = g_nextSubscribe++;
 	// Held until the user decides; the stack has answered 200 but sends nothing yet.
-	m_watchers[id] = linphone_friend_ref(fr);
+	m_watchers[id] = FriendRef::addRef(fr);
 	linphone_friend_enable_subscribes(fr, FALSE);
 	TavrelEventFields f;
 	f.type = TAVREL_PRESENCE_SUBSCRIBE;
@@ -123,7 +123,7 @@ int LinphoneBackEnd::AcceptSubscribe(int subscribeId)
 	auto it = m_watchers.find(subscribeId);
 	if (it == m_watchers.end())
 		return -1;
-	LinphoneFriend *fr = it->second;
+	LinphoneFriend *fr = it->second.get();
 	if (m_accepted.insert(subscribeId).second)
 		linphone_friend_list_add_friend(linphone_core_get_default_friend_list(m_core), fr);
 	return 0;
@@ -134,13 +134,12 @@ int LinphoneBackEnd::RejectSubscribe(int subscribeId)
 	auto it = m_watchers.find(subscribeId);
 	if (it == m_watchers.end())
 		return -1;
-	LinphoneFriend *fr = it->second;
+	LinphoneFriend *fr = it->second.get();
 	linphone_core_reject_subscriber(m_core, fr);
 	linphone_friend_enable_subscribes(fr, FALSE);
 	linphone_friend_edit(fr);
 	linphone_friend_done(fr);
-	linphone_friend_unref(fr);
-	m_watchers.erase(it);
+	m_watchers.erase(it); // gives the watcher back
 	m_accepted.erase(subscribeId);
 	return 0;
 }
