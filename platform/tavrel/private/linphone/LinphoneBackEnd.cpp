@@ -218,11 +218,11 @@ void LinphoneBackEnd::TearDownCore()
 	for (auto &[id, fr] : m_watchers)
 		fr.reset();
 	m_watchers.clear();
-	for (auto &[fr, uri] : m_watchedUris) {
+	for (auto &[fr, watched] : m_watchedUris) {
 		linphone_friend_edit(fr);
 		linphone_friend_enable_subscribes(fr, FALSE);
 		linphone_friend_done(fr);
-		linphone_friend_unref(fr);
+		watched.fr.reset();
 	}
 	m_watchedUris.clear();
 	if (m_mwiEvent) {

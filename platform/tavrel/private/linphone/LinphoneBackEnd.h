@@ -197,7 +197,11 @@ private:
 	std::map<int, PendingRefer> m_refers;
 	std::map<int, tavrel_linphone::FriendRef> m_watchers; // subscribe id -> watcher friend
 	std::set<int> m_accepted;
-	std::map<_LinphoneFriend *, std::string> m_watchedUris; // our subscriptions -> the URI the caller gave
+	struct Watched {
+		tavrel_linphone::FriendRef fr; // made here for the subscription
+		std::string uri;               // the URI the caller gave
+	};
+	std::map<_LinphoneFriend *, Watched> m_watchedUris; // our subscriptions by their friend
 	std::map<_LinphoneFriend *, int> m_lastPresence; // 0 unknown, 1 online, 2 offline
 	std::vector<_LinphoneEvent *> m_events;
 	int m_placingOwnCall = 0;

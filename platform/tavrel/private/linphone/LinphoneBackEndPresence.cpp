@@ -53,8 +53,8 @@ int LinphoneBackEnd::Subscribe(const std::string &uri, const std::string &)
 	if (uri.empty())
 		return -1;
 	const std::string full = ToUri(uri);
-	for (auto &[fr, known] : m_watchedUris)
-		if (known == withoutScheme(full)) {
+	for (auto &[fr, watched] : m_watchedUris)
+		if (watched.uri == withoutScheme(full)) {
 			// Already watched: ask again (a failed subscription is not retried by the stack).
 			linphone_friend_edit(fr);
 			linphone_friend_enable_subscribes(fr, FALSE);
@@ -64,13 +64,14 @@ int LinphoneBackEnd::Subscribe(const std::string &uri, const std::string &)
 			linphone_friend_done(fr);
 			return 0;
 		}
-	LinphoneFriend *fr = linphone_core_create_friend_with_address(m_core, full.c_str());
-	if (!fr)
+	FriendRef made = FriendRef::adopt(linphone_core_create_friend_with_address(m_core, full.c_str()));
+	if (!made)
 		return -1;
+	LinphoneFriend *fr = made.get();
 	linphone_friend_set_inc_subscribe_policy(fr, LinphoneSPWait);
 	linphone_friend_enable_subscribes(fr, TRUE);
 	linphone_friend_list_add_friend(m_watched.get(), fr);
-	m_watchedUris[fr] = withoutScheme(full);
+	m_watchedUris[fr] = Watched{std::move(made), withoutScheme(full)};
 	return 0;
 }
 
@@ -81,7 +82,7 @@ void LinphoneBackEnd::OnPresence(LinphoneFriend *fr)
 		return;
 	const LinphonePresenceModel *model = linphone_friend_get_presence_model(fr);
 	TavrelEventFields f;
-	f.remoteUri = it->second;
+	f.remoteUri = it->second.uri;
 	const bool online = model && linphone_presence_model_get_basic_status(model) == LinphonePresenceBasicStatusOpen;
 	std::string status;
 	if (model) {
