@@ -111,12 +111,12 @@ void LinphoneBackEnd::Stop()
 		for (auto &[id, s] : m_sessions)
 			if (!s.released && s.call) {
 				s.localEnd = true;
-				linphone_call_terminate(s.call);
+				linphone_call_terminate(s.call.get());
 			}
 		// Whatever came before (a call, a refresh in flight), the contact leaves the registrar.
 		if (m_account)
 			Unregister();
-		ExitDrain::Run(m_core, m_account);
+		ExitDrain::Run(m_core, m_account.get());
 	});
 	m_thread.Stop();
 }
@@ -166,25 +166,25 @@ bool LinphoneBackEnd::SetUpCore()
 	std::error_code ec;
 	std::filesystem::create_directories(dataFolder(), ec);
 	LinphoneFactory *factory = linphone_factory_get();
-	LinphoneConfig *config = linphone_factory_create_config_from_string(factory, Config().c_str());
-	RegistrationWatch::KeepNetworkReachable(config);
-	m_core = linphone_factory_create_core_with_config_3(factory, config, nullptr);
-	linphone_config_unref(config);
+	ConfigRef config = ConfigRef::adopt(linphone_factory_create_config_from_string(factory, Config().c_str()));
+	RegistrationWatch::KeepNetworkReachable(config.get());
+	m_core = linphone_factory_create_core_with_config_3(factory, config.get(), nullptr);
+	config.reset(); // the core holds its own
 	if (!m_core)
 		return false;
 	linphone_core_set_user_data(m_core, this);
-	LinphoneCoreCbs *cbs = linphone_factory_create_core_cbs(factory);
-	linphone_core_cbs_set_call_state_changed(cbs, callStateChanged);
-	linphone_core_cbs_set_account_registration_state_changed(cbs, registrationChanged);
-	linphone_core_cbs_set_transfer_state_changed(cbs, transferStateChanged);
-	linphone_core_cbs_set_message_received(cbs, messageReceived);
-	linphone_core_cbs_set_new_subscription_requested(cbs, subscriptionRequested);
-	linphone_core_cbs_set_notify_presence_received(cbs, presenceReceived);
-	linphone_core_cbs_set_notify_received(cbs, notifyReceived);
-	linphone_core_cbs_set_subscribe_received(cbs, subscribeReceived);
-	linphone_core_cbs_set_conference_state_changed(cbs, conferenceStateChanged);
-	linphone_core_add_callbacks(m_core, cbs);
-	linphone_core_cbs_unref(cbs);
+	CoreCbsRef cbs = CoreCbsRef::adopt(linphone_factory_create_core_cbs(factory));
+	linphone_core_cbs_set_call_state_changed(cbs.get(), callStateChanged);
+	linphone_core_cbs_set_account_registration_state_changed(cbs.get(), registrationChanged);
+	linphone_core_cbs_set_transfer_state_changed(cbs.get(), transferStateChanged);
+	linphone_core_cbs_set_message_received(cbs.get(), messageReceived);
+	linphone_core_cbs_set_new_subscription_requested(cbs.get(), subscriptionRequested);
+	linphone_core_cbs_set_notify_presence_received(cbs.get(), presenceReceived);
+	linphone_core_cbs_set_notify_received(cbs.get(), notifyReceived);
+	linphone_core_cbs_set_subscribe_received(cbs.get(), subscribeReceived);
+	linphone_core_cbs_set_conference_state_changed(cbs.get(), conferenceStateChanged);
+	linphone_core_add_callbacks(m_core, cbs.get());
+	cbs.reset(); // the core holds its own
 	// The program's own name in every request, in place of the stack's.
 	linphone_core_set_user_agent(m_core, m_options.userAgent.c_str(), nullptr);
 	// Plain MESSAGEs only: no delivery or display notifications, which plain peers refuse.
@@ -199,9 +199,9 @@ bool LinphoneBackEnd::SetUpCore()
 	}
 	UseSilenceWithoutMicrophone();
 	RegistrationWatch::NetworkIsThere(m_core);
-	m_watched = linphone_core_create_friend_list(m_core);
-	linphone_friend_list_set_display_name(m_watched, "watched");
-	linphone_core_add_friend_list(m_core, m_watched);
+	m_watched = FriendListRef::adopt(linphone_core_create_friend_list(m_core));
+	linphone_friend_list_set_display_name(m_watched.get(), "watched");
+	linphone_core_add_friend_list(m_core, m_watched.get());
 	return true;
 }
 
@@ -211,40 +211,27 @@ void LinphoneBackEnd::TearDownCore()
 	m_queue.clear();
 	if (!m_core)
 		return;
-	if (m_conf) {
-		linphone_conference_unref(m_conf);
-		m_conf = nullptr;
-	}
+	m_conf.reset();
 	for (auto &[id, s] : m_sessions)
-		if (s.call) {
-			linphone_call_unref(s.call);
-			s.call = nullptr;
-		}
+		s.call.reset();
 	m_sessions.clear();
 	for (auto &[id, fr] : m_watchers)
-		linphone_friend_unref(fr);
+		fr.reset();
 	m_watchers.clear();
-	for (auto &[fr, uri] : m_watchedUris) {
+	for (auto &[fr, watched] : m_watchedUris) {
 		linphone_friend_edit(fr);
 		linphone_friend_enable_subscribes(fr, FALSE);
 		linphone_friend_done(fr);
-		linphone_friend_unref(fr);
+		watched.fr.reset();
 	}
 	m_watchedUris.clear();
 	if (m_mwiEvent) {
-		linphone_event_terminate(m_mwiEvent);
-		linphone_event_unref(m_mwiEvent);
-		m_mwiEvent = nullptr;
+		linphone_event_terminate(m_mwiEvent.get());
+		m_mwiEvent.reset();
 	}
-	if (m_watched) {
-		linphone_friend_list_unref(m_watched);
-		m_watched = nullptr;
-	}
+	m_watched.reset();
 	linphone_core_stop(m_core);
-	if (m_account) {
-		linphone_account_unref(m_account);
-		m_account = nullptr;
-	}
+	m_account.reset();
 	linphone_core_set_user_data(m_core, nullptr);
 	linphone_core_unref(m_core);
 	m_core = nullptr;
@@ -299,7 +286,7 @@ LinphoneBackEnd::Session *LinphoneBackEnd::FindSession(int id)
 LinphoneBackEnd::Session *LinphoneBackEnd::FindSession(LinphoneCall *call)
 {
 	for (auto &[id, s] : m_sessions)
-		if (s.call == call && !s.released)
+		if (s.call.get() == call && !s.released)
 			return &s;
 	return nullptr;
 }
@@ -309,7 +296,7 @@ LinphoneBackEnd::Session &LinphoneBackEnd::AddSession(LinphoneCall *call, bool o
 	const int id = g_nextSession++;
 	Session &s = m_sessions[id];
 	s.id = id;
-	s.call = linphone_call_ref(call);
+	s.call = CallRef::addRef(call);
 	s.outgoing = outgoing;
 	return s;
 }

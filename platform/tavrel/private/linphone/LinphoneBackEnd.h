@@ -3,10 +3,12 @@
 // from the thread's loop, so a dispatcher may call back into the SDK.
 //
 // The methods are written in one file per topic: LinphoneBackEnd.cpp (the core's life, the thread, events and
-// sessions), LinphoneBackEndAccount.cpp, LinphoneBackEndCalls.cpp, LinphoneBackEndConference.cpp (and
-// recording), LinphoneBackEndPresence.cpp (and messages) and LinphoneBackEndMedia.cpp (codecs and devices).
+// sessions), LinphoneBackEndAccount.cpp, LinphoneBackEndCalls.cpp, LinphoneBackEndCallStates.cpp (the stack's
+// call states), LinphoneBackEndConference.cpp (and recording), LinphoneBackEndPresence.cpp (and messages) and
+// LinphoneBackEndMedia.cpp (codecs and devices).
 #pragma once
 
+#include "LinphoneShared.h"
 #include "RegistrationWatch.h"
 #include "SdkThread.h"
 #include "tavrel/Tavrel.h"
@@ -118,7 +120,7 @@ public:
 private:
 	struct Session {
 		int id = 0;
-		_LinphoneCall *call = nullptr; // referenced
+		tavrel_linphone::CallRef call;
 		bool outgoing = false;
 		bool localEnd = false; // hung up or rejected here: no 8 or 12
 		bool failed = false;
@@ -144,6 +146,20 @@ private:
 		std::string referTo;
 		int placedSession = 0;
 	};
+
+	// The call states, one handler each (LinphoneBackEndCallStates.cpp).
+	void OnIncomingCall(_LinphoneCall *call);
+	void OnOutgoingCallStarted(_LinphoneCall *call);
+	void OnOutgoingProgress(Session &s);
+	void OnOutgoingRinging(Session &s, bool earlyMedia);
+	void OnConnected(Session &s);
+	void OnStreamsRunning(Session &s);
+	void OnPaused(Session &s);
+	void OnPausedByRemote(Session &s);
+	void OnReferred(Session &s);
+	void OnCallError(Session &s);
+	void OnCallEnd(Session &s);
+	void OnCallReleased(Session &s);
 
 	bool SetUpCore();
 	void TearDownCore();
@@ -172,16 +188,20 @@ private:
 	Options m_options;
 	SdkThread m_thread;
 	_LinphoneCore *m_core = nullptr;
-	_LinphoneAccount *m_account = nullptr;
-	_LinphoneFriendList *m_watched = nullptr;
+	tavrel_linphone::AccountRef m_account;
+	tavrel_linphone::FriendListRef m_watched;
 	std::vector<TavrelEventFields> m_queue;
 	bool m_silenced = false;
 
 	std::map<int, Session> m_sessions;
 	std::map<int, PendingRefer> m_refers;
-	std::map<int, _LinphoneFriend *> m_watchers; // subscribe id -> referenced watcher friend
+	std::map<int, tavrel_linphone::FriendRef> m_watchers; // subscribe id -> watcher friend
 	std::set<int> m_accepted;
-	std::map<_LinphoneFriend *, std::string> m_watchedUris; // our subscriptions -> the URI the caller gave
+	struct Watched {
+		tavrel_linphone::FriendRef fr; // made here for the subscription
+		std::string uri;               // the URI the caller gave
+	};
+	std::map<_LinphoneFriend *, Watched> m_watchedUris; // our subscriptions by their friend
 	std::map<_LinphoneFriend *, int> m_lastPresence; // 0 unknown, 1 online, 2 offline
 	std::vector<_LinphoneEvent *> m_events;
 	int m_placingOwnCall = 0;
@@ -198,7 +218,7 @@ private:
 	std::chrono::steady_clock::time_point m_regDeadline;
 	std::unique_ptr<RegistrationWatch> m_regWatch = std::make_unique<RegistrationWatch>();
 	bool m_mwi = false;
-	_LinphoneEvent *m_mwiEvent = nullptr;
+	tavrel_linphone::EventRef m_mwiEvent;
 	std::vector<int> m_audioOrder, m_videoOrder;
 	bool m_audioCleared = false, m_videoCleared = false;
 	int m_forwardMode = -1; // -1 none, 0 always, 1 busy
@@ -206,7 +226,7 @@ private:
 	int m_micVolume = 128, m_speakerVolume = 128;
 	bool m_speakerMuted = false;
 	bool m_conference = false;             // created by the program and not destroyed
-	_LinphoneConference *m_conf = nullptr; // the stack's conference while it lasts, referenced
+	tavrel_linphone::ConferenceRef m_conf; // the stack's conference while it lasts
 	std::set<int> m_joined;                // sessions the program joined
 	int m_sipPort = 0;
 	int m_guardedPort = 0;

@@ -36,42 +36,45 @@ int LinphoneBackEnd::SetUser(const std::string &user, const std::string &display
 	linphone_core_enable_ipv6(m_core, local.ipv6);
 	linphone_config_set_string(config, "sip", "bind_address", bind.empty() ? nullptr : bind.c_str());
 	linphone_config_set_string(config, "rtp", "bind_address", bind.empty() ? nullptr : bind.c_str());
-	LinphoneTransports *transports = linphone_factory_create_transports(linphone_factory_get());
+	TransportsRef transports = TransportsRef::adopt(linphone_factory_create_transports(linphone_factory_get()));
 	const int port = localPort > 0 ? localPort : LC_SIP_TRANSPORT_RANDOM;
 	const bool tcp = m_options.transport == TAVREL_TRANSPORT_TCP;
 	const bool tls = m_options.transport == TAVREL_TRANSPORT_TLS;
-	linphone_transports_set_udp_port(transports, tcp || tls ? 0 : port);
-	linphone_transports_set_tcp_port(transports, tcp ? port : 0);
-	linphone_transports_set_tls_port(transports, tls ? port : 0);
-	const int status = linphone_core_set_transports(m_core, transports);
-	linphone_transports_unref(transports);
+	linphone_transports_set_udp_port(transports.get(), tcp || tls ? 0 : port);
+	linphone_transports_set_tcp_port(transports.get(), tcp ? port : 0);
+	linphone_transports_set_tls_port(transports.get(), tls ? port : 0);
+	const int status = linphone_core_set_transports(m_core, transports.get());
+	transports.reset();
 	if (status != 0)
 		return -1;
-	LinphoneTransports *used = linphone_core_get_transports_used(m_core);
-	m_sipPort = tcp ? linphone_transports_get_tcp_port(used)
-				: tls ? linphone_transports_get_tls_port(used) : linphone_transports_get_udp_port(used);
-	linphone_transports_unref(used);
+	{
+		const TransportsRef used = TransportsRef::adopt(linphone_core_get_transports_used(m_core));
+		m_sipPort = tcp   ? linphone_transports_get_tcp_port(used.get())
+		            : tls ? linphone_transports_get_tls_port(used.get())
+		                  : linphone_transports_get_udp_port(used.get());
+	}
 	GuardSipPort(tcp || tls ? 0 : m_sipPort);
 	const std::string host = domain.empty() ? proxy : domain;
 	std::string contact = "sip:" + user + "@" + (bind.empty() ? host : local.ipv6 ? "[" + bind + "]" : bind);
 	linphone_core_set_primary_contact(m_core, contact.c_str());
 
 	linphone_core_clear_all_auth_info(m_core);
-	LinphoneAuthInfo *auth = linphone_factory_create_auth_info(linphone_factory_get(),
-		(authName.empty() ? user : authName).c_str(), nullptr, password.c_str(), nullptr, nullptr, nullptr);
-	linphone_auth_info_set_username(auth, user.c_str());
-	if (!authName.empty())
-		linphone_auth_info_set_userid(auth, authName.c_str());
-	linphone_core_add_auth_info(m_core, auth);
-	linphone_auth_info_unref(auth);
+	{
+		const AuthInfoRef auth = AuthInfoRef::adopt(
+		    linphone_factory_create_auth_info(linphone_factory_get(), (authName.empty() ? user : authName).c_str(),
+		                                      nullptr, password.c_str(), nullptr, nullptr, nullptr));
+		linphone_auth_info_set_username(auth.get(), user.c_str());
+		if (!authName.empty())
+			linphone_auth_info_set_userid(auth.get(), authName.c_str());
+		linphone_core_add_auth_info(m_core, auth.get());
+	}
 
 	if (!stun.empty()) {
-		LinphoneNatPolicy *nat = linphone_core_create_nat_policy(m_core);
+		const NatPolicyRef nat = NatPolicyRef::adopt(linphone_core_create_nat_policy(m_core));
 		const std::string server = stun + ":" + std::to_string(stunPort > 0 ? stunPort : 3478);
-		linphone_nat_policy_set_stun_server(nat, server.c_str());
-		linphone_nat_policy_enable_stun(nat, TRUE);
-		linphone_core_set_nat_policy(m_core, nat);
-		linphone_nat_policy_unref(nat);
+		linphone_nat_policy_set_stun_server(nat.get(), server.c_str());
+		linphone_nat_policy_enable_stun(nat.get(), TRUE);
+		linphone_core_set_nat_policy(m_core, nat.get());
 	}
 	return 0;
 }
@@ -87,30 +90,29 @@ void LinphoneBackEnd::ApplyAccount()
 		std::to_string(viaOutbound ? u.outboundPort : (u.proxyPort > 0 ? u.proxyPort : 5060)) +
 		";transport=" + transport;
 	LinphoneFactory *factory = linphone_factory_get();
-	LinphoneAccountParams *params = m_account ? linphone_account_params_clone(linphone_account_get_params(m_account))
-											  : linphone_core_create_account_params(m_core);
-	LinphoneAddress *identity = linphone_factory_create_address(factory, ("sip:" + u.user + "@" + host).c_str());
-	if (identity) {
+	const AccountParamsRef params =
+	    AccountParamsRef::adopt(m_account ? linphone_account_params_clone(linphone_account_get_params(m_account.get()))
+	                                      : linphone_core_create_account_params(m_core));
+	if (const AddressRef identity =
+	        AddressRef::adopt(linphone_factory_create_address(factory, ("sip:" + u.user + "@" + host).c_str()))) {
 		if (!u.displayName.empty())
-			linphone_address_set_display_name(identity, u.displayName.c_str());
-		linphone_account_params_set_identity_address(params, identity);
-		linphone_address_unref(identity);
+			linphone_address_set_display_name(identity.get(), u.displayName.c_str());
+		linphone_account_params_set_identity_address(params.get(), identity.get());
 	}
-	linphone_account_params_set_server_addr(params, server.c_str());
+	linphone_account_params_set_server_addr(params.get(), server.c_str());
 	// Every request goes through the server: it is the one that knows where the others are.
-	linphone_account_params_set_outbound_proxy_enabled(params, TRUE);
-	linphone_account_params_set_register_enabled(params, TRUE);
-	linphone_account_params_set_publish_enabled(params, FALSE);
-	linphone_account_params_set_expires(params, m_expires);
+	linphone_account_params_set_outbound_proxy_enabled(params.get(), TRUE);
+	linphone_account_params_set_register_enabled(params.get(), TRUE);
+	linphone_account_params_set_publish_enabled(params.get(), FALSE);
+	linphone_account_params_set_expires(params.get(), m_expires);
 	if (m_account) {
-		linphone_account_set_params(m_account, params);
-		linphone_account_refresh_register(m_account);
+		linphone_account_set_params(m_account.get(), params.get());
+		linphone_account_refresh_register(m_account.get());
 	} else {
-		m_account = linphone_core_create_account(m_core, params);
-		linphone_core_add_account(m_core, m_account);
-		linphone_core_set_default_account(m_core, m_account);
+		m_account = AccountRef::adopt(linphone_core_create_account(m_core, params.get()));
+		linphone_core_add_account(m_core, m_account.get());
+		linphone_core_set_default_account(m_core, m_account.get());
 	}
-	linphone_account_params_unref(params);
 }
 
 int LinphoneBackEnd::Register(int expires)
@@ -131,10 +133,12 @@ int LinphoneBackEnd::Unregister()
 	if (!m_account)
 		return -1;
 	m_regWaiting = false;
-	LinphoneAccountParams *params = linphone_account_params_clone(linphone_account_get_params(m_account));
-	linphone_account_params_set_register_enabled(params, FALSE);
-	linphone_account_set_params(m_account, params);
-	linphone_account_params_unref(params);
+	{
+		const AccountParamsRef params =
+		    AccountParamsRef::adopt(linphone_account_params_clone(linphone_account_get_params(m_account.get())));
+		linphone_account_params_set_register_enabled(params.get(), FALSE);
+		linphone_account_set_params(m_account.get(), params.get());
+	}
 	m_regReported = 0;
 	m_regWatch->Ended();
 	return 0;
@@ -165,7 +169,7 @@ void LinphoneBackEnd::CheckRegistrationTimeout()
 
 void LinphoneBackEnd::OnRegistration(LinphoneAccount *account, int state)
 {
-	if (account != m_account)
+	if (account != m_account.get())
 		return;
 	if (state == LinphoneRegistrationOk)
 		m_regWatch->Accepted(m_expires);
@@ -203,18 +207,17 @@ int LinphoneBackEnd::EnableMwi(bool on)
 	m_mwi = on;
 	if (!on) {
 		if (m_mwiEvent) {
-			linphone_event_terminate(m_mwiEvent);
-			linphone_event_unref(m_mwiEvent);
-			m_mwiEvent = nullptr;
+			linphone_event_terminate(m_mwiEvent.get());
+			m_mwiEvent.reset();
 		}
 		return 0;
 	}
 	if (!m_account || m_regReported != 1 || m_mwiEvent)
 		return 0; // subscribed once registered
-	const LinphoneAddress *identity = linphone_account_params_get_identity_address(linphone_account_get_params(m_account));
+	const LinphoneAddress *identity =
+	    linphone_account_params_get_identity_address(linphone_account_get_params(m_account.get()));
 	LinphoneEvent *event = linphone_core_subscribe(m_core, identity, "message-summary", 3600, nullptr);
-	if (event)
-		m_mwiEvent = linphone_event_ref(event);
+	m_mwiEvent = EventRef::addRef(event);
 	return 0;
 }
 

@@ -1,10 +1,10 @@
-// Calls: placing, answering, ending, hold, transfer, keys and the call states.
+// Calls: placing, answering, ending, hold, transfer and keys. The stack's call states: LinphoneBackEndCallStates.cpp.
 #include "LinphoneBackEnd.h"
 #include "LinphoneShared.h"
 
 #include <linphone/core.h>
 
-#include <algorithm>
+#include <cctype>
 
 using namespace tavrel_linphone;
 
@@ -26,18 +26,16 @@ std::string LinphoneBackEnd::ToUri(const std::string &callee) const
 
 int LinphoneBackEnd::PlaceCall(const std::string &uri, bool)
 {
-	LinphoneAddress *to = linphone_factory_create_address(linphone_factory_get(), uri.c_str());
+	const AddressRef to = AddressRef::adopt(linphone_factory_create_address(linphone_factory_get(), uri.c_str()));
 	if (!to)
 		return -1;
-	LinphoneCallParams *params = linphone_core_create_call_params(m_core, nullptr);
-	linphone_call_params_enable_video(params, FALSE); // no camera here
+	const CallParamsRef params = CallParamsRef::adopt(linphone_core_create_call_params(m_core, nullptr));
+	linphone_call_params_enable_video(params.get(), FALSE); // no camera here
 	const std::string recordFile = NewRecordFile();
-	linphone_call_params_set_record_file(params, recordFile.c_str());
+	linphone_call_params_set_record_file(params.get(), recordFile.c_str());
 	++m_placingOwnCall;
-	LinphoneCall *call = linphone_core_invite_address_with_params(m_core, to, params);
+	LinphoneCall *call = linphone_core_invite_address_with_params(m_core, to.get(), params.get()); // lent
 	--m_placingOwnCall;
-	linphone_call_params_unref(params);
-	linphone_address_unref(to);
 	if (!call)
 		return -1;
 	Session *s = FindSession(call);
@@ -58,13 +56,11 @@ int LinphoneBackEnd::Answer(int session)
 	Session *s = FindSession(session);
 	if (!s || s->outgoing)
 		return -1;
-	LinphoneCallParams *params = linphone_core_create_call_params(m_core, s->call);
-	linphone_call_params_enable_video(params, FALSE);
+	const CallParamsRef params = CallParamsRef::adopt(linphone_core_create_call_params(m_core, s->call.get()));
+	linphone_call_params_enable_video(params.get(), FALSE);
 	s->recordFile = NewRecordFile();
-	linphone_call_params_set_record_file(params, s->recordFile.c_str());
-	const int r = linphone_call_accept_with_params(s->call, params);
-	linphone_call_params_unref(params);
-	return r == 0 ? 0 : -1;
+	linphone_call_params_set_record_file(params.get(), s->recordFile.c_str());
+	return linphone_call_accept_with_params(s->call.get(), params.get()) == 0 ? 0 : -1;
 }
 
 int LinphoneBackEnd::Reject(int session, int code)
@@ -75,10 +71,10 @@ int LinphoneBackEnd::Reject(int session, int code)
 	s->localEnd = true;
 	const LinphoneReason reason = code == 603 ? LinphoneReasonDeclined
 								: code == 480 ? LinphoneReasonTemporarilyUnavailable : LinphoneReasonBusy;
-	const LinphoneCallState state = linphone_call_get_state(s->call);
+	const LinphoneCallState state = linphone_call_get_state(s->call.get());
 	if (state == LinphoneCallStateIncomingReceived || state == LinphoneCallStateIncomingEarlyMedia)
-		return linphone_call_decline(s->call, reason) == 0 ? 0 : -1;
-	return linphone_call_terminate(s->call) == 0 ? 0 : -1;
+		return linphone_call_decline(s->call.get(), reason) == 0 ? 0 : -1;
+	return linphone_call_terminate(s->call.get()) == 0 ? 0 : -1;
 }
 
 int LinphoneBackEnd::HangUp(int session)
@@ -87,7 +83,7 @@ int LinphoneBackEnd::HangUp(int session)
 	if (!s)
 		return -1;
 	s->localEnd = true;
-	return linphone_call_terminate(s->call) == 0 ? 0 : -1;
+	return linphone_call_terminate(s->call.get()) == 0 ? 0 : -1;
 }
 
 int LinphoneBackEnd::Hold(int session, bool hold)
@@ -101,12 +97,12 @@ int LinphoneBackEnd::Hold(int session, bool hold)
 		s->joinPending = false;
 		if (!hold)
 			return JoinConference(session);
-		if (m_conf && linphone_call_get_conference(s->call) == m_conf) {
+		if (m_conf && linphone_call_get_conference(s->call.get()) == m_conf.get()) {
 			// The stack holds the call it takes out.
-			return linphone_core_remove_from_conference(m_core, s->call) < 0 ? -1 : 0;
+			return linphone_core_remove_from_conference(m_core, s->call.get()) < 0 ? -1 : 0;
 		}
 	}
-	const LinphoneCallState state = linphone_call_get_state(s->call);
+	const LinphoneCallState state = linphone_call_get_state(s->call.get());
 	if (hold) {
 		s->resumePending = false;
 		if (state == LinphoneCallStatePaused || state == LinphoneCallStatePausing)
@@ -116,7 +112,7 @@ int LinphoneBackEnd::Hold(int session, bool hold)
 			s->holdPending = true;
 			return 0;
 		}
-		return linphone_call_pause(s->call) == 0 ? 0 : -1;
+		return linphone_call_pause(s->call.get()) == 0 ? 0 : -1;
 	}
 	s->holdPending = false;
 	// A resume while the pause is still under way waits for it to finish.
@@ -126,7 +122,7 @@ int LinphoneBackEnd::Hold(int session, bool hold)
 	}
 	if (state != LinphoneCallStatePaused)
 		return 0;
-	return linphone_call_resume(s->call) == 0 ? 0 : -1;
+	return linphone_call_resume(s->call.get()) == 0 ? 0 : -1;
 }
 
 int LinphoneBackEnd::Refer(int session, const std::string &target)
@@ -134,18 +130,16 @@ int LinphoneBackEnd::Refer(int session, const std::string &target)
 	Session *s = FindSession(session);
 	if (!s || target.empty())
 		return -1;
-	LinphoneAddress *to = linphone_factory_create_address(linphone_factory_get(), ToUri(target).c_str());
+	const AddressRef to =
+	    AddressRef::adopt(linphone_factory_create_address(linphone_factory_get(), ToUri(target).c_str()));
 	if (!to)
 		return -1;
-	if (linphone_call_get_state(s->call) == LinphoneCallStateConnected) {
+	if (linphone_call_get_state(s->call.get()) == LinphoneCallStateConnected) {
 		// Answered but the media is not set up yet: a REFER now can get lost, so it waits for the streams.
 		s->referPending = ToUri(target);
-		linphone_address_unref(to);
 		return 0;
 	}
-	const int r = linphone_call_transfer_to(s->call, to);
-	linphone_address_unref(to);
-	return r == 0 ? 0 : -1;
+	return linphone_call_transfer_to(s->call.get(), to.get()) == 0 ? 0 : -1;
 }
 
 int LinphoneBackEnd::AcceptRefer(int referId)
@@ -186,7 +180,7 @@ int LinphoneBackEnd::RejectRefer(int referId)
 		if (placed->second.released)
 			m_sessions.erase(placed);
 		else
-			linphone_call_terminate(placed->second.call);
+			linphone_call_terminate(placed->second.call.get());
 	}
 	m_refers.erase(it);
 	return 0;
@@ -200,191 +194,5 @@ int LinphoneBackEnd::SendDtmf(int session, int method, int code)
 	const char digit = code <= 9 ? char('0' + code) : code == 10 ? '*' : '#';
 	linphone_core_set_use_info_for_dtmf(m_core, method == TAVREL_DTMF_INFO);
 	linphone_core_set_use_rfc2833_for_dtmf(m_core, method != TAVREL_DTMF_INFO);
-	return linphone_call_send_dtmf(s->call, digit) == 0 ? 0 : -1;
-}
-
-void LinphoneBackEnd::OnCallState(LinphoneCall *call, int state)
-{
-	Session *s = FindSession(call);
-	if (!s) {
-		if (state == LinphoneCallStateIncomingReceived) {
-			// Forwarding answers with a 302 before the user ever sees the call.
-			const bool busy = m_sessions.size() > 0 &&
-				std::any_of(m_sessions.begin(), m_sessions.end(), [call](auto &p) { return !p.second.released && p.second.call != call; });
-			if (!m_forwardTarget.empty() && (m_forwardMode == 0 || (m_forwardMode == 1 && busy))) {
-				linphone_call_redirect(call, ToUri(m_forwardTarget).c_str());
-				return;
-			}
-			Session &n = AddSession(call, false);
-			const LinphoneAddress *remote = linphone_call_get_remote_address(call);
-			TavrelEventFields f;
-			f.type = TAVREL_INVITE_INCOMING;
-			f.displayName = displayName(remote);
-			f.remoteUri = addressText(remote);
-			const LinphoneCallParams *rp = linphone_call_get_remote_params(call);
-			f.video = rp && linphone_call_params_video_enabled(rp);
-			RaiseFor(n, f);
-			return;
-		}
-		if (state == LinphoneCallStateOutgoingInit) {
-			Session &n = AddSession(call, true);
-			// A call we did not place ourselves: the stack follows a transfer request.
-			if (!m_placingOwnCall) {
-				LinphoneCall *transferer = linphone_call_get_transferer_call(call);
-				for (auto &[rid, r] : m_refers) {
-					Session *origin = FindSession(r.session);
-					if (r.placedSession == 0 && (rid == m_lastRefer || (origin && origin->call == transferer))) {
-						r.placedSession = n.id;
-						n.referId = rid;
-						n.hidden = true;
-						break;
-					}
-				}
-			}
-			return;
-		}
-		return;
-	}
-	TavrelEventFields f;
-	switch (state) {
-	case LinphoneCallStateOutgoingProgress:
-		if (!s->trying) {
-			s->trying = true;
-			f.type = TAVREL_INVITE_TRYING;
-			RaiseFor(*s, f);
-		}
-		break;
-	case LinphoneCallStateOutgoingRinging:
-	case LinphoneCallStateOutgoingEarlyMedia: {
-		const int ringing = state == LinphoneCallStateOutgoingEarlyMedia ? 2 : 1;
-		if (s->ringing != ringing) {
-			s->ringing = ringing;
-			f.type = TAVREL_INVITE_RINGING;
-			f.earlyMedia = ringing == 2;
-			RaiseFor(*s, f);
-		}
-		break;
-	}
-	case LinphoneCallStateConnected:
-		if (s->outgoing && !s->answered) {
-			f.type = TAVREL_INVITE_ANSWERED;
-			const LinphoneCallParams *cp = linphone_call_get_current_params(call);
-			f.video = cp && linphone_call_params_video_enabled(cp);
-			RaiseFor(*s, f);
-		}
-		s->answered = true;
-		break;
-	case LinphoneCallStateStreamsRunning:
-		JoinIfPending(*s);
-		if (s->holdPending) {
-			s->holdPending = false;
-			linphone_call_pause(call);
-		}
-		if (m_speakerMuted)
-			linphone_call_set_speaker_muted(call, TRUE);
-		if (!s->referPending.empty()) {
-			LinphoneAddress *to = linphone_factory_create_address(linphone_factory_get(), s->referPending.c_str());
-			s->referPending.clear();
-			if (to) {
-				linphone_call_transfer_to(call, to);
-				linphone_address_unref(to);
-			}
-		}
-		if (s->recordPending) {
-			s->recordPending = false;
-			linphone_call_start_recording(call);
-		}
-		if (s->remoteHeld) {
-			s->remoteHeld = false;
-			f.type = TAVREL_REMOTE_UNHOLD;
-			RaiseFor(*s, f);
-		}
-		break;
-	case LinphoneCallStatePaused:
-		s->holdPending = false;
-		JoinIfPending(*s);
-		if (s->resumePending) {
-			s->resumePending = false;
-			linphone_call_resume(call);
-		}
-		break;
-	case LinphoneCallStatePausedByRemote:
-		if (!s->remoteHeld) {
-			s->remoteHeld = true;
-			f.type = TAVREL_REMOTE_HOLD;
-			RaiseFor(*s, f);
-		}
-		break;
-	case LinphoneCallStateReferred: {
-		const int referId = g_nextRefer++;
-		PendingRefer &r = m_refers[referId];
-		r.session = s->id;
-		r.referTo = text(linphone_call_get_refer_to(call));
-		m_lastRefer = referId;
-		f.type = TAVREL_RECEIVED_REFER;
-		f.referId = referId;
-		f.referTo = r.referTo;
-		f.signalingMessage = "REFER\r\nRefer-To: <" + r.referTo + ">\r\n";
-		RaiseFor(*s, f);
-		break;
-	}
-	case LinphoneCallStateError:
-		if (!s->localEnd && !s->failed) {
-			s->failed = true;
-			const LinphoneErrorInfo *info = linphone_call_get_error_info(call);
-			f.type = TAVREL_INVITE_FAILURE;
-			f.statusCode = info ? linphone_error_info_get_protocol_code(info) : 0;
-			f.statusText = info ? text(linphone_error_info_get_phrase(info)) : "";
-			RaiseFor(*s, f);
-		}
-		break;
-	case LinphoneCallStateEnd:
-		if (!s->localEnd && !s->failed) {
-			f.type = TAVREL_INVITE_CLOSED;
-			RaiseFor(*s, f);
-		}
-		break;
-	case LinphoneCallStateReleased:
-		FinishRecording(*s);
-		// The program keeps its own history; the stack's list of past calls has no limit and nobody reads it.
-		if (LinphoneCallLog *log = linphone_call_get_call_log(call))
-			linphone_core_remove_call_log(m_core, log);
-		s->released = true;
-		linphone_call_unref(s->call);
-		s->call = nullptr;
-		if (!s->hidden)
-			m_sessions.erase(s->id);
-		break;
-	default:
-		break;
-	}
-}
-
-void LinphoneBackEnd::OnTransferState(LinphoneCall *call, int state)
-{
-	Session *s = FindSession(call);
-	if (!s)
-		return;
-	TavrelEventFields f;
-	switch (state) {
-	case LinphoneCallStateOutgoingInit:
-		f.type = TAVREL_TRANSFER_TRYING;
-		f.referTo = text(linphone_call_get_refer_to(call));
-		break;
-	case LinphoneCallStateOutgoingProgress:
-	case LinphoneCallStateOutgoingRinging:
-	case LinphoneCallStateOutgoingEarlyMedia:
-		f.type = TAVREL_TRANSFER_RINGING;
-		break;
-	case LinphoneCallStateConnected:
-		f.type = TAVREL_TRANSFER_SUCCESS;
-		break;
-	case LinphoneCallStateError:
-		f.type = TAVREL_TRANSFER_FAILURE;
-		f.statusText = "Transfer failed";
-		break;
-	default:
-		return;
-	}
-	RaiseFor(*s, f);
+	return linphone_call_send_dtmf(s->call.get(), digit) == 0 ? 0 : -1;
 }

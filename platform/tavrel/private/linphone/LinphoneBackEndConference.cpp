@@ -32,10 +32,10 @@ int LinphoneBackEnd::StartRecord(int session, const std::string &folder, const s
 	if (!s->recordTarget.empty())
 		FinishRecording(*s);
 	s->recordTarget = path;
-	const LinphoneCallState state = linphone_call_get_state(s->call);
+	const LinphoneCallState state = linphone_call_get_state(s->call.get());
 	if (state == LinphoneCallStateStreamsRunning || state == LinphoneCallStatePaused ||
 		state == LinphoneCallStatePausedByRemote) {
-		linphone_call_start_recording(s->call);
+		linphone_call_start_recording(s->call.get());
 		s->recordPending = false;
 	} else {
 		s->recordPending = true;
@@ -60,7 +60,7 @@ void LinphoneBackEnd::FinishRecording(Session &s)
 	if (s.recordTarget.empty())
 		return;
 	if (s.call)
-		linphone_call_stop_recording(s.call);
+		linphone_call_stop_recording(s.call.get());
 	std::error_code ec;
 	if (std::filesystem::exists(s.recordFile, ec))
 		std::filesystem::rename(s.recordFile, s.recordTarget, ec);
@@ -92,30 +92,30 @@ bool LinphoneBackEnd::StartConference()
 {
 	if (m_conf)
 		return true;
-	LinphoneConferenceParams *params = linphone_core_create_conference_params(m_core);
-	linphone_conference_params_enable_audio(params, TRUE);
-	linphone_conference_params_enable_video(params, FALSE);
-	linphone_conference_params_enable_local_participant(params, TRUE);
-	LinphoneConference *conference = linphone_core_create_conference_with_params(m_core, params);
-	linphone_conference_params_unref(params);
+	ConferenceParamsRef params = ConferenceParamsRef::adopt(linphone_core_create_conference_params(m_core));
+	linphone_conference_params_enable_audio(params.get(), TRUE);
+	linphone_conference_params_enable_video(params.get(), FALSE);
+	linphone_conference_params_enable_local_participant(params.get(), TRUE);
+	LinphoneConference *conference = linphone_core_create_conference_with_params(m_core, params.get());
+	params.reset();
 	if (!conference)
 		return false;
-	m_conf = linphone_conference_ref(conference);
+	m_conf = ConferenceRef::addRef(conference);
 	return true;
 }
 
 bool LinphoneBackEnd::AddToConference(Session &s)
 {
-	if (linphone_call_get_conference(s.call) == m_conf)
+	if (linphone_call_get_conference(s.call.get()) == m_conf.get())
 		return true;
 	// The stack cannot take a call in while it re-invites the peer: it joins once that is done.
-	if (isChanging(linphone_call_get_state(s.call))) {
+	if (isChanging(linphone_call_get_state(s.call.get()))) {
 		s.joinPending = true;
 		return true;
 	}
 	s.joinPending = false;
-	linphone_conference_add_participant(m_conf, s.call); // gives 1 when added
-	return linphone_call_get_conference(s.call) == m_conf;
+	linphone_conference_add_participant(m_conf.get(), s.call.get()); // gives 1 when added
+	return linphone_call_get_conference(s.call.get()) == m_conf.get();
 }
 
 void LinphoneBackEnd::JoinIfPending(Session &s)
@@ -157,12 +157,11 @@ int LinphoneBackEnd::JoinConference(int session)
 
 void LinphoneBackEnd::OnConferenceState(LinphoneConference *conference, int state)
 {
-	if (conference != m_conf)
+	if (conference != m_conf.get())
 		return;
 	if (state == LinphoneConferenceStateTerminationPending || state == LinphoneConferenceStateTerminated ||
 		state == LinphoneConferenceStateDeleted || state == LinphoneConferenceStateCreationFailed) {
-		linphone_conference_unref(m_conf);
-		m_conf = nullptr;
+		m_conf.reset();
 	}
 }
 
@@ -175,13 +174,11 @@ int LinphoneBackEnd::DestroyConference()
 	joined.swap(m_joined);
 	// Taken out of the mix, each call is held by the stack; the one it had already taken out is held here.
 	for (int id : joined)
-		if (Session *s = FindSession(id); s && m_conf && linphone_call_get_conference(s->call) == m_conf)
-			linphone_core_remove_from_conference(m_core, s->call);
+		if (Session *s = FindSession(id); s && m_conf && linphone_call_get_conference(s->call.get()) == m_conf.get())
+			linphone_core_remove_from_conference(m_core, s->call.get());
 	if (m_conf) {
-		LinphoneConference *conference = m_conf;
-		m_conf = nullptr;
-		linphone_conference_terminate(conference);
-		linphone_conference_unref(conference);
+		const ConferenceRef conference = std::move(m_conf);
+		linphone_conference_terminate(conference.get());
 	}
 	for (int id : joined)
 		if (Session *s = FindSession(id)) {

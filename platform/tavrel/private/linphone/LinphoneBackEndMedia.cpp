@@ -33,16 +33,17 @@ int LinphoneBackEnd::AddCodec(bool video, int payload)
 			known = &c;
 	if (!known)
 		return -1;
-	bctbx_list_t *types = video ? linphone_core_get_video_payload_types(m_core)
-								: linphone_core_get_audio_payload_types(m_core);
 	bool found = false;
-	for (bctbx_list_t *it = types; it; it = bctbx_list_next(it)) {
-		auto *pt = static_cast<LinphonePayloadType *>(bctbx_list_get_data(it));
-		if (strcasecmp(linphone_payload_type_get_mime_type(pt), known->mime) == 0 &&
-			(video || linphone_payload_type_get_clock_rate(pt) == known->rate))
-			found = true;
+	{
+		const PayloadTypeListRef types = PayloadTypeListRef::adopt(
+		    video ? linphone_core_get_video_payload_types(m_core) : linphone_core_get_audio_payload_types(m_core));
+		for (bctbx_list_t *it = types.get(); it; it = bctbx_list_next(it)) {
+			auto *pt = static_cast<LinphonePayloadType *>(bctbx_list_get_data(it));
+			if (strcasecmp(linphone_payload_type_get_mime_type(pt), known->mime) == 0 &&
+			    (video || linphone_payload_type_get_clock_rate(pt) == known->rate))
+				found = true;
+		}
 	}
-	bctbx_list_free_with_data(types, reinterpret_cast<bctbx_list_free_func>(linphone_payload_type_unref));
 	if (!found)
 		return -1;
 	auto &order = video ? m_videoOrder : m_audioOrder;
@@ -55,10 +56,10 @@ int LinphoneBackEnd::AddCodec(bool video, int payload)
 void LinphoneBackEnd::ApplyAudioCodecOrder(bool video)
 {
 	const auto &order = video ? m_videoOrder : m_audioOrder;
-	bctbx_list_t *types = video ? linphone_core_get_video_payload_types(m_core)
-								: linphone_core_get_audio_payload_types(m_core);
+	const PayloadTypeListRef types = PayloadTypeListRef::adopt(video ? linphone_core_get_video_payload_types(m_core)
+	                                                                 : linphone_core_get_audio_payload_types(m_core));
 	std::vector<LinphonePayloadType *> enabled(order.size(), nullptr), rest;
-	for (bctbx_list_t *it = types; it; it = bctbx_list_next(it)) {
+	for (bctbx_list_t *it = types.get(); it; it = bctbx_list_next(it)) {
 		auto *pt = static_cast<LinphonePayloadType *>(bctbx_list_get_data(it));
 		int index = -1;
 		for (size_t i = 0; i < order.size(); ++i)
@@ -72,18 +73,17 @@ void LinphoneBackEnd::ApplyAudioCodecOrder(bool video)
 		else
 			rest.push_back(pt);
 	}
-	bctbx_list_t *ordered = nullptr;
+	bctbx_list_t *items = nullptr; // the types' own list holds them
 	for (auto *pt : enabled)
 		if (pt)
-			ordered = bctbx_list_append(ordered, pt);
+			items = bctbx_list_append(items, pt);
 	for (auto *pt : rest)
-		ordered = bctbx_list_append(ordered, pt);
+		items = bctbx_list_append(items, pt);
+	const ListRef ordered = ListRef::adopt(items);
 	if (video)
-		linphone_core_set_video_payload_types(m_core, ordered);
+		linphone_core_set_video_payload_types(m_core, ordered.get());
 	else
-		linphone_core_set_audio_payload_types(m_core, ordered);
-	bctbx_list_free(ordered);
-	bctbx_list_free_with_data(types, reinterpret_cast<bctbx_list_free_func>(linphone_payload_type_unref));
+		linphone_core_set_audio_payload_types(m_core, ordered.get());
 }
 
 int LinphoneBackEnd::SetEchoCancellation(bool on)
@@ -152,17 +152,16 @@ std::vector<std::string> LinphoneBackEnd::Devices(int kind) const
 {
 	std::vector<std::string> names;
 	if (kind == 2) {
-		bctbx_list_t *list = linphone_core_get_video_devices_list(m_core);
-		for (bctbx_list_t *it = list; it; it = bctbx_list_next(it)) {
+		const ListRef list = ListRef::adopt(linphone_core_get_video_devices_list(m_core)); // the names are the stack's
+		for (bctbx_list_t *it = list.get(); it; it = bctbx_list_next(it)) {
 			const std::string name = text(static_cast<const char *>(bctbx_list_get_data(it)));
 			if (name.rfind("StaticImage", 0) != 0) // a still picture, not a camera
 				names.push_back(name);
 		}
-		bctbx_list_free(list); // the names belong to the stack
 		return names;
 	}
-	bctbx_list_t *list = linphone_core_get_sound_devices_list(m_core);
-	for (bctbx_list_t *it = list; it; it = bctbx_list_next(it)) {
+	const ListRef list = ListRef::adopt(linphone_core_get_sound_devices_list(m_core));
+	for (bctbx_list_t *it = list.get(); it; it = bctbx_list_next(it)) {
 		const char *name = static_cast<const char *>(bctbx_list_get_data(it));
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -172,7 +171,6 @@ std::vector<std::string> LinphoneBackEnd::Devices(int kind) const
 		if (fits)
 			names.push_back(text(name));
 	}
-	bctbx_list_free(list);
 	if (names.empty())
 		names.push_back(kind == 1 ? "Silence (no microphone)" : "Silence (no speaker)");
 	return names;
@@ -223,7 +221,7 @@ int LinphoneBackEnd::Mute(bool mic, bool mute)
 	m_speakerMuted = mute;
 	for (auto &[id, s] : m_sessions)
 		if (!s.released && s.call)
-			linphone_call_set_speaker_muted(s.call, mute);
+			linphone_call_set_speaker_muted(s.call.get(), mute);
 	return 0;
 }
 

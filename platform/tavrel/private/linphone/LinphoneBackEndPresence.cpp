@@ -12,26 +12,29 @@ int LinphoneBackEnd::SendMessage(const std::string &to, const std::string &body)
 {
 	if (!m_account || to.empty())
 		return -1;
-	LinphoneAddress *peer = linphone_factory_create_address(linphone_factory_get(), ToUri(to).c_str());
-	if (!peer)
-		return -1;
-	LinphoneChatRoomParams *params = linphone_core_create_default_chat_room_params(m_core);
-	linphone_chat_room_params_set_backend(params, LinphoneChatRoomBackendBasic);
-	linphone_chat_room_params_enable_group(params, FALSE);
-	linphone_chat_room_params_enable_encryption(params, FALSE);
-	bctbx_list_t *participants = bctbx_list_append(nullptr, peer);
-	const LinphoneAddress *local = linphone_account_params_get_identity_address(linphone_account_get_params(m_account));
-	LinphoneChatRoom *room = linphone_core_create_chat_room_6(m_core, params, local, participants); // borrowed
-	bctbx_list_free(participants);
-	linphone_chat_room_params_unref(params);
-	linphone_address_unref(peer);
+	LinphoneChatRoom *room = nullptr; // lent
+	{
+		const AddressRef peer =
+		    AddressRef::adopt(linphone_factory_create_address(linphone_factory_get(), ToUri(to).c_str()));
+		if (!peer)
+			return -1;
+		const ChatRoomParamsRef params =
+		    ChatRoomParamsRef::adopt(linphone_core_create_default_chat_room_params(m_core));
+		linphone_chat_room_params_set_backend(params.get(), LinphoneChatRoomBackendBasic);
+		linphone_chat_room_params_enable_group(params.get(), FALSE);
+		linphone_chat_room_params_enable_encryption(params.get(), FALSE);
+		const ListRef participants = ListRef::adopt(bctbx_list_append(nullptr, peer.get()));
+		const LinphoneAddress *local =
+		    linphone_account_params_get_identity_address(linphone_account_get_params(m_account.get()));
+		room = linphone_core_create_chat_room_6(m_core, params.get(), local, participants.get());
+	}
 	if (!room)
 		return -1;
-	LinphoneChatMessage *message = linphone_chat_room_create_message_from_utf8(room, body.c_str());
+	const ChatMessageRef message =
+	    ChatMessageRef::adopt(linphone_chat_room_create_message_from_utf8(room, body.c_str()));
 	if (!message)
 		return -1;
-	linphone_chat_message_send(message);
-	linphone_chat_message_unref(message);
+	linphone_chat_message_send(message.get());
 	return 0;
 }
 
@@ -50,8 +53,8 @@ int LinphoneBackEnd::Subscribe(const std::string &uri, const std::string &)
 	if (uri.empty())
 		return -1;
 	const std::string full = ToUri(uri);
-	for (auto &[fr, known] : m_watchedUris)
-		if (known == withoutScheme(full)) {
+	for (auto &[fr, watched] : m_watchedUris)
+		if (watched.uri == withoutScheme(full)) {
 			// Already watched: ask again (a failed subscription is not retried by the stack).
 			linphone_friend_edit(fr);
 			linphone_friend_enable_subscribes(fr, FALSE);
@@ -61,13 +64,14 @@ int LinphoneBackEnd::Subscribe(const std::string &uri, const std::string &)
 			linphone_friend_done(fr);
 			return 0;
 		}
-	LinphoneFriend *fr = linphone_core_create_friend_with_address(m_core, full.c_str());
-	if (!fr)
+	FriendRef made = FriendRef::adopt(linphone_core_create_friend_with_address(m_core, full.c_str()));
+	if (!made)
 		return -1;
+	LinphoneFriend *fr = made.get();
 	linphone_friend_set_inc_subscribe_policy(fr, LinphoneSPWait);
 	linphone_friend_enable_subscribes(fr, TRUE);
-	linphone_friend_list_add_friend(m_watched, fr);
-	m_watchedUris[fr] = withoutScheme(full);
+	linphone_friend_list_add_friend(m_watched.get(), fr);
+	m_watchedUris[fr] = Watched{std::move(made), withoutScheme(full)};
 	return 0;
 }
 
@@ -78,7 +82,7 @@ void LinphoneBackEnd::OnPresence(LinphoneFriend *fr)
 		return;
 	const LinphonePresenceModel *model = linphone_friend_get_presence_model(fr);
 	TavrelEventFields f;
-	f.remoteUri = it->second;
+	f.remoteUri = it->second.uri;
 	const bool online = model && linphone_presence_model_get_basic_status(model) == LinphonePresenceBasicStatusOpen;
 	std::string status;
 	if (model) {
@@ -104,7 +108,7 @@ void LinphoneBackEnd::OnSubscriptionRequest(LinphoneFriend *fr, const char *url)
 {
 	const int id = g_nextSubscribe++;
 	// Held until the user decides; the stack has answered 200 but sends nothing yet.
-	m_watchers[id] = linphone_friend_ref(fr);
+	m_watchers[id] = FriendRef::addRef(fr);
 	linphone_friend_enable_subscribes(fr, FALSE);
 	TavrelEventFields f;
 	f.type = TAVREL_PRESENCE_SUBSCRIBE;
@@ -120,7 +124,7 @@ int LinphoneBackEnd::AcceptSubscribe(int subscribeId)
 	auto it = m_watchers.find(subscribeId);
 	if (it == m_watchers.end())
 		return -1;
-	LinphoneFriend *fr = it->second;
+	LinphoneFriend *fr = it->second.get();
 	if (m_accepted.insert(subscribeId).second)
 		linphone_friend_list_add_friend(linphone_core_get_default_friend_list(m_core), fr);
 	return 0;
@@ -131,23 +135,22 @@ int LinphoneBackEnd::RejectSubscribe(int subscribeId)
 	auto it = m_watchers.find(subscribeId);
 	if (it == m_watchers.end())
 		return -1;
-	LinphoneFriend *fr = it->second;
+	LinphoneFriend *fr = it->second.get();
 	linphone_core_reject_subscriber(m_core, fr);
 	linphone_friend_enable_subscribes(fr, FALSE);
 	linphone_friend_edit(fr);
 	linphone_friend_done(fr);
-	linphone_friend_unref(fr);
-	m_watchers.erase(it);
+	m_watchers.erase(it); // gives the watcher back
 	m_accepted.erase(subscribeId);
 	return 0;
 }
 
 int LinphoneBackEnd::PublishStatus(const std::string &status, bool online)
 {
-	LinphonePresenceModel *model;
+	PresenceModelRef model;
 	if (!online) {
-		model = linphone_core_create_presence_model(m_core);
-		linphone_presence_model_set_basic_status(model, LinphonePresenceBasicStatusClosed);
+		model = PresenceModelRef::adopt(linphone_core_create_presence_model(m_core));
+		linphone_presence_model_set_basic_status(model.get(), LinphonePresenceBasicStatusClosed);
 	} else {
 		LinphonePresenceActivityType type = LinphonePresenceActivityOther;
 		if (status == kStatusWords[1])
@@ -156,16 +159,16 @@ int LinphoneBackEnd::PublishStatus(const std::string &status, bool online)
 			type = LinphonePresenceActivityAway;
 		else if (status == kStatusWords[4])
 			type = LinphonePresenceActivityOnThePhone;
-		model = type == LinphonePresenceActivityOther
-			? linphone_core_create_presence_model(m_core)
-			: linphone_core_create_presence_model_with_activity_and_note(m_core, type, nullptr, status.c_str(), nullptr);
+		model = PresenceModelRef::adopt(type == LinphonePresenceActivityOther
+		                                    ? linphone_core_create_presence_model(m_core)
+		                                    : linphone_core_create_presence_model_with_activity_and_note(
+		                                          m_core, type, nullptr, status.c_str(), nullptr));
 		// An activity already means open; setting the status again would drop the note.
 		if (type == LinphonePresenceActivityOther) {
-			linphone_presence_model_set_basic_status(model, LinphonePresenceBasicStatusOpen);
-			linphone_presence_model_add_note(model, status.c_str(), nullptr);
+			linphone_presence_model_set_basic_status(model.get(), LinphonePresenceBasicStatusOpen);
+			linphone_presence_model_add_note(model.get(), status.c_str(), nullptr);
 		}
 	}
-	linphone_core_set_presence_model(m_core, model);
-	linphone_presence_model_unref(model);
+	linphone_core_set_presence_model(m_core, model.get());
 	return 0;
 }
