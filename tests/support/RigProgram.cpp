@@ -1,42 +1,11 @@
 #include "support/RigProgram.h"
 
 #include "core/Crypto.h"
-<<<<<<< HEAD
-=======
-#include "core/DatabaseSchema.h"
-#include "core/OptionsInfo.h"
-#include "core/ProgramObjects.h"
-#include "core/TavSQL.h"
-#include "core/TavUtility.h"
-#include "core/app/BrindleApp.h"
-#include "localisation/LanguageStrings.h"
->>>>>>> app-floor
 #include "rig/KamailioRig.h"
 #include "support/ProgramFixture.h"
 
 #include <gtest/gtest.h>
 
-<<<<<<< HEAD
-=======
-void LoadProgramSkinAndEnglish()
-{
-	CBrindleApp app;
-	app.ExtractSkinFiles();
-	app.DeleteLanguageFiles();
-	ASSERT_EQ(LibUIDK::LoadSkinFile(TavUtility::GetAppDirectory() + L"Skins/Orvane/the.xui", 1), LibUIDK::SKIN_LOADED);
-	ASSERT_TRUE(LoadLanguageStrings(CString(ORVANE_SOURCE_DIR "/resources/language/SP_ENG.ini")));
-}
-
-void PrepareProgramState(const std::string &databasePath)
-{
-	theOptions() = OptionsInfo();
-	theOptions().EnableAudioCodec1 = "G.711 uLaw";
-	SetModalRunHook([](CWnd &window) { window.EndDialog(IDCLOSE); });
-	ASSERT_TRUE(theDatabase().Open(databasePath));
-	ASSERT_TRUE(theDatabase().Exec(DatabaseSchema::CreateStatement(DatabaseSchema::History)));
-}
-
->>>>>>> app-floor
 UserInfo RigAccount(const std::string &user, const std::string &server, const std::string &password)
 {
 	UserInfo account;

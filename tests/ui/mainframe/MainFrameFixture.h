@@ -78,19 +78,7 @@ inline UserInfo GoodAccount()
 
 class MainFrameTest : public ::testing::Test {
 protected:
-<<<<<<< HEAD
 	static void SetUpTestSuite() { ASSERT_NO_FATAL_FAILURE(LoadProgramSkinAndEnglish()); }
-=======
-	static void SetUpTestSuite()
-	{
-		CBrindleApp app;
-		app.ExtractSkinFiles();
-		app.DeleteLanguageFiles();
-		const CString layout = TavUtility::GetAppDirectory() + L"Skins/Orvane/the.xui";
-		ASSERT_EQ(LibUIDK::LoadSkinFile(layout, 1), LibUIDK::SKIN_LOADED) << LibUIDK::GetLoadProblems().str();
-		ASSERT_TRUE(LoadLanguageStrings(CString(ORVANE_SOURCE_DIR "/resources/language/SP_ENG.ini")));
-	}
->>>>>>> app-floor
 
 	void SetUp() override
 	{

@@ -225,18 +225,7 @@ Calls Names()
 
 class MainFrameMenusTest : public ::testing::Test {
 protected:
-<<<<<<< HEAD
 	static void SetUpTestSuite() { ASSERT_NO_FATAL_FAILURE(LoadProgramSkin()); }
-=======
-	static void SetUpTestSuite()
-	{
-		CBrindleApp app;
-		app.ExtractSkinFiles();
-		app.DeleteLanguageFiles();
-		const CString layout = TavUtility::GetAppDirectory() + L"Skins/Orvane/the.xui";
-		ASSERT_EQ(LibUIDK::LoadSkinFile(layout, 1), LibUIDK::SKIN_LOADED) << LibUIDK::GetLoadProblems().str();
-	}
->>>>>>> app-floor
 
 	void SetUp() override
 	{
