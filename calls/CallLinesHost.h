@@ -13,8 +13,7 @@
 
 class Yealink;
 
-class CallLinesHost
-{
+class CallLinesHost {
 public:
 	virtual TAVREL_HANDLE GetSdkHandle() const = 0;
 	virtual bool IsRegistered() const = 0;
@@ -37,7 +36,7 @@ public:
 	virtual void SetSendVideoButton(bool sending) = 0;
 	// One ended call: text is the start time, four blanks and the duration; all three texts in ANSI.
 	virtual void AddHistoryEntry(const std::string &text, const std::string &uri, const std::string &number,
-		int callType) = 0;
+	                             int callType) = 0;
 
 protected:
 	~CallLinesHost() = default;

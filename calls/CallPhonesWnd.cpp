@@ -33,10 +33,10 @@ struct KeySound {
 
 // Key codes to sound files and DTMF codes; any other code plays "a" (the letters).
 constexpr KeySound KeySounds[] = {
-	{'0', "0", 0}, {'1', "1", 1}, {'2', "2", 2}, {'3', "3", 3}, {'4', "4", 4}, {'5', "5", 5},
-	{'6', "6", 6}, {'7', "7", 7}, {'8', "8", 8}, {'9', "9", 9}, {'*', "x", 10}, {'#', "#", 11},
-	{'h', "h", -1}, {'i', "ringin", -1}, {'m', "aa", -1}, {'o', "ringout", -1}, {'r', "r", -1},
-	{'t', "disconnect", -1}, {'v', "ringing", -1}, {'w', "w", -1},
+    {'0', "0", 0},        {'1', "1", 1},  {'2', "2", 2},           {'3', "3", 3},        {'4', "4", 4},
+    {'5', "5", 5},        {'6', "6", 6},  {'7', "7", 7},           {'8', "8", 8},        {'9', "9", 9},
+    {'*', "x", 10},       {'#', "#", 11}, {'h', "h", -1},          {'i', "ringin", -1},  {'m', "aa", -1},
+    {'o', "ringout", -1}, {'r', "r", -1}, {'t', "disconnect", -1}, {'v', "ringing", -1}, {'w', "w", -1},
 };
 
 const KeySound &LookUpKey(char code)
@@ -56,7 +56,7 @@ struct ShiftedDigit {
 
 // Shift with the top-row digits 1 to 9.
 constexpr ShiftedDigit ShiftedDigits[9] = {
-	{L"!", '#'}, {L"@", '#'}, {L"#", '#'}, {L"$", '*'}, {L"%", '*'}, {L"^", '*'}, {L"&", '*'}, {L"*", '*'}, {L"(", '#'},
+    {L"!", '#'}, {L"@", '#'}, {L"#", '#'}, {L"$", '*'}, {L"%", '*'}, {L"^", '*'}, {L"&", '*'}, {L"*", '*'}, {L"(", '#'},
 };
 
 // The keys of the dial-pad buttons IDC_BTN_NUM1 to IDC_BTN_NUMSHARP.
@@ -73,12 +73,12 @@ struct Tooltip {
 };
 
 constexpr Tooltip Tooltips[] = {
-	{CCallPhonesWnd::IDC_CHK_RECORD, 30040}, {CCallPhonesWnd::IDC_CHK_TRANSFER, 30041},
-	{CCallPhonesWnd::IDC_CHK_HOLD, 30042}, {CCallPhonesWnd::IDC_CHK_AA, 30043},
-	{CCallPhonesWnd::IDC_CHK_DND, 30044}, {CCallPhonesWnd::IDC_CHK_CONFERENCE, 30045},
-	{CCallPhonesWnd::IDC_BTN_CLEAR, 30032}, {CCallPhonesWnd::IDC_BTN_DIAL, 30039},
-	{CCallPhonesWnd::IDC_BTN_HANGUP, 30012}, {CCallPhonesWnd::IDC_CHK_MUTESPK, 30047},
-	{CCallPhonesWnd::IDC_CHK_MUTEMIC, 30048},
+    {CCallPhonesWnd::IDC_CHK_RECORD, 30040},  {CCallPhonesWnd::IDC_CHK_TRANSFER, 30041},
+    {CCallPhonesWnd::IDC_CHK_HOLD, 30042},    {CCallPhonesWnd::IDC_CHK_AA, 30043},
+    {CCallPhonesWnd::IDC_CHK_DND, 30044},     {CCallPhonesWnd::IDC_CHK_CONFERENCE, 30045},
+    {CCallPhonesWnd::IDC_BTN_CLEAR, 30032},   {CCallPhonesWnd::IDC_BTN_DIAL, 30039},
+    {CCallPhonesWnd::IDC_BTN_HANGUP, 30012},  {CCallPhonesWnd::IDC_CHK_MUTESPK, 30047},
+    {CCallPhonesWnd::IDC_CHK_MUTEMIC, 30048},
 };
 
 // Changing the list of the box may put an item's text into its edit field; the number typed stays.

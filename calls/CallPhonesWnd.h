@@ -20,8 +20,7 @@ class CSliderCtrlEx;
 class CSkinComboBox;
 class CSkinButton;
 
-class CCallPhonesWnd : public CUIWnd
-{
+class CCallPhonesWnd : public CUIWnd {
 public:
 	// The window and control ids of the skin.
 	using enum SkinIds::Id;

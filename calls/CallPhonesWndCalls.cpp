@@ -17,8 +17,7 @@ namespace {
 CString Text(int key) { return theStrings().Get(L"CALL_WND", key); }
 
 // An event text read into a zeroed buffer.
-template <typename Read>
-std::string EventText(Read read)
+template <typename Read> std::string EventText(Read read)
 {
 	char buffer[TAVREL_TEXT_SIZE];
 	std::memset(buffer, 0, sizeof buffer);

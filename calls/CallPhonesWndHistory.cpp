@@ -18,7 +18,7 @@ bool IsHostEnd(const std::string &text, size_t at)
 } // namespace
 
 CCallPhonesWnd::HistoryParty CCallPhonesWnd::HistoryPartyOf(const std::string &number, const std::string &proxyServer,
-	int proxyPort)
+                                                            int proxyPort)
 {
 	HistoryParty party;
 	party.number = number;

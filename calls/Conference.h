@@ -4,8 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-class Conference
-{
+class Conference {
 public:
 	Conference() = default;
 	virtual ~Conference() = default;

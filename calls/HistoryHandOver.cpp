@@ -4,8 +4,7 @@
 #include "core/StoreWarning.h"
 #include "core/TavSQL.h"
 
-namespace
-{
+namespace {
 
 // Calls that start in the same second with the same duration have the same text; each further one gets one
 // more trailing blank, which reads the same (time, four blanks, duration) and keeps every key distinct.

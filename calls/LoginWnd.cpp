@@ -134,8 +134,8 @@ void CLoginWnd::OnSelectAccount()
 	if (uri.IsEmpty())
 		return;
 	std::string error;
-	theDatabase().Exec(SqlFormat("select * from User where SIPUri = %Q", WideToAnsi(uri).c_str()), &OnAccountRow,
-		this, error);
+	theDatabase().Exec(SqlFormat("select * from User where SIPUri = %Q", WideToAnsi(uri).c_str()), &OnAccountRow, this,
+	                   error);
 }
 
 int CLoginWnd::OnAccountRow(void *window, int columns, char **values, char **names)
@@ -257,7 +257,7 @@ void CLoginWnd::DeleteTypedAccount()
 	const CString portText = TextOf(m_pPort);
 	const int port = portText.IsEmpty() ? ServicePort : DecimalValue(WideToAnsi(portText).c_str());
 	const std::string uri =
-		"sip:" + WideToAnsi(typed) + "@" + WideToAnsi(TextOf(m_pServer)) + ":" + std::to_string(port);
+	    "sip:" + WideToAnsi(typed) + "@" + WideToAnsi(TextOf(m_pServer)) + ":" + std::to_string(port);
 	theDatabase().Exec(SqlFormat("delete from User where SIPUri = %Q", uri.c_str()));
 	SetText(m_pUserName, CString());
 	SetText(m_pServer, CString());

@@ -3,8 +3,8 @@
 #include "calls/CallPhonesWnd.h"
 #include "calls/TabPane.h"
 #include "calls/VoipEvent.h"
-#include "core/ProvisionThread.h"
 #include "core/ProgramObjects.h"
+#include "core/ProvisionThread.h"
 #include "core/TavSQL.h"
 #include "core/TavUtility.h"
 #include "core/TextConversions.h"
@@ -14,8 +14,8 @@
 #include "win/Clipboard.h"
 #include "win/MessageBox.h"
 #include "win/Resources.h"
-#include "win/TrayIcon.h"
 #include "win/Sound.h"
+#include "win/TrayIcon.h"
 
 #include <cwchar>
 
@@ -191,7 +191,7 @@ bool CMainFrame::CreateTabPanes()
 		CUIWnd *pane =
 		    tab == TAB_CALLPHONES ? static_cast<CUIWnd *>(new CCallPhonesWnd(this)) : new CTabPane(specs[tab].id);
 		if (!pane->Create(nullptr, specs[tab].title, WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, area, this,
-				specs[tab].id)) {
+		                  specs[tab].id)) {
 			delete pane;
 			AfxMessageBox(Text(L"MAIN_WND", specs[tab].failureText), MB_ICONINFORMATION);
 			return false;
@@ -227,18 +227,9 @@ void CMainFrame::ShowTab(int tab)
 	}
 }
 
-void CMainFrame::OnTabContacts()
-{
-	ShowTab(TAB_CONTACTS);
-}
-void CMainFrame::OnTabCallPhones()
-{
-	ShowTab(TAB_CALLPHONES);
-}
-void CMainFrame::OnTabHistory()
-{
-	ShowTab(TAB_HISTORY);
-}
+void CMainFrame::OnTabContacts() { ShowTab(TAB_CONTACTS); }
+void CMainFrame::OnTabCallPhones() { ShowTab(TAB_CALLPHONES); }
+void CMainFrame::OnTabHistory() { ShowTab(TAB_HISTORY); }
 
 void CMainFrame::BringToFront()
 {
@@ -484,10 +475,7 @@ std::string CMainFrame::CanonicalGroupName(const std::string &groupName)
 	return groupName;
 }
 
-void CMainFrame::PlayWaveFile(const char *name)
-{
-	::PlayWaveFile(name ? name : "");
-}
+void CMainFrame::PlayWaveFile(const char *name) { ::PlayWaveFile(name ? name : ""); }
 
 void PlayWaveFile(const std::string &name)
 {

@@ -29,8 +29,7 @@ class CHistoryWnd;
 class CWinThread;
 class SdkEvent;
 
-class CMainFrame : public CUIWnd, public CallLinesHost
-{
+class CMainFrame : public CUIWnd, public CallLinesHost {
 public:
 	// The window and control ids of the skin.
 	using enum SkinIds::Id;

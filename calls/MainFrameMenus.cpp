@@ -44,87 +44,69 @@ struct MenuTexts {
 };
 
 constexpr ItemText kMainItems[] = {
-	{CMainFrame::ID_SIGN_OUT, L"MENU_MAIN", 12000},
-	{CMainFrame::ID_OPTIONS, L"MENU_MAIN", 12001},
-	{CMainFrame::ID_VIEW_AUDIO_RECORDS, L"MENU_MAIN", 12006},
-	{CMainFrame::ID_VIEW_VIDEO_RECORDS, L"MENU_MAIN", 12007},
-	{CMainFrame::ID_RECOMMEND, L"MENU_MAIN", 12008},
-	{CMainFrame::ID_HELP, L"MENU_MAIN", 12009},
-	{CMainFrame::ID_ABOUT, L"MENU_MAIN", 12010},
-	{CMainFrame::ID_EXIT, L"MENU_MAIN", 12011},
+    {CMainFrame::ID_SIGN_OUT, L"MENU_MAIN", 12000},
+    {CMainFrame::ID_OPTIONS, L"MENU_MAIN", 12001},
+    {CMainFrame::ID_VIEW_AUDIO_RECORDS, L"MENU_MAIN", 12006},
+    {CMainFrame::ID_VIEW_VIDEO_RECORDS, L"MENU_MAIN", 12007},
+    {CMainFrame::ID_RECOMMEND, L"MENU_MAIN", 12008},
+    {CMainFrame::ID_HELP, L"MENU_MAIN", 12009},
+    {CMainFrame::ID_ABOUT, L"MENU_MAIN", 12010},
+    {CMainFrame::ID_EXIT, L"MENU_MAIN", 12011},
 };
 constexpr PopupText kMainPopups[] = {{3, L"Info", L"option"}};
 
 constexpr ItemText kStatusItems[] = {
-	{CMainFrame::ID_STATUS_AVAILABLE, L"MENU_STATUS", 16000},
-	{CMainFrame::ID_STATUS_BUSY, L"MENU_STATUS", 16001},
-	{CMainFrame::ID_STATUS_AWAY, L"MENU_STATUS", 16002},
-	{CMainFrame::ID_STATUS_BE_RIGHT_BACK, L"MENU_STATUS", 16003},
-	{CMainFrame::ID_STATUS_IN_CALL, L"MENU_STATUS", 16004},
-	{CMainFrame::ID_SIGN_OUT_STATUS, L"MENU_STATUS", 16005},
+    {CMainFrame::ID_STATUS_AVAILABLE, L"MENU_STATUS", 16000},
+    {CMainFrame::ID_STATUS_BUSY, L"MENU_STATUS", 16001},
+    {CMainFrame::ID_STATUS_AWAY, L"MENU_STATUS", 16002},
+    {CMainFrame::ID_STATUS_BE_RIGHT_BACK, L"MENU_STATUS", 16003},
+    {CMainFrame::ID_STATUS_IN_CALL, L"MENU_STATUS", 16004},
+    {CMainFrame::ID_SIGN_OUT_STATUS, L"MENU_STATUS", 16005},
 };
 
 // The contact list's and the history's commands, which those windows handle.
 using enum MenuIds::Id;
 
 constexpr ItemText kHistoryItems[] = {
-	{ID_CALL_HISTORY, L"MENU_HISTORY", 11000},
-	{ID_ADD_CONTACT, L"MENU_HISTORY", 11001},
-	{ID_DELETE_HISTORY, L"MENU_HISTORY", 11002},
-	{ID_DELETE_ALL_HISTORY, L"MENU_HISTORY", 11003},
+    {ID_CALL_HISTORY, L"MENU_HISTORY", 11000},
+    {ID_ADD_CONTACT, L"MENU_HISTORY", 11001},
+    {ID_DELETE_HISTORY, L"MENU_HISTORY", 11002},
+    {ID_DELETE_ALL_HISTORY, L"MENU_HISTORY", 11003},
 };
 
 constexpr ItemText kBlankItems[] = {
-	{ID_ADD_CONTACT, L"MENU_BLANK", 13000},
-	{ID_IMPORT_OUTLOOK, L"MENU_CONTACTS", 14014},
-	{ID_EXPORT_CONTACTS, L"MENU_BLANK", 13001},
-	{ID_IMPORT_CONTACTS, L"MENU_BLANK", 13002},
-	{ID_NEW_GROUP, L"MENU_BLANK", 13003},
+    {ID_ADD_CONTACT, L"MENU_BLANK", 13000},     {ID_IMPORT_OUTLOOK, L"MENU_CONTACTS", 14014},
+    {ID_EXPORT_CONTACTS, L"MENU_BLANK", 13001}, {ID_IMPORT_CONTACTS, L"MENU_BLANK", 13002},
+    {ID_NEW_GROUP, L"MENU_BLANK", 13003},
 };
 
 constexpr ItemText kGroupItems[] = {
-	{ID_NEW_GROUP, L"MENU_GROUP", 15000},
-	{ID_DELETE_GROUP, L"MENU_GROUP", 15001},
-	{ID_RENAME_GROUP, L"MENU_GROUP", 15002},
-	{ID_ADD_CONTACT, L"MENU_GROUP", 15003},
-	{ID_EXPORT_CONTACTS, L"MENU_GROUP", 15004},
-	{ID_IMPORT_CONTACTS, L"MENU_GROUP", 15005},
+    {ID_NEW_GROUP, L"MENU_GROUP", 15000},       {ID_DELETE_GROUP, L"MENU_GROUP", 15001},
+    {ID_RENAME_GROUP, L"MENU_GROUP", 15002},    {ID_ADD_CONTACT, L"MENU_GROUP", 15003},
+    {ID_EXPORT_CONTACTS, L"MENU_GROUP", 15004}, {ID_IMPORT_CONTACTS, L"MENU_GROUP", 15005},
 };
 
 constexpr ItemText kContactItems[] = {
-	{ID_CALL_SIP, L"MENU_CONTACTS", 14001},
-	{ID_CALL_WORK, L"MENU_CONTACTS", 14002},
-	{ID_CALL_HOME, L"MENU_CONTACTS", 14003},
-	{ID_CALL_MOBILE, L"MENU_CONTACTS", 14004},
-	{ID_INSTANT_MESSAGE, L"MENU_CONTACTS", 14005},
-	{ID_ADD_CONTACT, L"MENU_CONTACTS", 14006},
-	{ID_DELETE_CONTACT, L"MENU_CONTACTS", 14007},
-	{ID_EDIT_CONTACT, L"MENU_CONTACTS", 14008},
-	{ID_VIEW_CONTACT, L"MENU_CONTACTS", 14009},
-	{ID_IMPORT_OUTLOOK, L"MENU_CONTACTS", 14014},
-	{ID_EXPORT_CONTACTS, L"MENU_CONTACTS", 14010},
-	{ID_IMPORT_CONTACTS, L"MENU_CONTACTS", 14011},
-	{ID_NEW_GROUP, L"MENU_CONTACTS", 14012},
-	{ID_MESSAGE_HISTORY, L"MENU_CONTACTS", 14013},
+    {ID_CALL_SIP, L"MENU_CONTACTS", 14001},        {ID_CALL_WORK, L"MENU_CONTACTS", 14002},
+    {ID_CALL_HOME, L"MENU_CONTACTS", 14003},       {ID_CALL_MOBILE, L"MENU_CONTACTS", 14004},
+    {ID_INSTANT_MESSAGE, L"MENU_CONTACTS", 14005}, {ID_ADD_CONTACT, L"MENU_CONTACTS", 14006},
+    {ID_DELETE_CONTACT, L"MENU_CONTACTS", 14007},  {ID_EDIT_CONTACT, L"MENU_CONTACTS", 14008},
+    {ID_VIEW_CONTACT, L"MENU_CONTACTS", 14009},    {ID_IMPORT_OUTLOOK, L"MENU_CONTACTS", 14014},
+    {ID_EXPORT_CONTACTS, L"MENU_CONTACTS", 14010}, {ID_IMPORT_CONTACTS, L"MENU_CONTACTS", 14011},
+    {ID_NEW_GROUP, L"MENU_CONTACTS", 14012},       {ID_MESSAGE_HISTORY, L"MENU_CONTACTS", 14013},
 };
 constexpr PopupText kContactPopups[] = {{0, L"MENU_CONTACTS", L"14000"}};
 
 constexpr MenuTexts kMenus[] = {
-	{CMainFrame::IDR_MENU_MAIN, kMainItems, kMainPopups},
-	{CMainFrame::IDR_MENU_HISTORY, kHistoryItems, {}},
-	{CMainFrame::IDR_MENU_STATUS, kStatusItems, {}},
-	{CMainFrame::IDR_MENU_BLANK, kBlankItems, {}},
-	{CMainFrame::IDR_MENU_GROUP, kGroupItems, {}},
-	{CMainFrame::IDR_MENU_CONTACT, kContactItems, kContactPopups},
+    {CMainFrame::IDR_MENU_MAIN, kMainItems, kMainPopups}, {CMainFrame::IDR_MENU_HISTORY, kHistoryItems, {}},
+    {CMainFrame::IDR_MENU_STATUS, kStatusItems, {}},      {CMainFrame::IDR_MENU_BLANK, kBlankItems, {}},
+    {CMainFrame::IDR_MENU_GROUP, kGroupItems, {}},        {CMainFrame::IDR_MENU_CONTACT, kContactItems, kContactPopups},
 };
 
 // Only English and Chinese are offered; the other languages' items leave the menu.
 constexpr UINT kWithdrawnLanguages[] = {
-	CMainFrame::ID_LANGUAGE_ITALIAN,
-	CMainFrame::ID_LANGUAGE_SPANISH,
-	CMainFrame::ID_LANGUAGE_FRENCH,
-	CMainFrame::ID_LANGUAGE_RUSSIAN,
-	CMainFrame::ID_LANGUAGE_PORTUGUESE,
+    CMainFrame::ID_LANGUAGE_ITALIAN, CMainFrame::ID_LANGUAGE_SPANISH,    CMainFrame::ID_LANGUAGE_FRENCH,
+    CMainFrame::ID_LANGUAGE_RUSSIAN, CMainFrame::ID_LANGUAGE_PORTUGUESE,
 };
 
 struct LanguageChoice {
@@ -132,13 +114,10 @@ struct LanguageChoice {
 	const char *code;
 };
 constexpr LanguageChoice kLanguages[] = {
-	{CMainFrame::ID_LANGUAGE_ENGLISH, "SP_ENG"},
-	{CMainFrame::ID_LANGUAGE_CHINESE, "SP_CHS"},
-	{CMainFrame::ID_LANGUAGE_ITALIAN, "SP_ITA"},
-	{CMainFrame::ID_LANGUAGE_SPANISH, "SP_SPA"},
-	{CMainFrame::ID_LANGUAGE_FRENCH, "SP_FRE"},
-	{CMainFrame::ID_LANGUAGE_RUSSIAN, "SP_RUS"},
-	{CMainFrame::ID_LANGUAGE_PORTUGUESE, "SP_POR"},
+    {CMainFrame::ID_LANGUAGE_ENGLISH, "SP_ENG"},    {CMainFrame::ID_LANGUAGE_CHINESE, "SP_CHS"},
+    {CMainFrame::ID_LANGUAGE_ITALIAN, "SP_ITA"},    {CMainFrame::ID_LANGUAGE_SPANISH, "SP_SPA"},
+    {CMainFrame::ID_LANGUAGE_FRENCH, "SP_FRE"},     {CMainFrame::ID_LANGUAGE_RUSSIAN, "SP_RUS"},
+    {CMainFrame::ID_LANGUAGE_PORTUGUESE, "SP_POR"},
 };
 
 // The button shows the status in the user's language; watchers always get the English word.
@@ -148,11 +127,11 @@ struct StatusChoice {
 	const char *word;
 };
 constexpr StatusChoice kStatuses[] = {
-	{CMainFrame::ID_STATUS_AVAILABLE, 16000, "Available"},
-	{CMainFrame::ID_STATUS_BUSY, 16001, "Busy"},
-	{CMainFrame::ID_STATUS_AWAY, 16002, "Away"},
-	{CMainFrame::ID_STATUS_BE_RIGHT_BACK, 16003, "Be right back"},
-	{CMainFrame::ID_STATUS_IN_CALL, 16004, "In call"},
+    {CMainFrame::ID_STATUS_AVAILABLE, 16000, "Available"},
+    {CMainFrame::ID_STATUS_BUSY, 16001, "Busy"},
+    {CMainFrame::ID_STATUS_AWAY, 16002, "Away"},
+    {CMainFrame::ID_STATUS_BE_RIGHT_BACK, 16003, "Be right back"},
+    {CMainFrame::ID_STATUS_IN_CALL, 16004, "In call"},
 };
 
 void SetItemText(HMENU menu, UINT item, BOOL byPosition, const CString &text)
@@ -179,10 +158,7 @@ void LocalizeLanguageItems(HMENU menu)
 	CheckMenuItem(menu, CMainFrame::ID_LANGUAGE_CHINESE, MF_BYCOMMAND | (chinese ? MF_CHECKED : MF_UNCHECKED));
 }
 
-void OpenInBrowser(const char *address)
-{
-	ShellExecuteA(nullptr, "OPEN", address, nullptr, nullptr, SW_SHOWNORMAL);
-}
+void OpenInBrowser(const char *address) { ShellExecuteA(nullptr, "OPEN", address, nullptr, nullptr, SW_SHOWNORMAL); }
 
 void OpenNewMail(const std::string &link) { ShellExecuteA(nullptr, "open", link.c_str(), nullptr, nullptr, SW_SHOW); }
 
@@ -295,7 +271,7 @@ void CMainFrame::OnCmdLanguage(UINT id)
 		// The texts loaded at start stay until the next start, so the option in memory is left alone.
 		TavSQL &database = theDatabase();
 		const bool stored = database.Exec(SqlFormat("UPDATE Options SET Language=%Q WHERE ID=1", language.code)) &&
-			database.Changes() > 0;
+		                    database.Changes() > 0;
 		// The notice promises the language at the next start: only a stored choice can keep that promise.
 		if (stored)
 			AfxMessageBox(Text(L"MENU_MAIN", 12012), MB_ICONINFORMATION);

@@ -83,7 +83,7 @@ void CMainFrame::HangUp()
 		return;
 	CWnd *button = m_pCallPhonesWnd->GetDlgItem(CCallPhonesWnd::IDC_BTN_HANGUP);
 	m_pCallPhonesWnd->SendMessage(WM_COMMAND, MAKEWPARAM(CCallPhonesWnd::IDC_BTN_HANGUP, BN_CLICKED),
-		LPARAM(button ? button->GetSafeHwnd() : nullptr));
+	                              LPARAM(button ? button->GetSafeHwnd() : nullptr));
 }
 
 void CMainFrame::AddContactWithNumber(const CString &) {}
@@ -95,8 +95,7 @@ bool CMainFrame::DialNumber(const CString &number)
 	return m_pCallPhonesWnd->DialNumber(number);
 }
 
-void CMainFrame::AddHistoryEntry(const std::string &text, const std::string &, const std::string &number,
-	int callType)
+void CMainFrame::AddHistoryEntry(const std::string &text, const std::string &, const std::string &number, int callType)
 {
 	// The contact's name joins the number once the contacts window exists to find it by the URI; until the
 	// history window exists, the row goes straight into the table that window loads from.
@@ -108,4 +107,3 @@ void CMainFrame::StartLocalVideo() {}
 void CMainFrame::StopLocalVideo() {}
 
 bool CMainFrame::SendVideo(bool) { return false; }
-

@@ -14,8 +14,8 @@ struct CodecName {
 };
 
 constexpr CodecName kAudioCodecs[] = {
-	{"G.729", 18}, {"G.711 uLaw", 0}, {"G.711 aLaw", 8}, {"GSM", 3}, {"iLBC", 97}, {"G.722", 9},
-	{"G.722.1", 121}, {"SPEEX", 100}, {"SPEEX-WB", 102}, {"AMR-WB", 99}, {"AMR", 98},
+    {"G.729", 18},    {"G.711 uLaw", 0}, {"G.711 aLaw", 8}, {"GSM", 3},     {"iLBC", 97}, {"G.722", 9},
+    {"G.722.1", 121}, {"SPEEX", 100},    {"SPEEX-WB", 102}, {"AMR-WB", 99}, {"AMR", 98},
 };
 constexpr CodecName kVideoCodecs[] = {{"H.263", 34}, {"H.263+(1998)", 115}, {"H.264", 125}};
 // Telephone events (DTMF) always go last.
@@ -106,13 +106,13 @@ void CMainFrame::ApplyMediaSettings()
 		Tavrel_setSrtpPolicy(m_hSdk, TAVREL_SRTP_FORCE);
 
 	Tavrel_setRtpPortRange(m_hSdk, options.AudioRtpMiniPort, options.AudioRtpMaxPort, options.VideoRtpMiniPort,
-		options.VideoRtpMaxPort);
+	                       options.VideoRtpMaxPort);
 
 	if (options.SessionTimerTime > 0)
 		Tavrel_enableSessionTimer(m_hSdk, options.SessionTimerTime, 0);
 
 	Tavrel_setRtpKeepAlive(m_hSdk, options.RtpKeepLive ? 1 : 0, options.RtpKeepAlivePayload,
-		options.DeltaTransmitTimeMS);
+	                       options.DeltaTransmitTimeMS);
 
 	LinesRefreshVolumeSliders();
 }

@@ -92,7 +92,7 @@ bool CMainFrame::SignIn()
 
 	int errorCode = 0;
 	m_hSdk = Tavrel_initialize(m_pVoipEvent, user.Transport, options.logLevel, options.logPath.c_str(), kMaxLines,
-		kUserAgent, 0, 0, &errorCode);
+	                           kUserAgent, 0, 0, &errorCode);
 	if (!m_hSdk || errorCode != 0) {
 		// A failing initialise that still handed out an instance must not leave it running.
 		DestroySdkInstance();
@@ -115,10 +115,10 @@ bool CMainFrame::SignIn()
 	TavUtility utility;
 	const std::string displayName = utility.AnsiToUtf8(user.displayName);
 
-	const int setUserResult = Tavrel_setUser(m_hSdk, user.UserName.c_str(), displayName.c_str(),
-		user.AuthName.c_str(), password.c_str(), localIp, localSipPort, user.UserDomain.c_str(),
-		user.ProxyServer.c_str(), user.ProxyPort, user.StunServer.c_str(), user.StunServerPort,
-		user.OutboundServer.c_str(), user.OutboundPort);
+	const int setUserResult =
+	    Tavrel_setUser(m_hSdk, user.UserName.c_str(), displayName.c_str(), user.AuthName.c_str(), password.c_str(),
+	                   localIp, localSipPort, user.UserDomain.c_str(), user.ProxyServer.c_str(), user.ProxyPort,
+	                   user.StunServer.c_str(), user.StunServerPort, user.OutboundServer.c_str(), user.OutboundPort);
 	Wipe(password);
 	if (setUserResult != 0) {
 		ShowSignInText(Text(L"MAIN_WND", 35018), false);

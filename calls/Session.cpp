@@ -37,7 +37,7 @@ CString Session::AdvanceCallTimer()
 	// The tens of hours print as a whole number, so a call past 99 hours reads 100:00:00 and on.
 	CString text = theStrings().Get(L"CALL_WND", 30046);
 	text.AppendFormat(L" %d%d:%d%d:%d%d", int(d[HoursTens]), int(d[HoursUnits]), int(d[MinutesTens]),
-		int(d[MinutesUnits]), int(d[SecondsTens]), int(d[SecondsUnits]));
+	                  int(d[MinutesUnits]), int(d[SecondsTens]), int(d[SecondsUnits]));
 	m_timeText = text;
 	return text;
 }

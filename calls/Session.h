@@ -8,8 +8,7 @@
 
 #include <cstdint>
 
-class Session
-{
+class Session {
 public:
 	Session() = default;
 	virtual ~Session() = default;

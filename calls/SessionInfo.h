@@ -15,8 +15,7 @@ enum CallType : std::int32_t {
 	CALL_OUTGOING_NOT_CONNECTED = 4,
 };
 
-class SessionInfo
-{
+class SessionInfo {
 public:
 	SessionInfo() = default;
 	virtual ~SessionInfo() = default;

@@ -31,10 +31,7 @@ std::string describeProblem(const std::string &path, const std::string &what)
 	       "once).";
 }
 
-std::string withCause(const char *what)
-{
-	return std::string(what) + " (" + std::strerror(errno) + ")";
-}
+std::string withCause(const char *what) { return std::string(what) + " (" + std::strerror(errno) + ")"; }
 
 // Reads the key without following a link, after making it private when others may read it: a key others could
 // read would let them read every stored password.
@@ -133,10 +130,7 @@ void checkValue(const DesKey &key, const std::uint8_t *cipher, size_t length, st
 	std::memcpy(out, state, CheckBytes);
 }
 
-bool allHex(const std::string &text)
-{
-	return text.find_first_not_of("0123456789ABCDEFabcdef") == std::string::npos;
-}
+bool allHex(const std::string &text) { return text.find_first_not_of("0123456789ABCDEFabcdef") == std::string::npos; }
 
 // Deciphered bytes a password stored without a check can be: UTF-8 text without control characters, then only
 // the zero padding. Anything else came from another key.

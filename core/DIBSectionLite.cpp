@@ -7,8 +7,7 @@
 
 #include <cstring>
 
-namespace
-{
+namespace {
 
 template <typename T> T ReadLittle(const BYTE *p)
 {
@@ -31,15 +30,9 @@ constexpr std::uint32_t kCompressionBitFields = 3;
 
 } // namespace
 
-CDIBSectionLite::CDIBSectionLite()
-{
-	Release();
-}
+CDIBSectionLite::CDIBSectionLite() { Release(); }
 
-CDIBSectionLite::~CDIBSectionLite()
-{
-	Release();
-}
+CDIBSectionLite::~CDIBSectionLite() { Release(); }
 
 void CDIBSectionLite::Release()
 {

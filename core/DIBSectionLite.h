@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-class CDIBSectionLite
-{
+class CDIBSectionLite {
 public:
 	// The 40-byte info header, as the file carries it.
 	struct InfoHeader {

@@ -1,10 +1,8 @@
 #include "core/DatabaseSchema.h"
 
-namespace DatabaseSchema
-{
+namespace DatabaseSchema {
 
-namespace
-{
+namespace {
 
 const Column VersionColumns[] = {
     {"ID", "integer primary key"}, {"MainVer", "char(64)"},    {"OptionsVer", "char(64)"},  {"UserVer", "char(64)"},

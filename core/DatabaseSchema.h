@@ -5,8 +5,7 @@
 #include <span>
 #include <string>
 
-namespace DatabaseSchema
-{
+namespace DatabaseSchema {
 
 constexpr const char *MainVersion = "2.2";
 constexpr const char *TableVersion = "2.2.2017.0.06";

@@ -13,9 +13,11 @@ bool ParseDesKey(const std::string &hex, DesKey &key);
 
 // Encrypts length bytes; a final partial block is padded with zero bytes. produced grows by 8 per block
 // (the caller sets it to 0). destination holds the length rounded up to 8. Negative length: nothing.
-void Des3EncryptBuffer(const DesKey &key, const std::uint8_t *source, long length, std::uint8_t *destination, long &produced);
+void Des3EncryptBuffer(const DesKey &key, const std::uint8_t *source, long length, std::uint8_t *destination,
+                       long &produced);
 // Decrypts; nothing when length is below 8 or not a multiple of 8. No padding is removed.
-void Des3DecryptBuffer(const DesKey &key, const std::uint8_t *source, long length, std::uint8_t *destination, long &produced);
+void Des3DecryptBuffer(const DesKey &key, const std::uint8_t *source, long length, std::uint8_t *destination,
+                       long &produced);
 
 class Des {
 public:

@@ -5,8 +5,7 @@
 
 #include <variant>
 
-namespace
-{
+namespace {
 
 using O = OptionsInfo;
 using Rule = OptionsInfo::Rule;

@@ -12,12 +12,6 @@ CProvisionThread::CProvisionThread()
 
 CProvisionThread::~CProvisionThread() = default;
 
-BOOL CProvisionThread::InitInstance()
-{
-	return TRUE;
-}
+BOOL CProvisionThread::InitInstance() { return TRUE; }
 
-int CProvisionThread::ExitInstance()
-{
-	return CWinThread::ExitInstance();
-}
+int CProvisionThread::ExitInstance() { return CWinThread::ExitInstance(); }

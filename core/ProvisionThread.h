@@ -6,8 +6,7 @@
 #include "win/InternetSession.h"
 #include "win/WinThread.h"
 
-class CProvisionThread : public CWinThread
-{
+class CProvisionThread : public CWinThread {
 	DECLARE_DYNCREATE(CProvisionThread)
 public:
 	CProvisionThread();

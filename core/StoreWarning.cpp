@@ -8,8 +8,7 @@
 
 #include <atomic>
 
-namespace
-{
+namespace {
 
 std::atomic<bool> reported{false};
 
@@ -30,7 +29,4 @@ bool ReportStoreCannotWrite(const std::string &reason)
 	return true;
 }
 
-void ResetStoreWarning()
-{
-	reported = false;
-}
+void ResetStoreWarning() { reported = false; }

@@ -34,15 +34,9 @@ bool TavSQL::OpenReadOnly(const std::string &path)
 	return true;
 }
 
-bool TavSQL::Reopen()
-{
-	return m_readOnly ? OpenReadOnly(m_path) : Open(m_path);
-}
+bool TavSQL::Reopen() { return m_readOnly ? OpenReadOnly(m_path) : Open(m_path); }
 
-bool TavSQL::IsReadOnly() const
-{
-	return m_db && sqlite3_db_readonly(m_db, "main") == 1;
-}
+bool TavSQL::IsReadOnly() const { return m_db && sqlite3_db_readonly(m_db, "main") == 1; }
 
 void TavSQL::Close()
 {
@@ -108,15 +102,13 @@ bool TavSQL::TableExists(const std::string &name)
 	char **table = nullptr;
 	int rows = 0, columns = 0;
 	std::string error;
-	const bool ok = Query("select * from sqlite_master where type = 'table' and name = " + SqlQuote(name), table, rows, columns, error);
+	const bool ok = Query("select * from sqlite_master where type = 'table' and name = " + SqlQuote(name), table, rows,
+	                      columns, error);
 	FreeTable(table);
 	return ok && rows > 0;
 }
 
-bool TavSQL::LastFailureWasConstraint() const
-{
-	return m_lastError == SQLITE_CONSTRAINT;
-}
+bool TavSQL::LastFailureWasConstraint() const { return m_lastError == SQLITE_CONSTRAINT; }
 
 int TavSQL::Changes() const { return m_db ? sqlite3_changes(m_db) : 0; }
 

@@ -1,11 +1,5 @@
 #include "core/ThreadMutex.h"
 
-void ThreadMutex::Lock()
-{
-	m_mutex.lock();
-}
+void ThreadMutex::Lock() { m_mutex.lock(); }
 
-void ThreadMutex::Unlock()
-{
-	m_mutex.unlock();
-}
+void ThreadMutex::Unlock() { m_mutex.unlock(); }

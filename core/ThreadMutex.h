@@ -3,8 +3,7 @@
 
 #include <mutex>
 
-class ThreadMutex
-{
+class ThreadMutex {
 public:
 	ThreadMutex() = default;
 	virtual ~ThreadMutex() = default;

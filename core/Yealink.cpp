@@ -1,8 +1,5 @@
 #include "core/Yealink.h"
 
-bool Yealink::IsPresent() const
-{
-	return false;
-}
+bool Yealink::IsPresent() const { return false; }
 
 void Yealink::SetDialText(const CString &) {}

@@ -7,8 +7,7 @@
 
 #include <cstdint>
 
-class Yealink
-{
+class Yealink {
 public:
 	Yealink() = default;
 	virtual ~Yealink() = default;

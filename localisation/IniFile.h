@@ -3,8 +3,7 @@
 
 #include "win/CString.h"
 
-class CIniFile
-{
+class CIniFile {
 public:
 	explicit CIniFile(const CString &path) { SetFileName(path); }
 	~CIniFile() = default;

@@ -12,8 +12,7 @@
 #include <memory>
 #include <vector>
 
-namespace
-{
+namespace {
 
 std::string nativeFolder(const CString &folder)
 {
@@ -23,10 +22,7 @@ std::string nativeFolder(const CString &folder)
 	return native;
 }
 
-void removeFile(const std::string &path)
-{
-	DeleteFileW(CStringFromUtf8(path));
-}
+void removeFile(const std::string &path) { DeleteFileW(CStringFromUtf8(path)); }
 
 void removeNamed(const std::string &folder, const std::vector<CString> &names)
 {

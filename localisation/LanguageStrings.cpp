@@ -6,8 +6,7 @@
 #include <map>
 #include <utility>
 
-namespace
-{
+namespace {
 
 struct KeyRange {
 	const wchar_t *section;
@@ -122,10 +121,7 @@ bool LoadLanguageStrings(const CString &path, LanguageStrings &strings, int *tex
 	return true;
 }
 
-bool LoadLanguageStrings(const CString &path)
-{
-	return LoadLanguageStrings(path, theStrings());
-}
+bool LoadLanguageStrings(const CString &path) { return LoadLanguageStrings(path, theStrings()); }
 
 LanguageStrings &theStrings()
 {

@@ -14,8 +14,7 @@ struct LanguageKey {
 // Every (section, key) the program reads, grouped by section, keys ascending: 362 entries.
 const std::vector<LanguageKey> &LanguageCatalogue();
 
-class LanguageStrings
-{
+class LanguageStrings {
 public:
 	LanguageStrings();
 

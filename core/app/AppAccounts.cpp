@@ -16,8 +16,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace
-{
+namespace {
 
 using U = UserInfo;
 

@@ -14,8 +14,7 @@
 #include <cstring>
 #include <vector>
 
-namespace
-{
+namespace {
 
 namespace Schema = DatabaseSchema;
 
@@ -29,10 +28,7 @@ const VersionedTable versionedTables[] = {
     {"HistoryVer", "History"}, {"MessagesVer", "Messages"}, {"GroupsVer", "Groups"},
 };
 
-void dropTable(TavSQL &db, const char *table)
-{
-	db.Exec(std::string("drop table ") + table);
-}
+void dropTable(TavSQL &db, const char *table) { db.Exec(std::string("drop table ") + table); }
 
 // A table of ours that another program made with other columns: kept under a free name of its own, so its
 // rows are not lost and ours can be made. False when it could not be moved.

@@ -18,8 +18,7 @@
 #include <cstring>
 #include <string>
 
-namespace
-{
+namespace {
 
 // Copies resource "SKINFILES" number to path. Empty when done, else the file and why it was not written.
 std::string WriteSkinTextFile(int number, const std::string &path)
@@ -70,10 +69,7 @@ bool CBrindleApp::LoadLanguage()
 	                        theStrings());
 }
 
-void CBrindleApp::DeleteLanguageFiles()
-{
-	DeleteLanguageFilesIn(LanguageFolder());
-}
+void CBrindleApp::DeleteLanguageFiles() { DeleteLanguageFilesIn(LanguageFolder()); }
 
 bool LoadLanguageThenDeleteFiles(CBrindleApp &app)
 {

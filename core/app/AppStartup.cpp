@@ -41,13 +41,9 @@ CBrindleApp::CBrindleApp() : CWinApp(nullptr)
 
 CBrindleApp::~CBrindleApp() = default;
 
-namespace
-{
+namespace {
 
-void ShowStartupMessage(const CString &text)
-{
-	AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
-}
+void ShowStartupMessage(const CString &text) { AfxMessageBox(text, MB_OK | MB_ICONINFORMATION); }
 
 } // namespace
 

@@ -16,8 +16,7 @@
 
 class CUIWnd;
 
-class CBrindleApp : public CWinApp
-{
+class CBrindleApp : public CWinApp {
 public:
 	// Named by its title string; the default group is named by the language texts.
 	CBrindleApp();

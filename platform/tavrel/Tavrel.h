@@ -21,29 +21,29 @@
 
 // The event types (GetType), each with the accessors that carry something for it.
 #define TAVREL_EVENT_TYPES(X) \
-	X(TAVREL_REGISTER_SUCCESS, 1)           /* the account became registered (not on refreshes) */ \
-	X(TAVREL_REGISTER_FAILURE, 2)           /* registration failed: status code and text */ \
-	X(TAVREL_INVITE_INCOMING, 3)            /* session id, display name, remote URI, video flag */ \
-	X(TAVREL_INVITE_TRYING, 4)              /* an outgoing call is under way: session id */ \
-	X(TAVREL_INVITE_SESSION_PROGRESS, 5)    /* (not raised) */ \
-	X(TAVREL_INVITE_RINGING, 6)             /* the remote party rings: session id, early-media flag */ \
-	X(TAVREL_INVITE_ANSWERED, 7)            /* a call this side placed was answered: session id, video flag */ \
-	X(TAVREL_INVITE_FAILURE, 8)             /* a call failed: session id, status code and text */ \
-	X(TAVREL_INVITE_CLOSED, 12)             /* the remote party ended the call: session id */ \
-	X(TAVREL_REMOTE_HOLD, 13)               /* the remote party put the call on hold */ \
-	X(TAVREL_REMOTE_UNHOLD, 14)             /* the remote party took the call off hold */ \
-	X(TAVREL_RECEIVED_REFER, 15)            /* transfer request: session id, refer id, refer-to, signalling text */ \
-	X(TAVREL_TRANSFER_TRYING, 18)           /* our transfer was accepted by the peer: session id, refer-to */ \
-	X(TAVREL_TRANSFER_RINGING, 19)          /* the transfer target is being called: session id */ \
-	X(TAVREL_TRANSFER_SUCCESS, 20)          /* the transfer target answered: session id */ \
-	X(TAVREL_TRANSFER_FAILURE, 21)          /* the transfer failed: session id, status code and text */ \
-	X(TAVREL_WAITING_MESSAGE, 24)           /* message waiting indication: count of new messages */ \
-	X(TAVREL_RECEIVED_MESSAGE, 28)          /* out-of-dialog MESSAGE: remote URI, display name, body */ \
-	X(TAVREL_SEND_MESSAGE_SUCCESS, 31)      /* (not raised) */ \
-	X(TAVREL_SEND_MESSAGE_FAILURE, 32)      /* (not raised) */ \
-	X(TAVREL_PRESENCE_SUBSCRIBE, 33)        /* a watcher asks for our status: subscribe id, remote URI, subject */ \
-	X(TAVREL_PRESENCE_ONLINE, 34)           /* a watched contact's status: remote URI, status text */ \
-	X(TAVREL_PRESENCE_OFFLINE, 35)          /* a watched contact is offline: remote URI, status text */
+	X(TAVREL_REGISTER_SUCCESS, 1)        /* the account became registered (not on refreshes) */ \
+	X(TAVREL_REGISTER_FAILURE, 2)        /* registration failed: status code and text */ \
+	X(TAVREL_INVITE_INCOMING, 3)         /* session id, display name, remote URI, video flag */ \
+	X(TAVREL_INVITE_TRYING, 4)           /* an outgoing call is under way: session id */ \
+	X(TAVREL_INVITE_SESSION_PROGRESS, 5) /* (not raised) */ \
+	X(TAVREL_INVITE_RINGING, 6)          /* the remote party rings: session id, early-media flag */ \
+	X(TAVREL_INVITE_ANSWERED, 7)         /* a call this side placed was answered: session id, video flag */ \
+	X(TAVREL_INVITE_FAILURE, 8)          /* a call failed: session id, status code and text */ \
+	X(TAVREL_INVITE_CLOSED, 12)          /* the remote party ended the call: session id */ \
+	X(TAVREL_REMOTE_HOLD, 13)            /* the remote party put the call on hold */ \
+	X(TAVREL_REMOTE_UNHOLD, 14)          /* the remote party took the call off hold */ \
+	X(TAVREL_RECEIVED_REFER, 15)         /* transfer request: session id, refer id, refer-to, signalling text */ \
+	X(TAVREL_TRANSFER_TRYING, 18)        /* our transfer was accepted by the peer: session id, refer-to */ \
+	X(TAVREL_TRANSFER_RINGING, 19)       /* the transfer target is being called: session id */ \
+	X(TAVREL_TRANSFER_SUCCESS, 20)       /* the transfer target answered: session id */ \
+	X(TAVREL_TRANSFER_FAILURE, 21)       /* the transfer failed: session id, status code and text */ \
+	X(TAVREL_WAITING_MESSAGE, 24)        /* message waiting indication: count of new messages */ \
+	X(TAVREL_RECEIVED_MESSAGE, 28)       /* out-of-dialog MESSAGE: remote URI, display name, body */ \
+	X(TAVREL_SEND_MESSAGE_SUCCESS, 31)   /* (not raised) */ \
+	X(TAVREL_SEND_MESSAGE_FAILURE, 32)   /* (not raised) */ \
+	X(TAVREL_PRESENCE_SUBSCRIBE, 33)     /* a watcher asks for our status: subscribe id, remote URI, subject */ \
+	X(TAVREL_PRESENCE_ONLINE, 34)        /* a watched contact's status: remote URI, status text */ \
+	X(TAVREL_PRESENCE_OFFLINE, 35)       /* a watched contact is offline: remote URI, status text */
 
 enum TavrelEventType : int {
 #define TAVREL_EVENT_ENUM(name, value) name = value,
@@ -56,8 +56,8 @@ enum TavrelEventType : int {
 constexpr const char *TavrelEventName(int type)
 {
 	switch (type) {
-#define TAVREL_EVENT_NAME(name, value)                                                                                 \
-	case value:                                                                                                        \
+#define TAVREL_EVENT_NAME(name, value) \
+	case value: \
 		return #name;
 		TAVREL_EVENT_TYPES(TAVREL_EVENT_NAME)
 #undef TAVREL_EVENT_NAME
@@ -66,7 +66,12 @@ constexpr const char *TavrelEventName(int type)
 }
 
 // Transports for Tavrel_initialize. PERS (a proprietary tunnel) has no equivalent here and is sent as UDP.
-enum TavrelTransport : int { TAVREL_TRANSPORT_UDP = 0, TAVREL_TRANSPORT_TLS = 1, TAVREL_TRANSPORT_TCP = 2, TAVREL_TRANSPORT_PERS = 3 };
+enum TavrelTransport : int {
+	TAVREL_TRANSPORT_UDP = 0,
+	TAVREL_TRANSPORT_TLS = 1,
+	TAVREL_TRANSPORT_TCP = 2,
+	TAVREL_TRANSPORT_PERS = 3
+};
 
 // DTMF methods for Tavrel_sendDtmf; codes 0-9 are the digits, 10 is '*', 11 is '#'.
 enum TavrelDtmfMethod : int { TAVREL_DTMF_RFC2833 = 0, TAVREL_DTMF_INFO = 1, TAVREL_DTMF_INBAND = 2 };
@@ -82,8 +87,8 @@ constexpr int TAVREL_LONG_TEXT_SIZE = 65536;
 struct TavrelEventFields {
 	int type = 0;
 	int sessionId = 0;
-	std::string displayName;      // UTF-8
-	std::string remoteUri;        // the address without "sip:"
+	std::string displayName; // UTF-8
+	std::string remoteUri;   // the address without "sip:"
 	bool earlyMedia = false;
 	int statusCode = 0;
 	std::string statusText;
@@ -157,8 +162,8 @@ void Tavrel_delCallbackParameters(SdkEvent *event);
 // audioDeviceLayer, videoDeviceLayer: 0 (the system's devices). Gives 0 and a non-zero *errorCode on failure:
 // 1 bad arguments, 2 an instance already exists, 3 the SIP stack could not start (port in use).
 TAVREL_HANDLE Tavrel_initialize(Tavrel::AbstractCallbackDispatcher *dispatcher, int transport, int logLevel,
-	const char *logPath, int maxLines, const char *userAgent, int audioDeviceLayer, int videoDeviceLayer,
-	int *errorCode);
+                                const char *logPath, int maxLines, const char *userAgent, int audioDeviceLayer,
+                                int videoDeviceLayer, int *errorCode);
 // Ends every call and subscription and destroys the instance; no event is raised after it returns. Events
 // already handed out stay valid.
 void Tavrel_unInitialize(TAVREL_HANDLE handle);
@@ -167,8 +172,9 @@ void Tavrel_unInitialize(TAVREL_HANDLE handle);
 // machine, otherwise any); localSipPort: 0 picks a free port. userDomain "" = the proxy server. Outbound server
 // "" or port 0 = none; STUN server "" = none. Gives 0, or -1 for a missing user name or proxy server.
 int Tavrel_setUser(TAVREL_HANDLE handle, const char *userName, const char *displayName, const char *authName,
-	const char *password, const char *localIp, int localSipPort, const char *userDomain, const char *proxyServer,
-	int proxyPort, const char *stunServer, int stunServerPort, const char *outboundServer, int outboundPort);
+                   const char *password, const char *localIp, int localSipPort, const char *userDomain,
+                   const char *proxyServer, int proxyPort, const char *stunServer, int stunServerPort,
+                   const char *outboundServer, int outboundPort);
 // Sends REGISTER with digest authentication; expires in seconds (> 0, else 3600). retryTimes: 0 = the SDK's own
 // policy. Gives 0 when the request was sent (the outcome comes as event 1 or 2), -1 without a user. A server that
 // gives no answer within half the expiry (at most 15 s) is reported once as event 2 with 408 "Request Timeout";
@@ -223,7 +229,7 @@ int Tavrel_setVideoResolution(TAVREL_HANDLE handle, int width, int height);
 int Tavrel_setVideoBitrate(TAVREL_HANDLE handle, int kbps);
 // The camera driver's own settings dialog: there is none here, so this does nothing and gives -1.
 int Tavrel_showVideoCaptureSettingsDialogBox(TAVREL_HANDLE handle, const char *uniqueId, int uniqueIdLength,
-	const char *caption, HWND parent, int x, int y);
+                                             const char *caption, HWND parent, int x, int y);
 
 // --- Conference -----------------------------------------------------------------------------------------------
 
@@ -244,7 +250,7 @@ int Tavrel_destroyConference(TAVREL_HANDLE handle);
 // so no recording overwrites an earlier one. appendTimestamp, recordAudio, audioFormat (3 = WAV),
 // videoCodec (125 = H.264), recordVideo: only audio to WAV is recorded here, whatever the flags say.
 int Tavrel_startRecord(TAVREL_HANDLE handle, int sessionId, const char *folder, const char *fileName,
-	int appendTimestamp, int recordAudio, int audioFormat, int videoCodec, int recordVideo);
+                       int appendTimestamp, int recordAudio, int audioFormat, int videoCodec, int recordVideo);
 int Tavrel_stopRecord(TAVREL_HANDLE handle, int sessionId);
 
 // --- Messages and presence ------------------------------------------------------------------------------------
@@ -252,7 +258,7 @@ int Tavrel_stopRecord(TAVREL_HANDLE handle, int sessionId);
 // Out-of-dialog MESSAGE. to: "sip:" URI or "user@host" (ANSI); mimeType/subType "text"/"plain"; body UTF-8 of
 // length bytes. Gives 0 when sent.
 int Tavrel_sendOutOfDialogMessage(TAVREL_HANDLE handle, const char *to, const char *mimeType, const char *subType,
-	const char *body, int length);
+                                  const char *body, int length);
 // Watches a contact (SUBSCRIBE presence): its status arrives as events 34 and 35 with the URI as given, without
 // "sip:". subject: the stack has no way to send it; a watcher's request (event 33) thus has an empty subject.
 // Watching a contact again re-subscribes. Gives 0, or -1.
@@ -308,7 +314,7 @@ int Tavrel_getRecordingDeviceName(TAVREL_HANDLE handle, int index, char *name, i
 int Tavrel_getNumOfVideoCaptureDevices(TAVREL_HANDLE handle);
 // uniqueId: the text that identifies the camera; name: the name shown (the stack has one text for both).
 int Tavrel_getVideoCaptureDeviceName(TAVREL_HANDLE handle, int index, char *uniqueId, int uniqueIdSize, char *name,
-	int nameSize);
+                                     int nameSize);
 // Index into the lists above; -1 keeps the current device. Cameras: the list holds real cameras only (none here).
 int Tavrel_setAudioDeviceId(TAVREL_HANDLE handle, int recordingIndex, int playoutIndex);
 int Tavrel_setVideoDeviceId(TAVREL_HANDLE handle, int index);

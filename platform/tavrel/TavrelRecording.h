@@ -11,10 +11,10 @@
 namespace TavrelRecording {
 
 struct Call {
-	std::string function;         // "Tavrel_call"
+	std::string function;           // "Tavrel_call"
 	TAVREL_HANDLE handle = nullptr; // the handle passed (null for the two functions that take none)
-	std::vector<std::string> args; // every argument after the handle, as text: ints in decimal, texts as given,
-	                               // window handles as "hwnd:<hex>" or "0", output buffers as "buf:<size>"
+	std::vector<std::string> args;  // every argument after the handle, as text: ints in decimal, texts as given,
+	                                // window handles as "hwnd:<hex>" or "0", output buffers as "buf:<size>"
 	// "Tavrel_call(100, 1, 1)"
 	std::string Text() const;
 };

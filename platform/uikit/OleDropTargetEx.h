@@ -21,7 +21,7 @@ struct COleDropInfo {
 	DWORD m_dwKeyState = 0;                  // MK_ flags
 	DROPEFFECT m_dropEffect = DROPEFFECT_NONE;
 	DROPEFFECT m_dropEffectList = DROPEFFECT_NONE; // the effects the source allows (drop with the list)
-	CPoint m_point;                          // in the window's client coordinates
+	CPoint m_point;                                // in the window's client coordinates
 };
 
 class COleDropTargetEx : public COleDropTarget {
@@ -30,7 +30,7 @@ public:
 	DROPEFFECT OnDragOver(CWnd *pWnd, COleDataObject *pDataObject, DWORD dwKeyState, CPoint point) override;
 	BOOL OnDrop(CWnd *pWnd, COleDataObject *pDataObject, DROPEFFECT dropEffect, CPoint point) override;
 	DROPEFFECT OnDropEx(CWnd *pWnd, COleDataObject *pDataObject, DROPEFFECT dropDefault, DROPEFFECT dropList,
-		CPoint point) override;
+	                    CPoint point) override;
 	void OnDragLeave(CWnd *pWnd) override;
 	DROPEFFECT OnDragScroll(CWnd *pWnd, DWORD dwKeyState, CPoint point) override;
 };

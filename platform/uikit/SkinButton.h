@@ -26,14 +26,14 @@ public:
 	// Text colours of the four states (normal, mouse over, pressed, disabled), unchecked and checked.
 	void SetTextColors(COLORREF normal, COLORREF highlight, COLORREF pressed, COLORREF disabled, BOOL bRedraw = TRUE);
 	void SetCheckedTextColors(COLORREF normal, COLORREF highlight, COLORREF pressed, COLORREF disabled,
-		BOOL bRedraw = TRUE);
+	                          BOOL bRedraw = TRUE);
 	void SetToolTipText(LPCTSTR text);
 	// Background images of the four states in place of the layout's, stretched to the button (checked states
 	// too). The button keeps copies: the handles stay the caller's. A null handle leaves that state to the normal
 	// image; when no handle names a bitmap the layout's images come back. bFlag is accepted as the
 	// program passes it and changes nothing.
 	void SetBkBitmaps(HBITMAP hNormal, HBITMAP hHighlight, HBITMAP hPressed, HBITMAP hDisabled, BOOL bRedraw = TRUE,
-		BOOL bFlag = TRUE);
+	                  BOOL bFlag = TRUE);
 
 	const uikit::ControlLook &Look() const { return *m_look; }
 	int RadioGroup() const { return m_radioGroup; }

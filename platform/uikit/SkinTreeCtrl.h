@@ -45,9 +45,9 @@ public:
 	HTREEITEM InsertItem(const TVINSERTSTRUCTW *lpInsertStruct);
 	HTREEITEM InsertItem(LPCTSTR lpszItem, HTREEITEM hParent = TVI_ROOT, HTREEITEM hInsertAfter = TVI_LAST);
 	HTREEITEM InsertItem(LPCTSTR lpszItem, int nImage, int nSelectedImage, HTREEITEM hParent = TVI_ROOT,
-		HTREEITEM hInsertAfter = TVI_LAST);
+	                     HTREEITEM hInsertAfter = TVI_LAST);
 	HTREEITEM InsertItem(UINT nMask, LPCTSTR lpszItem, int nImage, int nSelectedImage, UINT nState, UINT nStateMask,
-		LPARAM lParam, HTREEITEM hParent, HTREEITEM hInsertAfter);
+	                     LPARAM lParam, HTREEITEM hParent, HTREEITEM hInsertAfter);
 	// Deletes the item with its children (TVN_DELETEITEM for each); the selection moves to the next sibling, else
 	// the previous one, else the parent.
 	BOOL DeleteItem(HTREEITEM hItem);

@@ -23,10 +23,10 @@ constexpr UINT WM_TREELIST_MOUSE = WM_USER + 109;
 constexpr UINT WM_TREELIST_DRAWITEM = WM_USER + 140;
 
 struct TREELISTDRAWITEM {
-	CDC *pDC = nullptr;      // draws into the inner tree, in the inner tree's client coordinates
+	CDC *pDC = nullptr; // draws into the inner tree, in the inner tree's client coordinates
 	HTREEITEM hItem = nullptr;
-	RECT rcItem;             // the row
-	UINT uItemState = 0;     // TVIS_ states of the item
+	RECT rcItem;         // the row
+	UINT uItemState = 0; // TVIS_ states of the item
 };
 
 class CTreeListCtrl : public CWnd {
@@ -37,7 +37,7 @@ public:
 	// dwStyle's TVS_ bits go to the inner tree. bOwnerDrawVScroll is accepted as the program passes it: the kit
 	// always draws its own bar, nVScrollWidth pixels wide.
 	BOOL Create(DWORD dwStyle, const RECT &rect, CWnd *pParentWnd, UINT nID, int nHeaderHeight = 24,
-		BOOL bOwnerDrawVScroll = TRUE, int nVScrollWidth = 16);
+	            BOOL bOwnerDrawVScroll = TRUE, int nVScrollWidth = 16);
 
 	CSkinTreeCtrl *GetTreeCtrl() const;
 	CScrollBarEx *GetVerScrollBar() const;
@@ -48,7 +48,7 @@ public:
 
 	// Columns: the index of the new column (-1 on failure); nWidth -1 takes the rest of the width.
 	int InsertColumn(int nCol, LPCTSTR lpszColumnHeading, int nFormat = LVCFMT_LEFT, int nWidth = -1,
-		int nSubItem = -1);
+	                 int nSubItem = -1);
 	BOOL DeleteColumn(int nCol);
 	int GetColumnCount() const;
 	int GetColumnWidth(int nCol) const;

@@ -11,10 +11,10 @@ namespace LibUIDK {
 
 // Results of LoadSkinFile.
 constexpr int SKIN_LOADED = 0;
-constexpr int SKIN_FILE_MISSING = 200;   // "the.xui" or "Resource.h" is not there
-constexpr int SKIN_MALFORMED_XML = 201;  // not well-formed; the log names line and column
+constexpr int SKIN_FILE_MISSING = 200;  // "the.xui" or "Resource.h" is not there
+constexpr int SKIN_MALFORMED_XML = 201; // not well-formed; the log names line and column
 constexpr int SKIN_VERSION_TOO_OLD = 203;
-constexpr int SKIN_OLE_FAILED = 210;     // kept for the callers' tables; never returned here
+constexpr int SKIN_OLE_FAILED = 210; // kept for the callers' tables; never returned here
 
 // Loads the layout at path (with "Resource.h" from the same folder) as the current skin. flags is accepted as
 // the program passes it (1) and changes nothing. On any failure the skin loaded before stays current.

@@ -3,8 +3,8 @@
 // A derived window names its skin window in InitWindowID (it sets m_nID). Creation (Create as a child,
 // CreateTopLevel, DoModal) sizes the window to its normal background image, and CUIWnd::OnCreate makes every
 // control of the layout a child window with the control's number (CSkinStatic, CSkinButton, CSkinEdit,
-// CSkinComboBox, CSkinTreeCtrl, CSliderCtrlEx, CSkinProgressCtrl; RECT entries become CRectCtrl placeholders). A derived
-// OnCreate calls CUIWnd::OnCreate first ("the kit's default creation") and fails with -1 when it does.
+// CSkinComboBox, CSkinTreeCtrl, CSliderCtrlEx, CSkinProgressCtrl; RECT entries become CRectCtrl placeholders). A
+// derived OnCreate calls CUIWnd::OnCreate first ("the kit's default creation") and fails with -1 when it does.
 //
 // The window paints its background (stretched on the 9-grid when the layout resizes it), leaves the mask
 // colour out of its region, is dragged by its title band (-1: anywhere, 0: not at all) and, when the layout
@@ -39,7 +39,7 @@ public:
 	// A top-level (pop-up) window: title and icon from the string and icon resources nIDTitleAndIcon when there
 	// are such, centred on the screen. The two flags are accepted as the program passes them and change nothing here.
 	BOOL CreateTopLevel(UINT nIDTitleAndIcon, DWORD dwStyle, CWnd *pParentWnd = nullptr, BOOL bFlag1 = TRUE,
-		BOOL bFlag2 = TRUE);
+	                    BOOL bFlag2 = TRUE);
 	// Creates the window as a pop-up when it does not exist, runs it modally (the owner disabled meanwhile),
 	// destroys it again when it created it, and returns the end code.
 	INT_PTR DoModal() override;

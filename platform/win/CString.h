@@ -14,7 +14,10 @@ class CString {
 public:
 	CString() = default;
 	CString(const wchar_t *text) : m_text(text ? text : L"") {}
-	CString(const wchar_t *text, int length) : m_text(text ? std::wstring(text, size_t(length < 0 ? 0 : length)) : std::wstring()) {}
+	CString(const wchar_t *text, int length)
+	    : m_text(text ? std::wstring(text, size_t(length < 0 ? 0 : length)) : std::wstring())
+	{
+	}
 	CString(wchar_t ch, int repeat = 1) : m_text(size_t(repeat < 0 ? 0 : repeat), ch) {}
 	CString(std::wstring text) : m_text(std::move(text)) {}
 	CString(std::wstring_view text) : m_text(text) {}

@@ -96,7 +96,7 @@ public:
 	BOOL Rectangle(LPCRECT rect) { return Rectangle(rect->left, rect->top, rect->right, rect->bottom); }
 	BOOL BitBlt(int x, int y, int width, int height, CDC *source, int xSource, int ySource, DWORD rop);
 	BOOL StretchBlt(int x, int y, int width, int height, CDC *source, int xSource, int ySource, int widthSource,
-		int heightSource, DWORD rop);
+	                int heightSource, DWORD rop);
 	BOOL DrawIcon(int x, int y, HICON icon);
 	BOOL DrawIcon(POINT p, HICON icon) { return DrawIcon(p.x, p.y, icon); }
 

@@ -216,8 +216,8 @@ HBRUSH CreateSolidBrush(COLORREF colour);
 HFONT CreateFontIndirectW(const LOGFONTW *font);
 inline HFONT CreateFontIndirect(const LOGFONTW *font) { return CreateFontIndirectW(font); }
 HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
-	DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily,
-	const wchar_t *face);
+                  DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
+                  DWORD pitchAndFamily, const wchar_t *face);
 // A bitmap of the screen's format (32 bits per pixel), black.
 HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height);
 // A bitmap resource of the program; null when there is none or it cannot be read.
@@ -226,7 +226,7 @@ inline HBITMAP LoadBitmap(HINSTANCE instance, const wchar_t *name) { return Load
 // A bitmap from device-independent data: the header (with its colour table, as BITMAPINFO lays it out) and the
 // pixel rows. 1, 4, 8, 16, 24 and 32 bits per pixel, uncompressed or with bit fields; null otherwise.
 HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER *header, DWORD init, const void *bits, const BITMAPINFO *info,
-	UINT usage);
+                       UINT usage);
 constexpr DWORD CBM_INIT = 4;
 HGDIOBJ GetStockObject(int object);
 COLORREF GetSysColor(int index);
@@ -269,10 +269,10 @@ BOOL MoveToEx(HDC hdc, int x, int y, POINT *previous);
 BOOL LineTo(HDC hdc, int x, int y);
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSource, int ySource, DWORD rop);
-BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSource, int ySource,
-	int widthSource, int heightSource, DWORD rop);
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSource, int ySource, int widthSource,
+                int heightSource, DWORD rop);
 int StretchDIBits(HDC hdc, int x, int y, int width, int height, int xSource, int ySource, int widthSource,
-	int heightSource, const void *bits, const BITMAPINFO *info, UINT usage, DWORD rop);
+                  int heightSource, const void *bits, const BITMAPINFO *info, UINT usage, DWORD rop);
 BOOL DrawIconEx(HDC hdc, int x, int y, HICON icon, int width, int height, UINT step, HBRUSH flicker, UINT flags);
 BOOL DrawIcon(HDC hdc, int x, int y, HICON icon);
 int GetDeviceCaps(HDC hdc, int index);

@@ -98,7 +98,6 @@ BOOL GetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, MENUITEMINFOW *inf
 // WM_COMMAND (the command, code 0) posted, and the answer is TRUE. FALSE (0) for a missing menu or owner window.
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT *rect);
 
-
 // MFC's menu object. Menus loaded or created through it are destroyed with it; those from FromHandle and
 // GetSubMenu belong to their menu.
 class CMenu {

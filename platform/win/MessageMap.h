@@ -72,7 +72,9 @@ protected: \
 		static const AFX_MSGMAP_ENTRY _messageEntries[] = {
 
 #define END_MESSAGE_MAP() \
-	{AfxMapKind::End, 0, 0, 0, 0, nullptr, nullptr} \
+	{ \
+		AfxMapKind::End, 0, 0, 0, 0, nullptr, nullptr \
+	} \
 	} \
 	; \
 	static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, &_messageEntries[0]}; \
@@ -81,15 +83,20 @@ protected: \
 
 // Building blocks: an entry whose handler body sees `self` (the target as ThisClass), wParam, lParam and id.
 #define ORVANE_MSG_ENTRY(kind, message, code, id, lastId, registered, body) \
-	{kind, UINT(message), UINT(code), UINT(id), UINT(lastId), registered, \
-		[](CCmdTarget *target_, UINT, WPARAM wParam, LPARAM lParam, UINT id_) -> LRESULT { \
-			ThisClass *self = static_cast<ThisClass *>(target_); \
-			(void)self; \
-			(void)wParam; \
-			(void)lParam; \
-			(void)id_; \
-			body \
-		}},
+	{kind, \
+	 UINT(message), \
+	 UINT(code), \
+	 UINT(id), \
+	 UINT(lastId), \
+	 registered, \
+	 [](CCmdTarget *target_, UINT, WPARAM wParam, LPARAM lParam, UINT id_) -> LRESULT { \
+		 ThisClass *self = static_cast<ThisClass *>(target_); \
+		 (void)self; \
+		 (void)wParam; \
+		 (void)lParam; \
+		 (void)id_; \
+		 body \
+	 }},
 #define ORVANE_WM(message, body) ORVANE_MSG_ENTRY(AfxMapKind::Message, message, 0, 0, 0, nullptr, body)
 #define ORVANE_LPARAM_POINT CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))
 
@@ -102,7 +109,7 @@ protected: \
 #define ON_WM_TIMER() ORVANE_WM(WM_TIMER, self->OnTimer(UINT_PTR(wParam)); return 0;)
 #define ON_WM_SIZE() \
 	ORVANE_WM(WM_SIZE, self->OnSize(UINT(wParam), int(LOWORD(DWORD_PTR(lParam))), int(HIWORD(DWORD_PTR(lParam)))); \
-		return 0;)
+	          return 0;)
 #define ON_WM_MOVE() ORVANE_WM(WM_MOVE, self->OnMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;)
 #define ON_WM_PAINT() ORVANE_WM(WM_PAINT, self->OnPaint(); return 0;)
 #define ON_WM_SHOWWINDOW() ORVANE_WM(WM_SHOWWINDOW, self->OnShowWindow(BOOL(wParam), UINT(lParam)); return 0;)
@@ -110,13 +117,14 @@ protected: \
 #define ON_WM_KILLFOCUS() ORVANE_WM(WM_KILLFOCUS, self->OnKillFocus(CWnd::FromHandle(HWND(wParam))); return 0;)
 #define ON_WM_ACTIVATE() \
 	ORVANE_WM(WM_ACTIVATE, \
-		self->OnActivate(UINT(LOWORD(wParam)), CWnd::FromHandle(HWND(lParam)), BOOL(HIWORD(wParam))); return 0;)
+	          self->OnActivate(UINT(LOWORD(wParam)), CWnd::FromHandle(HWND(lParam)), BOOL(HIWORD(wParam))); \
+	          return 0;)
 #define ON_WM_SYSCOMMAND() ORVANE_WM(WM_SYSCOMMAND, self->OnSysCommand(UINT(wParam), lParam); return 0;)
 #define ON_WM_CONTEXTMENU() \
 	ORVANE_WM(WM_CONTEXTMENU, self->OnContextMenu(CWnd::FromHandle(HWND(wParam)), ORVANE_LPARAM_POINT); return 0;)
 #define ORVANE_KEY_ENTRY(message, member) \
-	ORVANE_WM(message, \
-		self->member(UINT(wParam), UINT(LOWORD(DWORD_PTR(lParam))), UINT(HIWORD(DWORD_PTR(lParam)))); return 0;)
+	ORVANE_WM(message, self->member(UINT(wParam), UINT(LOWORD(DWORD_PTR(lParam))), UINT(HIWORD(DWORD_PTR(lParam)))); \
+	          return 0;)
 #define ON_WM_KEYDOWN() ORVANE_KEY_ENTRY(WM_KEYDOWN, OnKeyDown)
 #define ON_WM_KEYUP() ORVANE_KEY_ENTRY(WM_KEYUP, OnKeyUp)
 #define ON_WM_CHAR() ORVANE_KEY_ENTRY(WM_CHAR, OnChar)
@@ -134,9 +142,8 @@ protected: \
 #define ON_WM_MBUTTONDOWN() ORVANE_MOUSE_ENTRY(WM_MBUTTONDOWN, OnMButtonDown)
 #define ON_WM_MBUTTONUP() ORVANE_MOUSE_ENTRY(WM_MBUTTONUP, OnMButtonUp)
 #define ON_WM_MOUSEWHEEL() \
-	ORVANE_WM(WM_MOUSEWHEEL, \
-		return self->OnMouseWheel(UINT(GET_KEYSTATE_WPARAM(wParam)), GET_WHEEL_DELTA_WPARAM(wParam), \
-			ORVANE_LPARAM_POINT);)
+	ORVANE_WM(WM_MOUSEWHEEL, return self->OnMouseWheel(UINT(GET_KEYSTATE_WPARAM(wParam)), \
+	                                                   GET_WHEEL_DELTA_WPARAM(wParam), ORVANE_LPARAM_POINT);)
 #define ON_WM_MOUSELEAVE() ORVANE_WM(WM_MOUSELEAVE, self->OnMouseLeave(); return 0;)
 #define ON_WM_MOUSEHOVER() ORVANE_MOUSE_ENTRY(WM_MOUSEHOVER, OnMouseHover)
 // The handler gets the device context of the erase (win/DC.h).
@@ -144,10 +151,9 @@ protected: \
 	ORVANE_WM(WM_ERASEBKGND, return self->OnEraseBkgnd(AfxDCFromHandle(reinterpret_cast<HDC>(wParam)));)
 #define ON_WM_DRAWCLIPBOARD() ORVANE_WM(WM_DRAWCLIPBOARD, self->OnDrawClipboard(); return 0;)
 #define ON_WM_CHANGECBCHAIN() \
-	ORVANE_WM(WM_CHANGECBCHAIN, \
-		self->OnChangeCbChain(reinterpret_cast<HWND>(std::uintptr_t(wParam)), \
-			reinterpret_cast<HWND>(std::uintptr_t(lParam))); \
-		return 0;)
+	ORVANE_WM(WM_CHANGECBCHAIN, self->OnChangeCbChain(reinterpret_cast<HWND>(std::uintptr_t(wParam)), \
+	                                                  reinterpret_cast<HWND>(std::uintptr_t(lParam))); \
+	          return 0;)
 
 // Any message: LRESULT handler(WPARAM, LPARAM).
 #define ON_MESSAGE(message, memberFxn) ORVANE_WM(message, return self->memberFxn(wParam, lParam);)
@@ -183,10 +189,10 @@ protected: \
 // Notifications (WM_NOTIFY): void handler(NMHDR *, LRESULT *result).
 #define ON_NOTIFY(code, id, memberFxn) \
 	ORVANE_MSG_ENTRY(AfxMapKind::Notify, WM_NOTIFY, code, id, id, nullptr, LRESULT result_ = 0; \
-		self->memberFxn(reinterpret_cast<NMHDR *>(lParam), &result_); return result_;)
+	                 self->memberFxn(reinterpret_cast<NMHDR *>(lParam), &result_); return result_;)
 #define ON_NOTIFY_RANGE(code, id, lastId, memberFxn) \
 	ORVANE_MSG_ENTRY(AfxMapKind::Notify, WM_NOTIFY, code, id, lastId, nullptr, LRESULT result_ = 0; \
-		self->memberFxn(id_, reinterpret_cast<NMHDR *>(lParam), &result_); return result_;)
+	                 self->memberFxn(id_, reinterpret_cast<NMHDR *>(lParam), &result_); return result_;)
 #define ON_NOTIFY_REFLECT(code, memberFxn) \
 	ORVANE_MSG_ENTRY(AfxMapKind::NotifyReflect, WM_NOTIFY, code, 0, 0, nullptr, LRESULT result_ = 0; \
-		self->memberFxn(reinterpret_cast<NMHDR *>(lParam), &result_); return result_;)
+	                 self->memberFxn(reinterpret_cast<NMHDR *>(lParam), &result_); return result_;)

@@ -59,7 +59,7 @@ public:
 	// Runs the drag until the user drops or cancels; the effect the target chose within dwEffects, or
 	// DROPEFFECT_NONE. The drop target's handlers run inside this call.
 	DROPEFFECT DoDragDrop(DROPEFFECT dwEffects = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK,
-		LPCRECT lpRectStartDrag = nullptr);
+	                      LPCRECT lpRectStartDrag = nullptr);
 
 	// The data as the drag carries it (a new object, owned by the caller).
 	QMimeData *CreateMimeData() const;
@@ -93,8 +93,8 @@ public:
 	virtual DROPEFFECT OnDragEnter(CWnd *pWnd, COleDataObject *pDataObject, DWORD dwKeyState, CPoint point);
 	virtual DROPEFFECT OnDragOver(CWnd *pWnd, COleDataObject *pDataObject, DWORD dwKeyState, CPoint point);
 	virtual BOOL OnDrop(CWnd *pWnd, COleDataObject *pDataObject, DROPEFFECT dropEffect, CPoint point);
-	virtual DROPEFFECT OnDropEx(CWnd *pWnd, COleDataObject *pDataObject, DROPEFFECT dropDefault,
-		DROPEFFECT dropList, CPoint point);
+	virtual DROPEFFECT OnDropEx(CWnd *pWnd, COleDataObject *pDataObject, DROPEFFECT dropDefault, DROPEFFECT dropList,
+	                            CPoint point);
 	virtual void OnDragLeave(CWnd *pWnd);
 	virtual DROPEFFECT OnDragScroll(CWnd *pWnd, DWORD dwKeyState, CPoint point);
 

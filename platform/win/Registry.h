@@ -42,8 +42,8 @@ constexpr LONG ERROR_CANTWRITE = 1013;
 
 // Opens or creates the sub-key (a '\\'-separated path; empty opens the key itself). *disposition, when given,
 // tells REG_CREATED_NEW_KEY or REG_OPENED_EXISTING_KEY. Close the result with RegCloseKey.
-LONG RegCreateKeyExW(HKEY key, const wchar_t *subKey, DWORD reserved, wchar_t *keyClass, DWORD options,
-                     REGSAM access, void *security, PHKEY result, DWORD *disposition);
+LONG RegCreateKeyExW(HKEY key, const wchar_t *subKey, DWORD reserved, wchar_t *keyClass, DWORD options, REGSAM access,
+                     void *security, PHKEY result, DWORD *disposition);
 LONG RegCreateKeyExA(HKEY key, const char *subKey, DWORD reserved, char *keyClass, DWORD options, REGSAM access,
                      void *security, PHKEY result, DWORD *disposition);
 // Opens an existing sub-key; ERROR_FILE_NOT_FOUND when it does not exist.

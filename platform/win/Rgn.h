@@ -5,7 +5,10 @@
 
 class CRgn : public CGdiObject {
 public:
-	BOOL CreateRectRgn(int left, int top, int right, int bottom) { return Attach(::CreateRectRgn(left, top, right, bottom)); }
+	BOOL CreateRectRgn(int left, int top, int right, int bottom)
+	{
+		return Attach(::CreateRectRgn(left, top, right, bottom));
+	}
 	BOOL CreateRectRgnIndirect(LPCRECT rect) { return Attach(::CreateRectRgnIndirect(rect)); }
 	int CombineRgn(const CRgn *source1, const CRgn *source2, int mode)
 	{

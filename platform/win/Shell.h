@@ -17,8 +17,8 @@
 HINSTANCE ShellExecuteW(HWND owner, const wchar_t *verb, const wchar_t *file, const wchar_t *parameters,
                         const wchar_t *directory, int show);
 // The A form takes its texts in the ANSI code page.
-HINSTANCE ShellExecuteA(HWND owner, const char *verb, const char *file, const char *parameters,
-                        const char *directory, int show);
+HINSTANCE ShellExecuteA(HWND owner, const char *verb, const char *file, const char *parameters, const char *directory,
+                        int show);
 
 constexpr INT_PTR SE_ERR_FNF = 2;
 constexpr INT_PTR SE_ERR_PNF = 3;

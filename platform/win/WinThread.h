@@ -66,7 +66,7 @@ using AFX_THREADPROC = UINT (*)(LPVOID);
 // A user-interface thread of a dynamically creatable class derived from CWinThread; nullptr if it cannot be
 // created or started.
 CWinThread *AfxBeginThread(const CRuntimeClass *pThreadClass, int nPriority = THREAD_PRIORITY_NORMAL,
-	UINT nStackSize = 0, DWORD dwCreateFlags = 0, void *lpSecurityAttrs = nullptr);
+                           UINT nStackSize = 0, DWORD dwCreateFlags = 0, void *lpSecurityAttrs = nullptr);
 // A worker thread running pfnThreadProc(pParam); it has no message loop of its own.
 CWinThread *AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam, int nPriority = THREAD_PRIORITY_NORMAL,
-	UINT nStackSize = 0, DWORD dwCreateFlags = 0, void *lpSecurityAttrs = nullptr);
+                           UINT nStackSize = 0, DWORD dwCreateFlags = 0, void *lpSecurityAttrs = nullptr);

@@ -51,11 +51,11 @@ public:
 	// (owned by pParentWnd when given), frameless unless it has WS_CAPTION. WM_CREATE is sent once the handle
 	// and widget exist; -1 from it destroys the window and fails the creation. The class name is recorded only.
 	virtual BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT &rect,
-		CWnd *pParentWnd, UINT nID, void *pContext = nullptr);
+	                    CWnd *pParentWnd, UINT nID, void *pContext = nullptr);
 	virtual BOOL CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle,
-		const RECT &rect, CWnd *pParentWnd, UINT nID, LPVOID lpParam = nullptr);
+	                      const RECT &rect, CWnd *pParentWnd, UINT nID, LPVOID lpParam = nullptr);
 	BOOL CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, int x, int y,
-		int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu, LPVOID lpParam = nullptr);
+	              int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu, LPVOID lpParam = nullptr);
 	// Sends WM_DESTROY, destroys the children, kills the timers, releases the handle (posts to it fail from here
 	// on), then sends WM_NCDESTROY and calls PostNcDestroy (which may delete the object).
 	virtual BOOL DestroyWindow();

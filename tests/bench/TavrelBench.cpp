@@ -82,11 +82,12 @@ public:
 	{
 		LinphoneFactory *f = linphone_factory_get();
 		const std::string rc = "[sip]\nsip_port=-1\nsip_tcp_port=0\nsip_tls_port=0\nbind_address=127.0.0.1\n"
-							   "use_ipv6=0\nguess_hostname=0\n[net]\ndns_srv_enabled=0\n"
-							   "[rtp]\nbind_address=127.0.0.1\naudio_rtp_port=18000-18999\nvideo_rtp_port=28000-28999\n"
-							   "[video]\ncapture=0\ndisplay=0\nautomatically_initiate=0\nautomatically_accept=0\n"
-							   "[sound]\necho_cancellation=0\n[misc]\nstore_friends=0\n"
-							   "[storage]\nuri=" + folder + "/linphone.db\ncall_logs_db_uri=null\nzrtp_secrets_db_uri=null\n";
+		                       "use_ipv6=0\nguess_hostname=0\n[net]\ndns_srv_enabled=0\n"
+		                       "[rtp]\nbind_address=127.0.0.1\naudio_rtp_port=18000-18999\nvideo_rtp_port=28000-28999\n"
+		                       "[video]\ncapture=0\ndisplay=0\nautomatically_initiate=0\nautomatically_accept=0\n"
+		                       "[sound]\necho_cancellation=0\n[misc]\nstore_friends=0\n"
+		                       "[storage]\nuri=" +
+		                       folder + "/linphone.db\ncall_logs_db_uri=null\nzrtp_secrets_db_uri=null\n";
 		LinphoneConfig *config = linphone_factory_create_config_from_string(f, rc.c_str());
 		m_core = linphone_factory_create_core_with_config_3(f, config, nullptr);
 		linphone_config_unref(config);
@@ -94,20 +95,21 @@ public:
 			return false;
 		linphone_core_set_user_data(m_core, this);
 		LinphoneCoreCbs *cbs = linphone_factory_create_core_cbs(f);
-		linphone_core_cbs_set_call_state_changed(cbs, [](LinphoneCore *lc, LinphoneCall *, LinphoneCallState s, const char *) {
-			self(lc)->m_state = s;
-			if (s == LinphoneCallStateConnected)
-				self(lc)->m_answeredAt = Clock::now(); // several states can pass in one iteration
-		});
-		linphone_core_cbs_set_account_registration_state_changed(cbs,
-			[](LinphoneCore *lc, LinphoneAccount *, LinphoneRegistrationState s, const char *) {
-				self(lc)->m_registered = s == LinphoneRegistrationOk;
-			});
-		linphone_core_cbs_set_notify_received(cbs,
-			[](LinphoneCore *lc, LinphoneEvent *, const char *name, const LinphoneContent *) {
-				if (name && std::string(name) == "message-summary")
-					self(lc)->m_notifiedAt = Clock::now();
-			});
+		linphone_core_cbs_set_call_state_changed(
+		    cbs, [](LinphoneCore *lc, LinphoneCall *, LinphoneCallState s, const char *) {
+			    self(lc)->m_state = s;
+			    if (s == LinphoneCallStateConnected)
+				    self(lc)->m_answeredAt = Clock::now(); // several states can pass in one iteration
+		    });
+		linphone_core_cbs_set_account_registration_state_changed(
+		    cbs, [](LinphoneCore *lc, LinphoneAccount *, LinphoneRegistrationState s, const char *) {
+			    self(lc)->m_registered = s == LinphoneRegistrationOk;
+		    });
+		linphone_core_cbs_set_notify_received(
+		    cbs, [](LinphoneCore *lc, LinphoneEvent *, const char *name, const LinphoneContent *) {
+			    if (name && std::string(name) == "message-summary")
+				    self(lc)->m_notifiedAt = Clock::now();
+		    });
 		linphone_core_add_callbacks(m_core, cbs);
 		linphone_core_cbs_unref(cbs);
 		linphone_core_set_use_files(m_core, TRUE);
@@ -132,8 +134,8 @@ public:
 		linphone_core_add_account(m_core, account);
 		linphone_core_set_default_account(m_core, account);
 		linphone_account_unref(account);
-		LinphoneAuthInfo *auth = linphone_factory_create_auth_info(f, "carol", nullptr,
-			KamailioRig::password("carol").c_str(), nullptr, nullptr, nullptr);
+		LinphoneAuthInfo *auth = linphone_factory_create_auth_info(
+		    f, "carol", nullptr, KamailioRig::password("carol").c_str(), nullptr, nullptr, nullptr);
 		linphone_core_add_auth_info(m_core, auth);
 		linphone_auth_info_unref(auth);
 		return iterateUntil([&] { return m_registered; }, 10s);
@@ -173,8 +175,13 @@ public:
 		if (!call)
 			return std::nullopt;
 		linphone_call_ref(call);
-		const bool answered = iterateUntil([&] { return m_answeredAt || m_state == LinphoneCallStateError ||
-			m_state == LinphoneCallStateReleased; }, 10s) && m_answeredAt;
+		const bool answered =
+		    iterateUntil(
+		        [&] {
+			        return m_answeredAt || m_state == LinphoneCallStateError || m_state == LinphoneCallStateReleased;
+		        },
+		        10s) &&
+		    m_answeredAt;
 		linphone_call_terminate(call);
 		iterateUntil([&] { return m_state == LinphoneCallStateReleased; }, 10s);
 		linphone_call_unref(call);
@@ -227,10 +234,10 @@ struct Stats {
 void report(const char *what, const Stats &layer, const Stats &direct)
 {
 	std::printf("%-28s layer %8.2f ms median %8.2f ms mean   direct %8.2f ms median %8.2f ms mean   "
-				"ratio %.3f (median) %.3f (mean)   n=%zu/%zu\n",
-		what, layer.median(), layer.mean(), direct.median(), direct.mean(),
-		direct.median() > 0 ? layer.median() / direct.median() : 0, direct.mean() > 0 ? layer.mean() / direct.mean() : 0,
-		layer.values.size(), direct.values.size());
+	            "ratio %.3f (median) %.3f (mean)   n=%zu/%zu\n",
+	            what, layer.median(), layer.mean(), direct.median(), direct.mean(),
+	            direct.median() > 0 ? layer.median() / direct.median() : 0,
+	            direct.mean() > 0 ? layer.mean() / direct.mean() : 0, layer.values.size(), direct.values.size());
 }
 
 int fail(const std::string &why)
@@ -258,8 +265,8 @@ int run(int rounds, const std::string &home)
 		~Closer() { Tavrel_unInitialize(h); }
 	} closer{h};
 	if (Tavrel_setUser(h, "alice", "Alice", "alice", KamailioRig::password("alice").c_str(), "", 0, "", "127.0.0.1",
-			KamailioRig::kPort, "", 0, "", 0) != 0 ||
-		Tavrel_registerServer(h, 600, 0) != 0 || !events.take(TAVREL_REGISTER_SUCCESS, 0, 10s))
+	                   KamailioRig::kPort, "", 0, "", 0) != 0 ||
+	    Tavrel_registerServer(h, 600, 0) != 0 || !events.take(TAVREL_REGISTER_SUCCESS, 0, 10s))
 		return fail("the layer did not register");
 
 	Direct direct;
@@ -303,7 +310,7 @@ int run(int rounds, const std::string &home)
 	report("event hand-over (NOTIFY)", layerNotify, directNotify);
 	const double overhead = directSetUp.median() > 0 ? (layerSetUp.median() / directSetUp.median() - 1) * 100 : 0;
 	std::printf("call set-up overhead of the layer: %+.1f %% (target: under 5 %%): %s\n", overhead,
-		overhead < 5 ? "met" : "not met");
+	            overhead < 5 ? "met" : "not met");
 	return 0;
 }
 

@@ -9,10 +9,7 @@
 #include <cstdlib>
 #include <thread>
 
-ChildProcess::~ChildProcess()
-{
-	stop();
-}
+ChildProcess::~ChildProcess() { stop(); }
 
 bool ChildProcess::start(const std::vector<std::string> &argv, const std::vector<std::string> &env,
                          const std::string &outputFile, const std::string &errorFile)

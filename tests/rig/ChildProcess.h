@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-class ChildProcess
-{
+class ChildProcess {
 public:
 	ChildProcess() = default;
 	~ChildProcess(); // stops it

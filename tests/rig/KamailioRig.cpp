@@ -22,8 +22,7 @@
 #include <sstream>
 #include <thread>
 
-namespace
-{
+namespace {
 
 using Clock = std::chrono::steady_clock;
 
@@ -212,17 +211,11 @@ std::string KamailioRig::password(const std::string &user)
 	return "";
 }
 
-std::string KamailioRig::proxyUri()
-{
-	return "sip:127.0.0.1:" + std::to_string(kPort);
-}
+std::string KamailioRig::proxyUri() { return "sip:127.0.0.1:" + std::to_string(kPort); }
 
 KamailioRig::KamailioRig() : m_folder(std::make_unique<RunFolder>("orvane-kamailio")) {}
 
-KamailioRig::~KamailioRig()
-{
-	stop();
-}
+KamailioRig::~KamailioRig() { stop(); }
 
 void KamailioRig::writeConfig() const
 {

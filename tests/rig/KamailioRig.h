@@ -16,8 +16,7 @@
 #include <string>
 #include <vector>
 
-class KamailioRig
-{
+class KamailioRig {
 public:
 	struct Account {
 		const char *user;

@@ -6,8 +6,7 @@
 #include <random>
 #include <sstream>
 
-namespace
-{
+namespace {
 
 std::string token()
 {

@@ -5,8 +5,7 @@
 #include <chrono>
 #include <string>
 
-class MwiNotifier
-{
+class MwiNotifier {
 public:
 	// "Messages-Waiting: yes" when newMessages > 0, and "Voice-Message: new/old". Returns the final status code
 	// the NOTIFY got (200 when the user's agent took it), 0 when none came within the timeout.

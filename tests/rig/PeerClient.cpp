@@ -22,8 +22,7 @@
 #define ORVANE_PEER_PROGRAM "orvane-peer"
 #endif
 
-namespace
-{
+namespace {
 
 using Clock = std::chrono::steady_clock;
 
@@ -88,15 +87,9 @@ PeerClient::PeerClient(std::string name)
 {
 }
 
-PeerClient::~PeerClient()
-{
-	stop();
-}
+PeerClient::~PeerClient() { stop(); }
 
-std::string PeerClient::directUri() const
-{
-	return "sip:" + m_name + "@127.0.0.1:" + std::to_string(m_sipPort);
-}
+std::string PeerClient::directUri() const { return "sip:" + m_name + "@127.0.0.1:" + std::to_string(m_sipPort); }
 
 bool PeerClient::start(std::chrono::milliseconds timeout)
 {

@@ -15,8 +15,7 @@
 #include <thread>
 #include <vector>
 
-class PeerClient
-{
+class PeerClient {
 public:
 	// name is the user part of the peer's own contact (sip:<name>@127.0.0.1:<port>).
 	explicit PeerClient(std::string name);

@@ -4,8 +4,7 @@
 
 #include <string>
 
-class PeerText
-{
+class PeerText {
 public:
 	static std::string escape(const std::string &text);
 	static std::string unescape(const std::string &text);

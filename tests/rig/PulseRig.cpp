@@ -11,8 +11,7 @@
 #include <sstream>
 #include <thread>
 
-namespace
-{
+namespace {
 
 std::string programPath(const char *name)
 {
@@ -52,15 +51,9 @@ PulseRig::PulseRig(double microphoneHz)
 {
 }
 
-PulseRig::~PulseRig()
-{
-	stop();
-}
+PulseRig::~PulseRig() { stop(); }
 
-std::string PulseRig::server() const
-{
-	return "unix:" + m_folder->file("pulse/native");
-}
+std::string PulseRig::server() const { return "unix:" + m_folder->file("pulse/native"); }
 
 bool PulseRig::start(std::chrono::milliseconds timeout)
 {
@@ -106,10 +99,7 @@ void PulseRig::stop()
 	m_daemon.stop();
 }
 
-void PulseRig::useInThisProcess() const
-{
-	setenv("PULSE_SERVER", server().c_str(), 1);
-}
+void PulseRig::useInThisProcess() const { setenv("PULSE_SERVER", server().c_str(), 1); }
 
 bool PulseRig::startHearing()
 {
@@ -119,12 +109,6 @@ bool PulseRig::startHearing()
 	                        {"HOME=" + m_folder->path()}, m_folder->file("heard.raw"), m_folder->file("parec.log"));
 }
 
-bool PulseRig::heard(WavFile &out) const
-{
-	return out.loadRaw(m_folder->file("heard.raw"), kHearingRate);
-}
+bool PulseRig::heard(WavFile &out) const { return out.loadRaw(m_folder->file("heard.raw"), kHearingRate); }
 
-void PulseRig::stopHearing()
-{
-	m_recorder.stop();
-}
+void PulseRig::stopHearing() { m_recorder.stop(); }

@@ -12,8 +12,7 @@
 #include <memory>
 #include <string>
 
-class PulseRig
-{
+class PulseRig {
 public:
 	static constexpr const char *kSpeaker = "Test-Speaker";
 	static constexpr const char *kMicrophone = "Test-Microphone";

@@ -3,8 +3,7 @@
 
 #include <string>
 
-class RunFolder
-{
+class RunFolder {
 public:
 	explicit RunFolder(const std::string &prefix);
 	~RunFolder();

@@ -6,8 +6,7 @@
 #include <optional>
 #include <string>
 
-class SipUdpSocket
-{
+class SipUdpSocket {
 public:
 	SipUdpSocket(); // binds an ephemeral port on 127.0.0.1
 	~SipUdpSocket();

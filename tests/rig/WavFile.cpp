@@ -7,8 +7,7 @@
 #include <iterator>
 #include <numbers>
 
-namespace
-{
+namespace {
 
 uint32_t le32(const std::string &d, size_t at)
 {
@@ -16,10 +15,7 @@ uint32_t le32(const std::string &d, size_t at)
 	       uint32_t(uint8_t(d[at + 3])) << 24;
 }
 
-uint16_t le16(const std::string &d, size_t at)
-{
-	return uint16_t(uint8_t(d[at]) | uint8_t(d[at + 1]) << 8);
-}
+uint16_t le16(const std::string &d, size_t at) { return uint16_t(uint8_t(d[at]) | uint8_t(d[at + 1]) << 8); }
 
 } // namespace
 

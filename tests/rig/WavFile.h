@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-class WavFile
-{
+class WavFile {
 public:
 	// False when the file is missing or not RIFF/WAVE 16-bit PCM; error() says why.
 	bool load(const std::string &path);

@@ -4,13 +4,9 @@
 
 #include <algorithm>
 
-namespace
-{
+namespace {
 
-std::string Flag(bool value)
-{
-	return value ? "1" : "0";
-}
+std::string Flag(bool value) { return value ? "1" : "0"; }
 
 } // namespace
 
@@ -32,10 +28,7 @@ void CallLinesHostStandIn::SetStatusText(const CString &text)
 	trace.push_back("SetStatusText(" + Utf8FromCString(text) + ")");
 }
 
-void CallLinesHostStandIn::ReloadContactsAndHistory()
-{
-	trace.push_back("ReloadContactsAndHistory");
-}
+void CallLinesHostStandIn::ReloadContactsAndHistory() { trace.push_back("ReloadContactsAndHistory"); }
 
 bool CallLinesHostStandIn::OnSignOutAfterRegistrationFailure()
 {
@@ -52,10 +45,7 @@ void CallLinesHostStandIn::SetPresencePopupsOn(bool on)
 	trace.push_back("SetPresencePopupsOn(" + Flag(on) + ")");
 }
 
-void CallLinesHostStandIn::PlayWaveFile(const char *name)
-{
-	sounds.push_back(name ? name : "<null>");
-}
+void CallLinesHostStandIn::PlayWaveFile(const char *name) { sounds.push_back(name ? name : "<null>"); }
 
 void CallLinesHostStandIn::EnableToolbarHangUp(bool enable)
 {
@@ -63,20 +53,11 @@ void CallLinesHostStandIn::EnableToolbarHangUp(bool enable)
 	trace.push_back("EnableToolbarHangUp(" + Flag(enable) + ")");
 }
 
-void CallLinesHostStandIn::BringToFront()
-{
-	trace.push_back("BringToFront");
-}
+void CallLinesHostStandIn::BringToFront() { trace.push_back("BringToFront"); }
 
-void CallLinesHostStandIn::ShowCallPhonesTab()
-{
-	trace.push_back("ShowCallPhonesTab");
-}
+void CallLinesHostStandIn::ShowCallPhonesTab() { trace.push_back("ShowCallPhonesTab"); }
 
-void CallLinesHostStandIn::StartLocalVideo()
-{
-	trace.push_back("StartLocalVideo");
-}
+void CallLinesHostStandIn::StartLocalVideo() { trace.push_back("StartLocalVideo"); }
 
 bool CallLinesHostStandIn::SendVideo(bool on)
 {

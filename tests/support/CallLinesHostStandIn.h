@@ -22,8 +22,7 @@ struct HistoryEntry {
 };
 std::ostream &operator<<(std::ostream &out, const HistoryEntry &entry);
 
-class CallLinesHostStandIn : public CallLinesHost
-{
+class CallLinesHostStandIn : public CallLinesHost {
 public:
 	TAVREL_HANDLE GetSdkHandle() const override { return handle; }
 	bool IsRegistered() const override { return registered; }

@@ -2,8 +2,7 @@
 
 #include <map>
 
-namespace
-{
+namespace {
 
 std::map<std::string, ChildRole> &roles()
 {

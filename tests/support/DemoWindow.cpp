@@ -12,7 +12,7 @@ END_MESSAGE_MAP()
 BOOL CDemoWnd::CreateDemo(int x, int y)
 {
 	return CreateEx(0, L"OrvaneDemo", L"Demo", WS_POPUP | WS_CAPTION | WS_SYSMENU, CRect(x, y, x + 320, y + 160),
-		nullptr, 0);
+	                nullptr, 0);
 }
 
 int CDemoWnd::OnCreate(LPCREATESTRUCT)

@@ -7,8 +7,7 @@
 
 #include <QString>
 
-namespace
-{
+namespace {
 
 std::vector<ModalStep> Repeated(const std::string &window, const std::function<void(CWnd &)> &act, int times)
 {

@@ -14,8 +14,7 @@ struct ModalStep {
 	std::function<void(CWnd &window)> act; // looks at the window and ends its run
 };
 
-class ExpectModalRun
-{
+class ExpectModalRun {
 public:
 	// Given each window first; true takes it aside, out of the steps (a message box answered on the side).
 	using Aside = std::function<bool(CWnd &window)>;

@@ -1,13 +1,13 @@
 #include "support/ProgramFixture.h"
 
 #include "calls/MainFrame.h"
-#include "core/TavUtility.h"
-#include "core/app/BrindleApp.h"
 #include "core/DatabaseSchema.h"
 #include "core/OptionsInfo.h"
 #include "core/ProgramObjects.h"
 #include "core/TavSQL.h"
+#include "core/TavUtility.h"
 #include "core/UserInfo.h"
+#include "core/app/BrindleApp.h"
 #include "localisation/LanguageFiles.h"
 #include "localisation/LanguageStrings.h"
 #include "uikit/UIKit.h"
@@ -21,14 +21,10 @@
 
 #include <string>
 
-namespace
-{
+namespace {
 
 // The skin's layout in a program folder that ends in a separator.
-CString SkinLayout(const CString &programFolder)
-{
-	return programFolder + L"Skins/Orvane/the.xui";
-}
+CString SkinLayout(const CString &programFolder) { return programFolder + L"Skins/Orvane/the.xui"; }
 
 } // namespace
 
@@ -55,10 +51,7 @@ void LoadProgramSkinAndEnglish()
 
 ProgramState::ProgramState() = default;
 
-ProgramState::~ProgramState()
-{
-	Close();
-}
+ProgramState::~ProgramState() { Close(); }
 
 void ProgramState::UseOwnProgramFolder()
 {
@@ -103,10 +96,7 @@ void ProgramState::CloseEveryModalRun()
 	});
 }
 
-void ProgramState::OpenProgramDatabase()
-{
-	ASSERT_TRUE(theApp().OpenDatabase());
-}
+void ProgramState::OpenProgramDatabase() { ASSERT_TRUE(theApp().OpenDatabase()); }
 
 void ProgramState::OpenDatabase(const std::string &file, std::initializer_list<const DatabaseSchema::Table *> tables)
 {

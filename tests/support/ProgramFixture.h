@@ -13,8 +13,7 @@
 #include <string>
 
 class CMainFrame;
-namespace DatabaseSchema
-{
+namespace DatabaseSchema {
 struct Table;
 }
 
@@ -27,8 +26,7 @@ void LoadSourceLanguage(const char *code);
 // Both, with the English texts.
 void LoadProgramSkinAndEnglish();
 
-class ProgramState
-{
+class ProgramState {
 public:
 	ProgramState();
 	~ProgramState();

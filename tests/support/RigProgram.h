@@ -8,8 +8,7 @@
 #include <string>
 
 class ProgramState;
-namespace DatabaseSchema
-{
+namespace DatabaseSchema {
 struct Table;
 }
 
@@ -25,5 +24,4 @@ void PrepareRigProgram(ProgramState &program, std::initializer_list<const Databa
 
 // user at the rig's registrar on server (its second address, for one): the password enciphered as the store
 // keeps it, the rig's own for that user unless one is given; display name the user name, UDP, 60 s.
-UserInfo RigAccount(const std::string &user, const std::string &server = "127.0.0.1",
-	const std::string &password = "");
+UserInfo RigAccount(const std::string &user, const std::string &server = "127.0.0.1", const std::string &password = "");

@@ -15,7 +15,8 @@ const char *const variables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XD
 
 TempHome::TempHome()
 {
-	std::string pattern = (std::getenv("TMPDIR") ? std::string(std::getenv("TMPDIR")) : std::string("/tmp")) + "/orvane-test-XXXXXX";
+	std::string pattern =
+	    (std::getenv("TMPDIR") ? std::string(std::getenv("TMPDIR")) : std::string("/tmp")) + "/orvane-test-XXXXXX";
 	char *made = mkdtemp(pattern.data());
 	EXPECT_NE(made, nullptr);
 	m_root = pattern;

@@ -41,7 +41,4 @@ int main(int argc, char **argv)
 }
 
 // The leak checker's built-in suppressions: allocations system libraries keep for the life of the process.
-extern "C" const char *__lsan_default_suppressions()
-{
-	return "leak:libfontconfig.so\n";
-}
+extern "C" const char *__lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

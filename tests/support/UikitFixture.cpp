@@ -90,8 +90,8 @@ void drawCheck(QPainter &p, const QRect &part, unsigned pageRgb, int state, bool
 		if (round)
 			p.drawEllipse(box.adjusted(4, 4, -4, -4));
 		else
-			p.drawPolyline(QPolygon({box.topLeft() + QPoint(3, 7), box.topLeft() + QPoint(6, 10),
-				box.topLeft() + QPoint(11, 3)}));
+			p.drawPolyline(
+			    QPolygon({box.topLeft() + QPoint(3, 7), box.topLeft() + QPoint(6, 10), box.topLeft() + QPoint(11, 3)}));
 	}
 	p.setBrush(Qt::NoBrush);
 }
@@ -133,7 +133,8 @@ QImage comboFaces()
 		p.drawRect(part.adjusted(0, 0, -1, -1));
 		// The arrow sits right of the split point, so it stays at the right edge when stretched.
 		p.setBrush(rgb(StateRgb[state]));
-		p.drawPolygon(QPolygon({QPoint(part.left() + 9, 8), QPoint(part.left() + 17, 8), QPoint(part.left() + 13, 13)}));
+		p.drawPolygon(
+		    QPolygon({QPoint(part.left() + 9, 8), QPoint(part.left() + 17, 8), QPoint(part.left() + 13, 13)}));
 		p.setBrush(Qt::NoBrush);
 	}
 	return image;
@@ -166,7 +167,7 @@ QImage scrollBackground(int state)
 		p.setBrush(Qt::white);
 		const int c = button.center().x(), m = button.center().y();
 		p.drawPolygon(top ? QPolygon({QPoint(c - 5, m + 3), QPoint(c + 5, m + 3), QPoint(c, m - 3)})
-						  : QPolygon({QPoint(c - 5, m - 3), QPoint(c + 5, m - 3), QPoint(c, m + 3)}));
+		                  : QPolygon({QPoint(c - 5, m - 3), QPoint(c + 5, m - 3), QPoint(c, m + 3)}));
 	}
 	return image;
 }
@@ -259,8 +260,8 @@ std::string WriteUikitFixture(const std::string &folder, const std::function<std
 	save(combinedFaces(70, 24, 0), dir, "btn_push.bmp");
 	save(combinedChecks(140, 18, MainBodyRgb, false), dir, "chk.bmp");
 	save(combinedChecks(70, 18, MainBodyRgb, true), dir, "radio.bmp");
-	const char *checkNames[8] = {"chk_n.bmp", "chk_h.bmp", "chk_s.bmp", "chk_d.bmp",
-		"chk_cn.bmp", "chk_ch.bmp", "chk_cs.bmp", "chk_cd.bmp"};
+	const char *checkNames[8] = {"chk_n.bmp",  "chk_h.bmp",  "chk_s.bmp",  "chk_d.bmp",
+	                             "chk_cn.bmp", "chk_ch.bmp", "chk_cs.bmp", "chk_cd.bmp"};
 	for (int i = 0; i < 8; ++i)
 		save(singleCheck(160, 18, page, i % 4, i >= 4), dir, checkNames[i]);
 	save(framed(20, 20, 0xFFFFFF, 0x7A8CA8), dir, "edit_bk.bmp");

@@ -12,11 +12,11 @@ std::string WriteUikitFixture(const std::string &folder, const std::function<std
 
 // The fixture's colours, for pixel checks.
 namespace uikit_fixture {
-constexpr unsigned MaskRgb = 0xFF00FF;       // magenta corners of the masked windows
-constexpr unsigned MainBodyRgb = 0x2F4F6F;   // body of IDW_FIX_MAIN
-constexpr unsigned MainTitleRgb = 0x1B2E44;  // its title band
+constexpr unsigned MaskRgb = 0xFF00FF;                                     // magenta corners of the masked windows
+constexpr unsigned MainBodyRgb = 0x2F4F6F;                                 // body of IDW_FIX_MAIN
+constexpr unsigned MainTitleRgb = 0x1B2E44;                                // its title band
 constexpr unsigned StateRgb[4] = {0x3C78C8, 0x64A0F0, 0x1E3C78, 0xD4D8DE}; // button normal, hot, pressed, disabled
-constexpr int MaskCorner = 8;                // the magenta triangles' leg length
+constexpr int MaskCorner = 8;                                              // the magenta triangles' leg length
 // "ScrollBar_N.bmp" ... "ScrollBar_D.bmp": 21 x 60, arrow buttons of 19 pixels in the button shades (StateRgb)
 // at both ends, the track between in TrackRgb; "ScrollBarThumb_N.bmp" ...: 21 x 21 in ThumbRgb.
 constexpr unsigned TrackRgb[4] = {0xD8E0EA, 0xC8D4E4, 0xB0C0D8, 0xEEEEEE};

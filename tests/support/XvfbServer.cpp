@@ -9,10 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-XvfbServer::~XvfbServer()
-{
-	stop();
-}
+XvfbServer::~XvfbServer() { stop(); }
 
 bool XvfbServer::start()
 {

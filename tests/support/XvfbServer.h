@@ -7,8 +7,7 @@
 
 #include <string>
 
-class XvfbServer
-{
+class XvfbServer {
 public:
 	XvfbServer() = default;
 	~XvfbServer();

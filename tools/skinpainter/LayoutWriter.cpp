@@ -1,7 +1,6 @@
 #include "LayoutWriter.h"
 
-namespace
-{
+namespace {
 
 QString Escape(const QString &text)
 {
@@ -27,14 +26,10 @@ QString Escape(const QString &text)
 	return out;
 }
 
-QString Bool(bool value)
-{
-	return value ? QStringLiteral("true") : QStringLiteral("false");
-}
+QString Bool(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
 // One element with attributes on one line.
-class Emitter
-{
+class Emitter {
 public:
 	explicit Emitter(QString &out) : m_out(out) {}
 	void open(int depth, const QString &name) { m_out += QString(depth, '\t') + '<' + name + ">\r\n"; }
@@ -53,10 +48,7 @@ private:
 	QString &m_out;
 };
 
-QString Pair(int a, int b)
-{
-	return QStringLiteral("%1,%2").arg(a).arg(b);
-}
+QString Pair(int a, int b) { return QStringLiteral("%1,%2").arg(a).arg(b); }
 
 const char *const kStates[] = {"Normal", "Highlight", "Selected", "Disabled"};
 const char *const kStateKeys[] = {"n", "h", "s", "d"};
@@ -67,10 +59,7 @@ const int D = 4; // depth of a control's children
 
 } // namespace
 
-int LayoutWriter::combinedFrames(const QString &type)
-{
-	return type == "CHECK" || type == "RADIO" ? 8 : 4;
-}
+int LayoutWriter::combinedFrames(const QString &type) { return type == "CHECK" || type == "RADIO" ? 8 : 4; }
 
 QByteArray LayoutWriter::resourceHeader() const
 {

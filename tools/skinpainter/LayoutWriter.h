@@ -7,8 +7,7 @@
 #include <QHash>
 #include <QPoint>
 
-class LayoutWriter
-{
+class LayoutWriter {
 public:
 	// points: the 9-grid split point of each image, by lower-case file name.
 	LayoutWriter(const SkinSource &source, const QHash<QString, QPoint> &points) : m_source(source), m_points(points) {}

@@ -8,8 +8,7 @@
 #include <QRegularExpression>
 #include <QTextStream>
 
-namespace
-{
+namespace {
 
 bool Translate(const QString &path, const QHash<QString, int> &numbers, QByteArray &out, QString &error)
 {

@@ -2,10 +2,7 @@
 
 #include "LayoutWriter.h"
 
-QImage Preview::image(const QString &name) const
-{
-	return m_images.value(name.toLower());
-}
+QImage Preview::image(const QString &name) const { return m_images.value(name.toLower()); }
 
 QImage Preview::frame(const QString &name, int index, int count) const
 {

@@ -5,8 +5,7 @@
 
 #include <QHash>
 
-class Preview
-{
+class Preview {
 public:
 	Preview(const SkinSource &source, const QHash<QString, QImage> &images, const QHash<QString, QPoint> &points)
 	    : m_source(source), m_images(images), m_points(points)

@@ -10,30 +10,12 @@
 // The look: a dark slate body with darker title bands, white text, one blue accent, green to answer and red
 // to hang up. Images that are not rectangles are drawn over the colour they sit on, so no edge shows.
 
-QColor SkinArt::body()
-{
-	return QColor(0x1F, 0x27, 0x34);
-}
-QColor SkinArt::band()
-{
-	return QColor(0x15, 0x1B, 0x25);
-}
-QColor SkinArt::card()
-{
-	return QColor(0x27, 0x31, 0x42);
-}
-QColor SkinArt::line()
-{
-	return QColor(0x36, 0x42, 0x58);
-}
-QColor SkinArt::muted()
-{
-	return QColor(0x9A, 0xA6, 0xB8);
-}
-QColor SkinArt::mask()
-{
-	return QColor(0xFF, 0x00, 0xFF);
-}
+QColor SkinArt::body() { return QColor(0x1F, 0x27, 0x34); }
+QColor SkinArt::band() { return QColor(0x15, 0x1B, 0x25); }
+QColor SkinArt::card() { return QColor(0x27, 0x31, 0x42); }
+QColor SkinArt::line() { return QColor(0x36, 0x42, 0x58); }
+QColor SkinArt::muted() { return QColor(0x9A, 0xA6, 0xB8); }
+QColor SkinArt::mask() { return QColor(0xFF, 0x00, 0xFF); }
 
 QColor SkinArt::accent(int state)
 {
@@ -56,8 +38,7 @@ QColor SkinArt::red(int state)
 	return c[state & 3];
 }
 
-namespace
-{
+namespace {
 
 const QColor kBand2(0x18, 0x20, 0x2B);
 const QColor kGlyph(0xC8, 0xD1, 0xDD);
@@ -74,10 +55,7 @@ QColor Mix(const QColor &a, const QColor &b, double t)
 	                        a.blueF() + (b.blueF() - a.blueF()) * t);
 }
 
-QPen Stroke(const QColor &c, double width)
-{
-	return QPen(c, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-}
+QPen Stroke(const QColor &c, double width) { return QPen(c, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); }
 
 // ---- glyphs, each in a box of side s centred on c
 

@@ -6,8 +6,7 @@
 #include <QImage>
 #include <QPainter>
 
-class SkinArt
-{
+class SkinArt {
 public:
 	explicit SkinArt(const SkinSource &source) : m_source(source) {}
 

@@ -6,8 +6,7 @@
 #include <QSet>
 #include <QTextStream>
 
-namespace
-{
+namespace {
 
 bool ReadLines(const QString &path, QStringList &lines, QString &error)
 {

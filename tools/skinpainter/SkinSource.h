@@ -66,8 +66,7 @@ struct MenuStyleItem {
 	QVector<QPair<QString, QString>> attributes;
 };
 
-class SkinSource
-{
+class SkinSource {
 public:
 	// Reads ids.txt, palette.txt, windows.txt and the window files under folder; false with a message on error.
 	bool load(const QString &folder, QString &error);

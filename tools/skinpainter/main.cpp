@@ -25,8 +25,7 @@
 #include <QSet>
 #include <QTextStream>
 
-namespace
-{
+namespace {
 
 // Images the layout names that the program does not carry; the kit draws nothing for them. Only the tree root's
 // image, which the kit does not look for at load time: any other would be reported at every start.

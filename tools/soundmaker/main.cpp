@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 
 constexpr int SampleRate = 16000;
 // Each tone of a pair peaks at a quarter of full scale, so a pair never clips.

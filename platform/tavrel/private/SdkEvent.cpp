@@ -72,11 +72,17 @@ void Tavrel_delCallbackParameters(SdkEvent *event)
 
 int SdkEvent::GetType() const { return m_fields.type; }
 int SdkEvent::GetSessionId() const { return m_fields.sessionId; }
-int SdkEvent::GetDisplayName(char *buffer, int size) const { return TavrelText::Copy(m_fields.displayName, buffer, size); }
+int SdkEvent::GetDisplayName(char *buffer, int size) const
+{
+	return TavrelText::Copy(m_fields.displayName, buffer, size);
+}
 int SdkEvent::GetRemoteUri(char *buffer, int size) const { return TavrelText::Copy(m_fields.remoteUri, buffer, size); }
 bool SdkEvent::IsEarlyMedia() const { return m_fields.earlyMedia; }
 int SdkEvent::GetStatusCode() const { return m_fields.statusCode; }
-int SdkEvent::GetStatusText(char *buffer, int size) const { return TavrelText::Copy(m_fields.statusText, buffer, size); }
+int SdkEvent::GetStatusText(char *buffer, int size) const
+{
+	return TavrelText::Copy(m_fields.statusText, buffer, size);
+}
 int SdkEvent::GetReferId() const { return m_fields.referId; }
 int SdkEvent::GetReferTo(char *buffer, int size) const { return TavrelText::Copy(m_fields.referTo, buffer, size); }
 
@@ -95,6 +101,9 @@ int SdkEvent::GetSignalingMessage(char *buffer, int size) const
 }
 
 bool SdkEvent::HasVideo() const { return m_fields.video; }
-int SdkEvent::GetSubscribeText(char *buffer, int size) const { return TavrelText::Copy(m_fields.subscribeText, buffer, size); }
+int SdkEvent::GetSubscribeText(char *buffer, int size) const
+{
+	return TavrelText::Copy(m_fields.subscribeText, buffer, size);
+}
 int SdkEvent::GetWaitingMessageCount() const { return m_fields.waitingMessageCount; }
 int SdkEvent::GetSubscribeId() const { return m_fields.subscribeId; }

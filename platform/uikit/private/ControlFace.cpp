@@ -16,7 +16,7 @@ ImageState WidgetState(const QWidget &widget, bool pressed)
 }
 
 void PaintControl(QPainter &painter, const ControlLook &look, const QRect &rect, ImageState state, bool checked,
-	const QString &text, bool drawText)
+                  const QString &text, bool drawText)
 {
 	const SkinControl &skin = look.skin;
 	if (look.backgrounds) {

@@ -28,6 +28,6 @@ ImageState WidgetState(const QWidget &widget, bool pressed);
 
 // Background image (9-grid as the layout says) and text of the control in a state.
 void PaintControl(QPainter &painter, const ControlLook &look, const QRect &rect, ImageState state, bool checked,
-	const QString &text, bool drawText = true);
+                  const QString &text, bool drawText = true);
 
 } // namespace uikit

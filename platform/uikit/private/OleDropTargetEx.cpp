@@ -39,7 +39,7 @@ BOOL COleDropTargetEx::OnDrop(CWnd *pWnd, COleDataObject *pDataObject, DROPEFFEC
 }
 
 DROPEFFECT COleDropTargetEx::OnDropEx(CWnd *pWnd, COleDataObject *pDataObject, DROPEFFECT dropDefault,
-	DROPEFFECT dropList, CPoint point)
+                                      DROPEFFECT dropList, CPoint point)
 {
 	COleDropInfo info;
 	info.m_pDataObject = pDataObject;

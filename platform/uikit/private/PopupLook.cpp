@@ -9,11 +9,9 @@
 
 #include <optional>
 
-namespace uikit
-{
+namespace uikit {
 
-namespace
-{
+namespace {
 
 constexpr int kMessageTextId = 1136;
 constexpr int kMessageOkId = 1126;

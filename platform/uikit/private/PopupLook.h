@@ -2,8 +2,7 @@
 // of the skin's own message window, taken from its background, its text and its OK button.
 #pragma once
 
-namespace uikit
-{
+namespace uikit {
 
 struct Skin;
 

@@ -87,13 +87,11 @@ protected:
 		QPainter painter(this);
 		CScrollBarEx::Impl &s = *m_owner->m_impl;
 		const bool enabled = isEnabled() && !m_owner->GetThumbRect().IsRectEmpty();
-		const ImageState state = !enabled ? StateDisabled
-			: s.pressed != CScrollBarEx::Impl::Part::None ? StatePressed
-			: s.hot ? StateHighlight
-					: StateNormal;
-		auto pick = [&](const QImage *images) {
-			return images[state].isNull() ? images[StateNormal] : images[state];
-		};
+		const ImageState state = !enabled                                      ? StateDisabled
+		                         : s.pressed != CScrollBarEx::Impl::Part::None ? StatePressed
+		                         : s.hot                                       ? StateHighlight
+		                                                                       : StateNormal;
+		auto pick = [&](const QImage *images) { return images[state].isNull() ? images[StateNormal] : images[state]; };
 		const QImage bk = pick(s.background);
 		if (!bk.isNull()) {
 			painter.drawImage(0, 0, stretchEnds(bk, size(), s.topButton, s.bottomButton, s.vertical));
@@ -103,7 +101,7 @@ protected:
 			painter.setBrush(QColor(0xD0, 0xD6, 0xDE));
 			const QRect first = s.vertical ? QRect(0, 0, width(), s.topButton) : QRect(0, 0, s.topButton, height());
 			const QRect last = s.vertical ? QRect(0, height() - s.bottomButton, width(), s.bottomButton)
-										  : QRect(width() - s.bottomButton, 0, s.bottomButton, height());
+			                              : QRect(width() - s.bottomButton, 0, s.bottomButton, height());
 			painter.drawRect(first.adjusted(0, 0, -1, -1));
 			painter.drawRect(last.adjusted(0, 0, -1, -1));
 		}
@@ -114,7 +112,7 @@ protected:
 		const QImage th = pick(s.thumb);
 		if (!th.isNull()) {
 			painter.drawImage(thumbRect.topLeft(),
-				NineGridScaled(th, thumbRect.size(), QPoint(th.width() / 2, th.height() / 2)));
+			                  NineGridScaled(th, thumbRect.size(), QPoint(th.width() / 2, th.height() / 2)));
 		} else {
 			painter.setPen(QColor(0x70, 0x78, 0x88));
 			painter.setBrush(state == StatePressed ? QColor(0x80, 0x8C, 0xA0) : QColor(0xA8, 0xB2, 0xC2));
@@ -236,7 +234,8 @@ CRect CScrollBarEx::GetThumbRect() const
 	const int room = span - s.page;
 	const int offset = room > 0 ? int((long long)(track - thumb) * (s.pos - s.minPos) / room) : 0;
 	const int start = s.topButton + offset;
-	return s.vertical ? CRect(0, start, client.Width(), start + thumb) : CRect(start, 0, start + thumb, client.Height());
+	return s.vertical ? CRect(0, start, client.Width(), start + thumb)
+	                  : CRect(start, 0, start + thumb, client.Height());
 }
 
 LRESULT CScrollBarEx::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)

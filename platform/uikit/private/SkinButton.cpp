@@ -35,9 +35,10 @@ protected:
 		if (m_owner->Look().skin.type == uikit::ControlType::Radio) {
 			// A radio button checks itself and clears the rest of its group.
 			if (parentWidget()) {
-				for (ButtonFace *other : parentWidget()->findChildren<ButtonFace *>(QString(), Qt::FindDirectChildrenOnly))
+				for (ButtonFace *other :
+				     parentWidget()->findChildren<ButtonFace *>(QString(), Qt::FindDirectChildrenOnly))
 					if (other != this && other->m_owner->RadioGroup() == m_owner->RadioGroup() &&
-						other->m_owner->Look().skin.type == uikit::ControlType::Radio)
+					    other->m_owner->Look().skin.type == uikit::ControlType::Radio)
 						other->setChecked(false);
 			}
 			setChecked(true);
@@ -81,7 +82,7 @@ BOOL CSkinButton::CreateFromSkin(const uikit::SkinControl &control, CWnd *pParen
 	const QRect r = control.rect;
 	const CString caption(control.caption.toStdWString());
 	if (!CWnd::Create(L"BUTTON", caption, style, CRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height()),
-			pParentWnd, UINT(control.id)))
+	                  pParentWnd, UINT(control.id)))
 		return FALSE;
 	if (control.toolTipEnabled)
 		SetToolTipText(CString(control.toolTip.toStdWString()));
@@ -105,9 +106,9 @@ QWidget *CSkinButton::CreateBackingWidget(QWidget *parent, const CREATESTRUCT &c
 	auto *button = new WindowBridge<ButtonFace>(this, parent, this);
 	const DWORD type = DWORD(cs.style) & BS_TYPEMASK;
 	button->setCheckable(type == BS_AUTOCHECKBOX || type == BS_CHECKBOX || type == BS_AUTORADIOBUTTON ||
-						 type == BS_RADIOBUTTON);
+	                     type == BS_RADIOBUTTON);
 	QObject::connect(button, &QAbstractButton::clicked, button,
-		[this] { orvane::win::NotifyParentCommand(*this, BN_CLICKED); });
+	                 [this] { orvane::win::NotifyParentCommand(*this, BN_CLICKED); });
 	return button;
 }
 
@@ -128,15 +129,15 @@ void CSkinButton::SetTextColors(COLORREF normal, COLORREF highlight, COLORREF pr
 }
 
 void CSkinButton::SetCheckedTextColors(COLORREF normal, COLORREF highlight, COLORREF pressed, COLORREF disabled,
-	BOOL bRedraw)
+                                       BOOL bRedraw)
 {
 	m_look->checkedTextColors = colors(normal, highlight, pressed, disabled);
 	if (bRedraw)
 		Invalidate();
 }
 
-void CSkinButton::SetBkBitmaps(HBITMAP hNormal, HBITMAP hHighlight, HBITMAP hPressed, HBITMAP hDisabled,
-	BOOL bRedraw, BOOL)
+void CSkinButton::SetBkBitmaps(HBITMAP hNormal, HBITMAP hHighlight, HBITMAP hPressed, HBITMAP hDisabled, BOOL bRedraw,
+                               BOOL)
 {
 	const HBITMAP handles[uikit::StateCount] = {hNormal, hHighlight, hPressed, hDisabled};
 	std::array<QImage, uikit::StateCount> images;

@@ -59,7 +59,8 @@ protected:
 			align.horizontalOffset = 3;
 		align.vertical = uikit::TextAlignment::VCenter;
 		uikit::DrawControlText(painter, box, currentText(), uikit::ControlFont(look.skin, state, false),
-			uikit::ControlTextColor(look.skin, state, false), align, uikit::ControlType::Static, false);
+		                       uikit::ControlTextColor(look.skin, state, false), align, uikit::ControlType::Static,
+		                       false);
 	}
 
 private:
@@ -96,12 +97,12 @@ BOOL CSkinComboBox::CreateFromSkin(const uikit::SkinControl &control, CWnd *pPar
 {
 	m_look->skin = control;
 	DWORD style = WS_CHILD | (control.visible ? WS_VISIBLE : 0) | (control.disabled ? WS_DISABLED : 0) |
-				  (control.comboHasEdit ? CBS_DROPDOWN : CBS_DROPDOWNLIST);
+	              (control.comboHasEdit ? CBS_DROPDOWN : CBS_DROPDOWNLIST);
 	if (control.tabStop.value_or(true))
 		style |= WS_TABSTOP;
 	const QRect r = control.rect;
 	return CWnd::Create(L"COMBOBOX", L"", style, CRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height()),
-		pParentWnd, UINT(control.id));
+	                    pParentWnd, UINT(control.id));
 }
 
 QWidget *CSkinComboBox::CreateBackingWidget(QWidget *parent, const CREATESTRUCT &cs)
@@ -116,7 +117,7 @@ QWidget *CSkinComboBox::CreateBackingWidget(QWidget *parent, const CREATESTRUCT 
 	combo->setView(list);
 	combo->setMaxVisibleItems(std::max(1, m_look->skin.dropListHeight / std::max(1, m_look->skin.dropListItemHeight)));
 	QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), combo,
-		[this](int) { orvane::win::NotifyParentCommand(*this, CBN_SELCHANGE); });
+	                 [this](int) { orvane::win::NotifyParentCommand(*this, CBN_SELCHANGE); });
 	if (editable) {
 		QLineEdit *edit = combo->lineEdit();
 		edit->setFrame(false);
@@ -127,7 +128,7 @@ QWidget *CSkinComboBox::CreateBackingWidget(QWidget *parent, const CREATESTRUCT 
 		const uikit::TextAlignment &align = m_look->skin.textAlignment;
 		edit->setTextMargins(align.horizontalOffset, align.verticalOffset, 0, 0);
 		QObject::connect(edit, &QLineEdit::textEdited, combo,
-			[this] { orvane::win::NotifyParentCommand(*this, CBN_EDITCHANGE); });
+		                 [this] { orvane::win::NotifyParentCommand(*this, CBN_EDITCHANGE); });
 	}
 	return combo;
 }
@@ -147,10 +148,7 @@ BOOL CSkinComboBox::SetEditSel(int nStartChar, int nEndChar)
 	return TRUE;
 }
 
-LRESULT CSkinComboBox::OnAddString(WPARAM, LPARAM lParam)
-{
-	return AddString(CString(toQt(lParam).toStdWString()));
-}
+LRESULT CSkinComboBox::OnAddString(WPARAM, LPARAM lParam) { return AddString(CString(toQt(lParam).toStdWString())); }
 
 LRESULT CSkinComboBox::OnInsertString(WPARAM wParam, LPARAM lParam)
 {

@@ -19,7 +19,8 @@ void styleText(QWidget &widget, const uikit::ControlLook &look)
 	QPalette palette = widget.palette();
 	palette.setColor(QPalette::Base, Qt::transparent);
 	palette.setColor(QPalette::Text, uikit::ControlTextColor(look.skin, uikit::StateNormal, false));
-	palette.setColor(QPalette::Disabled, QPalette::Text, uikit::ControlTextColor(look.skin, uikit::StateDisabled, false));
+	palette.setColor(QPalette::Disabled, QPalette::Text,
+	                 uikit::ControlTextColor(look.skin, uikit::StateDisabled, false));
 	widget.setPalette(palette);
 	widget.setFont(uikit::ControlFont(look.skin, uikit::StateNormal, false));
 }
@@ -34,7 +35,7 @@ protected:
 		{
 			QPainter painter(this);
 			uikit::PaintControl(painter, m_owner->Look(), rect(), uikit::WidgetState(*this, false), false, QString(),
-				false);
+			                    false);
 		}
 		QLineEdit::paintEvent(event);
 	}
@@ -57,7 +58,7 @@ protected:
 		{
 			QPainter painter(viewport());
 			uikit::PaintControl(painter, m_owner->Look(), viewport()->rect(), uikit::WidgetState(*this, false), false,
-				QString(), false);
+			                    QString(), false);
 		}
 		QPlainTextEdit::paintEvent(event);
 	}
@@ -99,7 +100,7 @@ BOOL CSkinEdit::CreateFromSkin(const uikit::SkinControl &control, CWnd *pParentW
 		style |= WS_VSCROLL;
 	const QRect r = control.rect;
 	if (!CWnd::Create(L"EDIT", L"", style, CRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height()),
-			pParentWnd, UINT(control.id)))
+	                  pParentWnd, UINT(control.id)))
 		return FALSE;
 	if (!control.caption.isEmpty())
 		SetWindowText(CString(control.caption.toStdWString()));
@@ -117,7 +118,7 @@ QWidget *CSkinEdit::CreateBackingWidget(QWidget *parent, const CREATESTRUCT &cs)
 		edit->setLineWrapMode(m_look->skin.autoHScroll ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
 		styleText(*edit, *m_look);
 		QObject::connect(edit, &QPlainTextEdit::textChanged, edit,
-			[this] { orvane::win::NotifyParentCommand(*this, EN_CHANGE); });
+		                 [this] { orvane::win::NotifyParentCommand(*this, EN_CHANGE); });
 		return edit;
 	}
 	auto *edit = new orvane::win::WindowBridge<LineFace>(this, parent, this);
@@ -127,7 +128,8 @@ QWidget *CSkinEdit::CreateBackingWidget(QWidget *parent, const CREATESTRUCT &cs)
 	const uikit::TextAlignment &align = m_look->skin.textAlignment;
 	edit->setTextMargins(align.horizontalOffset, align.verticalOffset, 0, 0);
 	styleText(*edit, *m_look);
-	QObject::connect(edit, &QLineEdit::textChanged, edit, [this] { orvane::win::NotifyParentCommand(*this, EN_CHANGE); });
+	QObject::connect(edit, &QLineEdit::textChanged, edit,
+	                 [this] { orvane::win::NotifyParentCommand(*this, EN_CHANGE); });
 	return edit;
 }
 

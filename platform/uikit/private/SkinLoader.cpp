@@ -28,20 +28,14 @@ QString attribute(const ElementAttributes &elements, const char *element, const 
 	return value == found->second.end() ? QString() : value->second;
 }
 
-bool has(const ElementAttributes &elements, const char *element)
-{
-	return elements.count(QLatin1String(element)) != 0;
-}
+bool has(const ElementAttributes &elements, const char *element) { return elements.count(QLatin1String(element)) != 0; }
 
 // Every number of a layout is a coordinate, a size or a small setting: a damaged file's absurd numbers are held
 // to what a window system's coordinates take, so no sum of them (a rectangle's far edge, a font's cell) can
 // overflow.
 constexpr int LayoutNumberLimit = 32767;
 
-int clampLayoutNumber(int value)
-{
-	return std::clamp(value, -LayoutNumberLimit, LayoutNumberLimit);
-}
+int clampLayoutNumber(int value) { return std::clamp(value, -LayoutNumberLimit, LayoutNumberLimit); }
 
 int toInt(const QString &text, int fallback = 0)
 {
@@ -323,15 +317,14 @@ void Reader::readWindow()
 	window.idName = attribute(e, "ID", "Value").trimmed();
 	const std::optional<int> id = m_skin.idOf(window.idName);
 	if (!id) {
-		m_skin.problems << QStringLiteral("line %1: window \"%2\" is not in Resource.h; skipped")
-							   .arg(line)
-							   .arg(window.idName);
+		m_skin.problems
+		    << QStringLiteral("line %1: window \"%2\" is not in Resource.h; skipped").arg(line).arg(window.idName);
 		return;
 	}
 	if (m_skin.findWindow(*id)) {
 		m_skin.problems << QStringLiteral("line %1: window \"%2\" is defined twice; the first one is kept")
-							   .arg(line)
-							   .arg(window.idName);
+		                       .arg(line)
+		                       .arg(window.idName);
 		return;
 	}
 	window.id = *id;
@@ -371,8 +364,8 @@ void Reader::readControl(SkinWindow &window, const QString &typeName)
 	const std::optional<int> id = m_skin.idOf(control.idName);
 	if (!id) {
 		m_skin.problems << QStringLiteral("line %1: control \"%2\" (%3) is not in Resource.h; skipped")
-							   .arg(line)
-							   .arg(control.idName, typeName);
+		                       .arg(line)
+		                       .arg(control.idName, typeName);
 		return;
 	}
 	control.id = *id;
@@ -463,8 +456,7 @@ void Reader::readControl(SkinWindow &window, const QString &typeName)
 		control.selectedBackgroundColorId = attribute(e, "SelectedItemBackground", "ColorResID").trimmed();
 		control.selectedBackgroundImage = imageName(attribute(e, "SelectedItemBackground", "NormalImage"));
 		control.highlightBackgroundEnabled = toBool(attribute(e, "HighlightItemBackground", "Enable"), false);
-		control.highlightBackgroundIsImage =
-			attribute(e, "HighlightItemBackground", "Type") == QLatin1String("Image");
+		control.highlightBackgroundIsImage = attribute(e, "HighlightItemBackground", "Type") == QLatin1String("Image");
 		control.highlightBackgroundColorId = attribute(e, "HighlightItemBackground", "ColorResID").trimmed();
 		control.highlightBackgroundImage = imageName(attribute(e, "HighlightItemBackground", "NormalImage"));
 		break;
@@ -654,7 +646,7 @@ void noteMissingImages(Skin &skin)
 		if (present.count(name.toLower()))
 			continue;
 		if (name.contains(QLatin1Char('/')) &&
-			QFileInfo::exists(QString::fromStdString(ResolvePathIgnoringCase((skin.folder + name).toStdString()))))
+		    QFileInfo::exists(QString::fromStdString(ResolvePathIgnoringCase((skin.folder + name).toStdString()))))
 			continue;
 		skin.problems << QStringLiteral("image \"%1\" does not exist; it draws nothing").arg(name);
 	}
@@ -710,8 +702,8 @@ void SkinLoader::ParseResourceHeader(const QByteArray &text, Skin &skin)
 		bool ok = false;
 		const QString valueText = match.captured(2);
 		const int value = valueText.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)
-							  ? valueText.mid(2).toInt(&ok, 16)
-							  : valueText.toInt(&ok, 10);
+		                      ? valueText.mid(2).toInt(&ok, 16)
+		                      : valueText.toInt(&ok, 10);
 		const QString name = match.captured(1);
 		if (!ok) {
 			skin.problems << QStringLiteral("Resource.h: \"%1\" has no number; skipped").arg(name);
@@ -751,7 +743,7 @@ int SkinLoader::Load(const QString &layoutPath, std::unique_ptr<Skin> &out, QStr
 	result->layoutPath = info.absoluteFilePath();
 
 	const QString headerPath =
-		QString::fromStdString(ResolvePathIgnoringCase((result->folder + QStringLiteral("Resource.h")).toStdString()));
+	    QString::fromStdString(ResolvePathIgnoringCase((result->folder + QStringLiteral("Resource.h")).toStdString()));
 	QFile header(headerPath);
 	if (!header.open(QIODevice::ReadOnly)) {
 		result->problems << QStringLiteral("\"Resource.h\" is missing beside the layout");
@@ -764,9 +756,9 @@ int SkinLoader::Load(const QString &layoutPath, std::unique_ptr<Skin> &out, QStr
 	const int code = reader.run();
 	if (code == LibUIDK::SKIN_MALFORMED_XML) {
 		result->problems << QStringLiteral("layout is not well-formed XML at line %1, column %2: %3")
-								.arg(xml.lineNumber())
-								.arg(xml.columnNumber())
-								.arg(xml.errorString());
+		                        .arg(xml.lineNumber())
+		                        .arg(xml.columnNumber())
+		                        .arg(xml.errorString());
 		return finish(code);
 	}
 	if (code != LibUIDK::SKIN_LOADED)

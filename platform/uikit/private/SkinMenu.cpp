@@ -55,7 +55,7 @@ public:
 	}
 
 	QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
-		const QWidget *widget) const override
+	                       const QWidget *widget) const override
 	{
 		if (type != CT_MenuItem)
 			return QProxyStyle::sizeFromContents(type, option, size, widget);
@@ -73,7 +73,7 @@ public:
 	}
 
 	void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
-		const QWidget *widget) const override
+	                   const QWidget *widget) const override
 	{
 		if (element == PE_FrameMenu) {
 			painter->setPen(uikit::ToQColor(m_style.borderColor));
@@ -89,7 +89,7 @@ public:
 	}
 
 	void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
-		const QWidget *widget) const override
+	                 const QWidget *widget) const override
 	{
 		if (element == CE_MenuEmptyArea) {
 			painter->fillRect(option->rect, uikit::ToQColor(m_style.normal.backgroundColor));
@@ -113,8 +113,8 @@ public:
 		if (item->menuItemType == QStyleOptionMenuItem::Separator) {
 			painter->setPen(uikit::ToQColor(m_style.separatorColor));
 			const int y = r.center().y();
-			painter->drawLine(icon.right() + 1 + m_style.separatorLeftMargin, y, r.right() - m_style.separatorRightMargin,
-				y);
+			painter->drawLine(icon.right() + 1 + m_style.separatorLeftMargin, y,
+			                  r.right() - m_style.separatorRightMargin, y);
 			painter->restore();
 			return;
 		}
@@ -207,10 +207,10 @@ BOOL CSkinMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd *pWnd, LPCRECT)
 	const QFont font = uikit::SkinRegistry::font(look.normal.font);
 	const HWND owner = pWnd->m_hWnd;
 	const UINT command = orvane::win::TrackPopupMenuStyled(m_hMenu, nFlags | TPM_RETURNCMD, x, y, owner,
-		[&style, &font](QMenu &menu, HMENU) {
-			menu.setStyle(&style);
-			menu.setFont(font);
-		});
+	                                                       [&style, &font](QMenu &menu, HMENU) {
+		                                                       menu.setStyle(&style);
+		                                                       menu.setFont(font);
+	                                                       });
 	if (nFlags & TPM_RETURNCMD)
 		return BOOL(command);
 	if (!command)

@@ -10,10 +10,10 @@ struct TypeName {
 };
 
 constexpr TypeName typeNames[] = {
-	{ControlType::Static, "STATIC"},     {ControlType::PushButton, "PUSHBUTTON"}, {ControlType::Check, "CHECK"},
-	{ControlType::Edit, "EDIT"},         {ControlType::ComboBox, "COMBOBOX"},     {ControlType::Radio, "RADIO"},
-	{ControlType::TreeCtrl, "TREECTRL"}, {ControlType::SliderEx, "SLIDEREX"},     {ControlType::Progress, "PROGRESS"},
-	{ControlType::Rect, "RECT"},
+    {ControlType::Static, "STATIC"},     {ControlType::PushButton, "PUSHBUTTON"}, {ControlType::Check, "CHECK"},
+    {ControlType::Edit, "EDIT"},         {ControlType::ComboBox, "COMBOBOX"},     {ControlType::Radio, "RADIO"},
+    {ControlType::TreeCtrl, "TREECTRL"}, {ControlType::SliderEx, "SLIDEREX"},     {ControlType::Progress, "PROGRESS"},
+    {ControlType::Rect, "RECT"},
 };
 
 } // namespace

@@ -33,7 +33,10 @@ enum ImageState { StateNormal = 0, StateHighlight = 1, StatePressed = 2, StateDi
 // One image per state (file names relative to the skin folder; empty: none).
 struct StateImages {
 	QString image[StateCount];
-	bool any() const { return !image[0].isEmpty() || !image[1].isEmpty() || !image[2].isEmpty() || !image[3].isEmpty(); }
+	bool any() const
+	{
+		return !image[0].isEmpty() || !image[1].isEmpty() || !image[2].isEmpty() || !image[3].isEmpty();
+	}
 };
 
 struct TextAlignment {
@@ -201,9 +204,9 @@ struct MenuStyle {
 
 class Skin {
 public:
-	QString folder;      // the skin folder, with a trailing '/'
-	QString layoutPath;  // the full path of the layout file
-	int version = 0;     // "0700" -> 700
+	QString folder;     // the skin folder, with a trailing '/'
+	QString layoutPath; // the full path of the layout file
+	int version = 0;    // "0700" -> 700
 	QString build;
 	QString changeList;
 	int dpiX = 96;
@@ -212,9 +215,9 @@ public:
 	std::map<QString, SkinFont> fonts;
 	std::map<QString, COLORREF> colors;
 	std::map<QString, MenuStyle> menuStyles;
-	std::map<QString, int> ids;          // Resource.h: name -> number
-	std::map<int, QString> namesById;    // number -> first name with it
-	QStringList problems;                // what was skipped or could not be found, one line each
+	std::map<QString, int> ids;       // Resource.h: name -> number
+	std::map<int, QString> namesById; // number -> first name with it
+	QStringList problems;             // what was skipped or could not be found, one line each
 
 	const SkinWindow *findWindow(int id) const;
 	const SkinFont *findFont(const QString &id) const;

@@ -26,8 +26,9 @@ protected:
 		if (!skin.progressCombine.isEmpty())
 			fill = uikit::CombinedPart(uikit::SkinRegistry::image(skin.progressCombine), isEnabled() ? 0 : 1, 2);
 		else
-			fill = uikit::SkinRegistry::image(
-				isEnabled() || skin.progressThumbDisabled.isEmpty() ? skin.progressThumbNormal : skin.progressThumbDisabled);
+			fill = uikit::SkinRegistry::image(isEnabled() || skin.progressThumbDisabled.isEmpty()
+			                                      ? skin.progressThumbNormal
+			                                      : skin.progressThumbDisabled);
 		int lower = 0, upper = 0;
 		m_owner->GetRange(lower, upper);
 		const int range = upper - lower;
@@ -63,7 +64,8 @@ BOOL CSkinProgressCtrl::CreateFromSkin(const uikit::SkinControl &control, CWnd *
 	const DWORD style = WS_CHILD | (control.visible ? WS_VISIBLE : 0) | (control.disabled ? WS_DISABLED : 0);
 	const QRect r = control.rect;
 	return CWnd::Create(L"msctls_progress32", L"", style,
-		CRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height()), pParentWnd, UINT(control.id));
+	                    CRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height()), pParentWnd,
+	                    UINT(control.id));
 }
 
 QWidget *CSkinProgressCtrl::CreateBackingWidget(QWidget *parent, const CREATESTRUCT &)

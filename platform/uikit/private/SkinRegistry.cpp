@@ -90,8 +90,7 @@ QImage SkinRegistry::imageFromPath(const QString &path)
 	return image;
 }
 
-namespace
-{
+namespace {
 
 constexpr int MaxFontPixels = 1000;
 

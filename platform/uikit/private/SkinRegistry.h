@@ -34,6 +34,9 @@ public:
 };
 
 inline QColor ToQColor(COLORREF color) { return QColor(GetRValue(color), GetGValue(color), GetBValue(color)); }
-inline COLORREF ToColorRef(const QColor &color) { return RGB(BYTE(color.red()), BYTE(color.green()), BYTE(color.blue())); }
+inline COLORREF ToColorRef(const QColor &color)
+{
+	return RGB(BYTE(color.red()), BYTE(color.green()), BYTE(color.blue()));
+}
 
 } // namespace uikit

@@ -19,7 +19,7 @@ protected:
 	{
 		QPainter painter(this);
 		uikit::PaintControl(painter, m_owner->Look(), rect(), isEnabled() ? uikit::StateNormal : uikit::StateDisabled,
-			false, text());
+		                    false, text());
 	}
 
 private:
@@ -42,7 +42,8 @@ BOOL CSkinStatic::CreateFromSkin(const uikit::SkinControl &control, CWnd *pParen
 	const DWORD style = WS_CHILD | (control.visible ? WS_VISIBLE : 0) | (control.disabled ? WS_DISABLED : 0);
 	const QRect r = control.rect;
 	return CWnd::Create(L"STATIC", CString(control.caption.toStdWString()), style,
-		CRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height()), pParentWnd, UINT(control.id));
+	                    CRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height()), pParentWnd,
+	                    UINT(control.id));
 }
 
 void CSkinStatic::SetTextColor(COLORREF normal, COLORREF disabled, BOOL bRedraw)

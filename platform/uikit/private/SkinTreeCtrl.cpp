@@ -1,11 +1,11 @@
 #include "uikit/SkinTreeCtrl.h"
 
-#include "uikit/private/SkinTreeCtrlImpl.h"
 #include "uikit/ScrollBarEx.h"
 #include "uikit/private/PainterDC.h"
 #include "uikit/private/ScrollBarAccess.h"
 #include "uikit/private/SkinModel.h"
 #include "uikit/private/SkinRegistry.h"
+#include "uikit/private/SkinTreeCtrlImpl.h"
 #include "uikit/private/StatePainter.h"
 #include "uikit/private/TreeAccess.h"
 #include "win/Edit.h"
@@ -71,10 +71,11 @@ BOOL CSkinTreeCtrl::CreateFromSkin(const uikit::SkinControl &control, CWnd *pPar
 	if (!button.isNull())
 		m_impl->indent = std::max(16, button.width() + 8);
 	const DWORD style = WS_CHILD | (control.visible ? WS_VISIBLE : 0) | (control.disabled ? WS_DISABLED : 0) |
-		TVS_HASBUTTONS | TVS_LINESATROOT | TVS_FULLROWSELECT | (control.showSelectionAlways ? TVS_SHOWSELALWAYS : 0);
+	                    TVS_HASBUTTONS | TVS_LINESATROOT | TVS_FULLROWSELECT |
+	                    (control.showSelectionAlways ? TVS_SHOWSELALWAYS : 0);
 	const QRect r = control.rect;
 	return Create(style, CRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height()), pParentWnd,
-		UINT(control.id));
+	              UINT(control.id));
 }
 
 QWidget *CSkinTreeCtrl::CreateBackingWidget(QWidget *parent, const CREATESTRUCT &)
@@ -172,7 +173,8 @@ LRESULT CSkinTreeCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 		uikit::TreeAccess::OnScroll(*this, message == WM_VSCROLL, LOWORD(wParam), short(HIWORD(wParam)));
 		return 0;
 	case WM_MOUSEWHEEL:
-		uikit::TreeAccess::ScrollTo(*this, s.scrollY - GET_WHEEL_DELTA_WPARAM(wParam) * 3 * s.standardHeight() / WHEEL_DELTA);
+		uikit::TreeAccess::ScrollTo(*this,
+		                            s.scrollY - GET_WHEEL_DELTA_WPARAM(wParam) * 3 * s.standardHeight() / WHEEL_DELTA);
 		return 0;
 	case WM_LBUTTONDOWN:
 		uikit::TreeAccess::OnLeftDown(*this, pt);

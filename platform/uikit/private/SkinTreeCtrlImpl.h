@@ -2,8 +2,8 @@
 // items, view, label editing, the user's input).
 #pragma once
 
-#include "uikit/SkinTreeCtrl.h"
 #include "uikit/ScrollBarEx.h"
+#include "uikit/SkinTreeCtrl.h"
 #include "uikit/private/SkinModel.h"
 #include "win/Edit.h"
 

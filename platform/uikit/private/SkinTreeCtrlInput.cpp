@@ -1,11 +1,11 @@
 #include "uikit/SkinTreeCtrl.h"
 
-#include "uikit/private/SkinTreeCtrlImpl.h"
 #include "uikit/ScrollBarEx.h"
 #include "uikit/private/PainterDC.h"
 #include "uikit/private/ScrollBarAccess.h"
 #include "uikit/private/SkinModel.h"
 #include "uikit/private/SkinRegistry.h"
+#include "uikit/private/SkinTreeCtrlImpl.h"
 #include "uikit/private/StatePainter.h"
 #include "uikit/private/TreeAccess.h"
 #include "win/Edit.h"
@@ -191,7 +191,7 @@ void TreeAccess::OnKeyDown(CSkinTreeCtrl &tree, UINT key)
 	case VK_UP:
 	case VK_DOWN: {
 		HTREEITEM next = caret ? tree.GetNextItem(caret, key == VK_UP ? TVGN_PREVIOUSVISIBLE : TVGN_NEXTVISIBLE)
-							   : tree.GetRootItem();
+		                       : tree.GetRootItem();
 		if (next)
 			SelectBy(tree, next, TVC_BYKEYBOARD);
 		break;

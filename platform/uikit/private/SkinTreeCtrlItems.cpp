@@ -1,11 +1,11 @@
 #include "uikit/SkinTreeCtrl.h"
 
-#include "uikit/private/SkinTreeCtrlImpl.h"
 #include "uikit/ScrollBarEx.h"
 #include "uikit/private/PainterDC.h"
 #include "uikit/private/ScrollBarAccess.h"
 #include "uikit/private/SkinModel.h"
 #include "uikit/private/SkinRegistry.h"
+#include "uikit/private/SkinTreeCtrlImpl.h"
 #include "uikit/private/StatePainter.h"
 #include "uikit/private/TreeAccess.h"
 #include "win/Edit.h"
@@ -60,12 +60,12 @@ HTREEITEM CSkinTreeCtrl::InsertItem(const TVINSERTSTRUCTW *in)
 		at = siblings.begin();
 	} else if (in->hInsertAfter == TVI_SORT) {
 		at = std::find_if(siblings.begin(), siblings.end(), [&](const std::unique_ptr<Node> &n) {
-			return QString::fromWCharArray(n->text.GetString()).compare(
-					   QString::fromWCharArray(raw->text.GetString()), Qt::CaseInsensitive) > 0;
+			return QString::fromWCharArray(n->text.GetString())
+			           .compare(QString::fromWCharArray(raw->text.GetString()), Qt::CaseInsensitive) > 0;
 		});
 	} else if (in->hInsertAfter && in->hInsertAfter != TVI_LAST) {
 		auto after = std::find_if(siblings.begin(), siblings.end(),
-			[&](const std::unique_ptr<Node> &n) { return n->handle == in->hInsertAfter; });
+		                          [&](const std::unique_ptr<Node> &n) { return n->handle == in->hInsertAfter; });
 		if (after != siblings.end())
 			at = after + 1;
 	}
@@ -82,14 +82,14 @@ HTREEITEM CSkinTreeCtrl::InsertItem(LPCTSTR lpszItem, HTREEITEM hParent, HTREEIT
 }
 
 HTREEITEM CSkinTreeCtrl::InsertItem(LPCTSTR lpszItem, int nImage, int nSelectedImage, HTREEITEM hParent,
-	HTREEITEM hInsertAfter)
+                                    HTREEITEM hInsertAfter)
 {
 	return InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE, lpszItem, nImage, nSelectedImage, 0, 0, 0, hParent,
-		hInsertAfter);
+	                  hInsertAfter);
 }
 
 HTREEITEM CSkinTreeCtrl::InsertItem(UINT nMask, LPCTSTR lpszItem, int nImage, int nSelectedImage, UINT nState,
-	UINT nStateMask, LPARAM lParam, HTREEITEM hParent, HTREEITEM hInsertAfter)
+                                    UINT nStateMask, LPARAM lParam, HTREEITEM hParent, HTREEITEM hInsertAfter)
 {
 	TVINSERTSTRUCTW in;
 	in.hParent = hParent;
@@ -163,7 +163,7 @@ BOOL CSkinTreeCtrl::DeleteItem(HTREEITEM hItem)
 	}
 	auto &siblings = node->parent->children;
 	siblings.erase(std::remove_if(siblings.begin(), siblings.end(), [&](const auto &n) { return n.get() == node; }),
-		siblings.end());
+	               siblings.end());
 	s.rowsDirty = true;
 	uikit::TreeAccess::Relayout(*this);
 	return TRUE;

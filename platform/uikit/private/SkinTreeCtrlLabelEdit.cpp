@@ -1,11 +1,11 @@
 #include "uikit/SkinTreeCtrl.h"
 
-#include "uikit/private/SkinTreeCtrlImpl.h"
 #include "uikit/ScrollBarEx.h"
 #include "uikit/private/PainterDC.h"
 #include "uikit/private/ScrollBarAccess.h"
 #include "uikit/private/SkinModel.h"
 #include "uikit/private/SkinRegistry.h"
+#include "uikit/private/SkinTreeCtrlImpl.h"
 #include "uikit/private/StatePainter.h"
 #include "uikit/private/TreeAccess.h"
 #include "win/Edit.h"

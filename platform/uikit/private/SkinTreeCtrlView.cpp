@@ -1,11 +1,11 @@
 #include "uikit/SkinTreeCtrl.h"
 
-#include "uikit/private/SkinTreeCtrlImpl.h"
 #include "uikit/ScrollBarEx.h"
 #include "uikit/private/PainterDC.h"
 #include "uikit/private/ScrollBarAccess.h"
 #include "uikit/private/SkinModel.h"
 #include "uikit/private/SkinRegistry.h"
+#include "uikit/private/SkinTreeCtrlImpl.h"
 #include "uikit/private/StatePainter.h"
 #include "uikit/private/TreeAccess.h"
 #include "win/Edit.h"
@@ -68,7 +68,7 @@ void TreeAccess::Paint(CSkinTreeCtrl &tree, QPainter &painter)
 }
 
 void TreeAccess::SetScrollBarImages(CSkinTreeCtrl &tree, bool vertical, const QImage background[StateCount],
-	const QImage thumb[StateCount])
+                                    const QImage thumb[StateCount])
 {
 	CScrollBarEx *bar = vertical ? tree.GetVerScrollBar() : tree.GetHorScrollBar();
 	if (bar)
@@ -350,7 +350,7 @@ int CSkinTreeCtrl::DrawItem(CDC *, HTREEITEM hItem)
 	const bool fullRow = (GetStyle() & TVS_FULLROWSELECT) != 0;
 	const QRect band = fullRow ? row : QRect(t.left, t.top, t.Width(), t.Height());
 	const bool focused = GetFocus() == this || (s.edit && GetFocus() == s.edit.get());
-	const bool selected = n == s.caret && (focused || (GetStyle() & TVS_SHOWSELALWAYS)) ;
+	const bool selected = n == s.caret && (focused || (GetStyle() & TVS_SHOWSELALWAYS));
 	const bool dropTarget = n == s.dropHilite;
 	const uikit::SkinControl *skin = s.skin.get();
 	auto fillBand = [&](bool isImage, const QString &image, const QString &colorId, const QColor &fallback) {
@@ -364,12 +364,12 @@ int CSkinTreeCtrl::DrawItem(CDC *, HTREEITEM hItem)
 	if (selected || dropTarget) {
 		if (skin)
 			fillBand(skin->selectedBackgroundIsImage, skin->selectedBackgroundImage, skin->selectedBackgroundColorId,
-				defaultSelection);
+			         defaultSelection);
 		else
 			painter->fillRect(band, defaultSelection);
 	} else if (n == s.hot && skin && skin->highlightBackgroundEnabled) {
 		fillBand(skin->highlightBackgroundIsImage, skin->highlightBackgroundImage, skin->highlightBackgroundColorId,
-			QColor(0xE8, 0xF0, 0xFF));
+		         QColor(0xE8, 0xF0, 0xFF));
 	}
 	if (skin && skin->itemLineEnabled) {
 		painter->setPen(uikit::SkinRegistry::color(skin->itemLineColorId, QColor(0xC0, 0xC0, 0xC0)));
@@ -379,7 +379,7 @@ int CSkinTreeCtrl::DrawItem(CDC *, HTREEITEM hItem)
 	if (!button.IsRectEmpty()) {
 		const bool open = Impl::expanded(n);
 		const QImage glyph =
-			skin ? uikit::SkinRegistry::image(open ? skin->expandedImage : skin->collapseImage) : QImage();
+		    skin ? uikit::SkinRegistry::image(open ? skin->expandedImage : skin->collapseImage) : QImage();
 		const QRect box(button.left, button.top, button.Width(), button.Height());
 		if (!glyph.isNull()) {
 			painter->drawImage(box.center() - QPoint(glyph.width() / 2, glyph.height() / 2), glyph);
@@ -410,7 +410,8 @@ int CSkinTreeCtrl::DrawItem(CDC *, HTREEITEM hItem)
 	painter->setFont(uikit::TreeAccess::Font(*this, selected));
 	painter->setPen(text);
 	painter->drawText(QRect(t.left + 3, t.top, std::max(0, int(r.right - t.left - 3)), t.Height()),
-		Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, QString::fromWCharArray(n->text.GetString()));
+	                  Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+	                  QString::fromWCharArray(n->text.GetString()));
 	return 0;
 }
 
@@ -455,8 +456,9 @@ void TreeAccess::Relayout(CSkinTreeCtrl &tree)
 	int widest = 0;
 	for (const Row &row : s.rows) {
 		const QFontMetrics metrics(Font(tree, row.node == s.caret));
-		widest = std::max(widest,
-			LabelLeft(tree, row.level) + metrics.horizontalAdvance(QString::fromWCharArray(row.node->text.GetString())) + 8);
+		widest =
+		    std::max(widest, LabelLeft(tree, row.level) +
+		                         metrics.horizontalAdvance(QString::fromWCharArray(row.node->text.GetString())) + 8);
 	}
 	const bool fullRow = (tree.GetStyle() & TVS_FULLROWSELECT) != 0;
 	bool needH = !fullRow && widest > client.Width() - (needV ? s.vBarWidth : 0);

@@ -25,7 +25,8 @@ public:
 		const uikit::SkinControl &skin = m_owner->Look().skin;
 		if (skin.combineThumbImages && !skin.combinedThumb.isEmpty())
 			return uikit::CombinedPart(uikit::SkinRegistry::image(skin.combinedThumb), int(state), 4);
-		const QString &name = skin.thumb.image[state].isEmpty() ? skin.thumb.image[uikit::StateNormal] : skin.thumb.image[state];
+		const QString &name =
+		    skin.thumb.image[state].isEmpty() ? skin.thumb.image[uikit::StateNormal] : skin.thumb.image[state];
 		return uikit::SkinRegistry::image(name);
 	}
 
@@ -44,20 +45,20 @@ protected:
 		const uikit::SkinControl &skin = m_owner->Look().skin;
 		const uikit::ImageState state = uikit::WidgetState(*this, isSliderDown());
 		uikit::PaintControl(painter, m_owner->Look(), rect(), isEnabled() ? uikit::StateNormal : uikit::StateDisabled,
-			false, QString(), false);
+		                    false, QString(), false);
 		const QImage thumb = thumbImage(state);
 		const int thumbWidth = thumb.isNull() ? 8 : thumb.width();
 		const int left = thumbLeft(thumbWidth);
 		if (skin.useMark) {
 			const QImage mark = uikit::SkinRegistry::image(
-				isEnabled() || skin.markDisabled.isEmpty() ? skin.markNormal : skin.markDisabled);
+			    isEnabled() || skin.markDisabled.isEmpty() ? skin.markNormal : skin.markDisabled);
 			if (!mark.isNull()) {
 				const int filled = left + thumbWidth / 2;
 				uikit::DrawSkinImage(painter, mark, QRect(0, 0, width(), height()), skin.nineGrid, skin.resizingPoint);
 				painter.save();
 				painter.setClipRect(QRect(filled, 0, width() - filled, height()));
-				uikit::PaintControl(painter, m_owner->Look(), rect(), isEnabled() ? uikit::StateNormal : uikit::StateDisabled,
-					false, QString(), false);
+				uikit::PaintControl(painter, m_owner->Look(), rect(),
+				                    isEnabled() ? uikit::StateNormal : uikit::StateDisabled, false, QString(), false);
 				painter.restore();
 			}
 		}
@@ -111,7 +112,8 @@ QSlider *sliderOf(const CWnd *window) { return qobject_cast<QSlider *>(orvane::w
 void tellParent(CSliderCtrlEx &slider, WORD code, int position)
 {
 	if (HWND parent = GetParent(slider.m_hWnd))
-		SendMessage(parent, WM_HSCROLL, MAKEWPARAM(code, WORD(position)), LPARAM(reinterpret_cast<std::uintptr_t>(slider.m_hWnd)));
+		SendMessage(parent, WM_HSCROLL, MAKEWPARAM(code, WORD(position)),
+		            LPARAM(reinterpret_cast<std::uintptr_t>(slider.m_hWnd)));
 }
 
 } // namespace
@@ -135,10 +137,12 @@ CSliderCtrlEx::~CSliderCtrlEx()
 BOOL CSliderCtrlEx::CreateFromSkin(const uikit::SkinControl &control, CWnd *pParentWnd)
 {
 	m_look->skin = control;
-	const DWORD style = WS_CHILD | (control.visible ? WS_VISIBLE : 0) | (control.disabled ? WS_DISABLED : 0) | WS_TABSTOP;
+	const DWORD style =
+	    WS_CHILD | (control.visible ? WS_VISIBLE : 0) | (control.disabled ? WS_DISABLED : 0) | WS_TABSTOP;
 	const QRect r = control.rect;
 	return CWnd::Create(L"msctls_trackbar32", L"", style,
-		CRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height()), pParentWnd, UINT(control.id));
+	                    CRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height()), pParentWnd,
+	                    UINT(control.id));
 }
 
 QWidget *CSliderCtrlEx::CreateBackingWidget(QWidget *parent, const CREATESTRUCT &)
@@ -173,9 +177,8 @@ QWidget *CSliderCtrlEx::CreateBackingWidget(QWidget *parent, const CREATESTRUCT 
 		// The value follows the action only after this signal: report the position it goes to.
 		tellParent(*this, code, slider->sliderPosition());
 	});
-	QObject::connect(slider, &QSlider::sliderReleased, slider, [this, slider] {
-		tellParent(*this, TB_ENDTRACK, slider->value());
-	});
+	QObject::connect(slider, &QSlider::sliderReleased, slider,
+	                 [this, slider] { tellParent(*this, TB_ENDTRACK, slider->value()); });
 	return slider;
 }
 

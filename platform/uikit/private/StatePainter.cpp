@@ -243,7 +243,7 @@ QRect TextBox(const QRect &rect, const TextAlignment &alignment)
 }
 
 void DrawControlText(QPainter &painter, const QRect &rect, const QString &text, const QFont &font, const QColor &color,
-	const TextAlignment &alignment, ControlType type, bool wrap)
+                     const TextAlignment &alignment, ControlType type, bool wrap)
 {
 	if (text.isEmpty())
 		return;

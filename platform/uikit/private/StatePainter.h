@@ -42,6 +42,6 @@ int TextFlags(const TextAlignment &alignment, ControlType type, bool wrap);
 // The text box inside rect after the layout's offsets.
 QRect TextBox(const QRect &rect, const TextAlignment &alignment);
 void DrawControlText(QPainter &painter, const QRect &rect, const QString &text, const QFont &font, const QColor &color,
-	const TextAlignment &alignment, ControlType type, bool wrap);
+                     const TextAlignment &alignment, ControlType type, bool wrap);
 
 } // namespace uikit

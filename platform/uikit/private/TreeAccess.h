@@ -23,7 +23,7 @@ struct TreeAccess {
 	static void ScrollTo(CSkinTreeCtrl &tree, int y);
 	static void OnScroll(CSkinTreeCtrl &tree, bool vertical, WORD code, int pos);
 	static void SetScrollBarImages(CSkinTreeCtrl &tree, bool vertical, const QImage background[StateCount],
-		const QImage thumb[StateCount]);
+	                               const QImage thumb[StateCount]);
 	// Selection with TVN_SELCHANGING (a non-zero answer refuses it) and TVN_SELCHANGED.
 	static BOOL SelectBy(CSkinTreeCtrl &tree, HTREEITEM hItem, UINT action);
 	// Expansion as the user asks for it: TVN_ITEMEXPANDING (non-zero refuses), then TVN_ITEMEXPANDED.

@@ -57,7 +57,7 @@ protected:
 			m_list->ScreenToClient(&pt);
 			const HWND self = m_hWnd;
 			const LRESULT taken = m_list->SendMessage(WM_TREELIST_MOUSE, MAKEWPARAM(WORD(message), WORD(wParam)),
-				MAKELPARAM(WORD(pt.x), WORD(pt.y)));
+			                                          MAKELPARAM(WORD(pt.x), WORD(pt.y)));
 			if (taken || !::IsWindow(self))
 				return 0;
 		}
@@ -90,11 +90,11 @@ protected:
 			painter.setPen(QColor(0xB8, 0xC0, 0xCC));
 			painter.drawLine(cell.right(), cell.top() + 3, cell.right(), cell.bottom() - 3);
 			painter.setPen(Qt::black);
-			const int align = s.columns[size_t(i)].format == LVCFMT_RIGHT ? Qt::AlignRight
-				: s.columns[size_t(i)].format == LVCFMT_CENTER          ? Qt::AlignHCenter
-																		 : Qt::AlignLeft;
+			const int align = s.columns[size_t(i)].format == LVCFMT_RIGHT    ? Qt::AlignRight
+			                  : s.columns[size_t(i)].format == LVCFMT_CENTER ? Qt::AlignHCenter
+			                                                                 : Qt::AlignLeft;
 			painter.drawText(cell.adjusted(4, 0, -4, 0), align | Qt::AlignVCenter | Qt::TextSingleLine,
-				QString::fromWCharArray(s.columns[size_t(i)].title.GetString()));
+			                 QString::fromWCharArray(s.columns[size_t(i)].title.GetString()));
 			x += w;
 		}
 		painter.setPen(QColor(0xB8, 0xC0, 0xCC));
@@ -116,7 +116,7 @@ CTreeListCtrl::~CTreeListCtrl()
 }
 
 BOOL CTreeListCtrl::Create(DWORD dwStyle, const RECT &rect, CWnd *pParentWnd, UINT nID, int nHeaderHeight, BOOL,
-	int nVScrollWidth)
+                           int nVScrollWidth)
 {
 	m_impl->headerHeight = std::max(0, nHeaderHeight);
 	m_impl->scrollWidth = std::clamp(nVScrollWidth, 1, 200);
@@ -154,8 +154,7 @@ void CTreeListCtrl::SetVerScrollBarBkImages(HBITMAP hNormal, HBITMAP hHighlight,
 		bar->SetBkImages(hNormal, hHighlight, hPressed, hDisabled);
 }
 
-void CTreeListCtrl::SetVerScrollBarThumbImages(HBITMAP hNormal, HBITMAP hHighlight, HBITMAP hPressed,
-	HBITMAP hDisabled)
+void CTreeListCtrl::SetVerScrollBarThumbImages(HBITMAP hNormal, HBITMAP hHighlight, HBITMAP hPressed, HBITMAP hDisabled)
 {
 	if (CScrollBarEx *bar = GetVerScrollBar())
 		bar->SetThumbImages(hNormal, hHighlight, hPressed, hDisabled);

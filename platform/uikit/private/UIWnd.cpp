@@ -115,7 +115,7 @@ protected:
 			const Qt::Edges edges = edgesAt(event->pos());
 			if ((edges & (Qt::LeftEdge | Qt::RightEdge)) && (edges & (Qt::TopEdge | Qt::BottomEdge)))
 				setCursor(((edges & Qt::LeftEdge) != 0) == ((edges & Qt::TopEdge) != 0) ? Qt::SizeFDiagCursor
-																						: Qt::SizeBDiagCursor);
+				                                                                        : Qt::SizeBDiagCursor);
 			else if (edges & (Qt::LeftEdge | Qt::RightEdge))
 				setCursor(Qt::SizeHorCursor);
 			else if (edges)
@@ -313,7 +313,8 @@ void CUIWnd::OnSize(UINT, int, int)
 	const int dx = natural.isNull() ? 0 : size.width() - natural.width();
 	const int dy = natural.isNull() ? 0 : size.height() - natural.height();
 	for (const uikit::SkinControl &control : layout->controls) {
-		if (control.layout.horizontal == uikit::LayoutMode::HDefault && control.layout.vertical == uikit::LayoutMode::VDefault)
+		if (control.layout.horizontal == uikit::LayoutMode::HDefault &&
+		    control.layout.vertical == uikit::LayoutMode::VDefault)
 			continue;
 		const QRect target = anchored(control.rect, control.layout, dx, dy);
 		if (control.type == uikit::ControlType::Rect) {
@@ -328,16 +329,18 @@ void CUIWnd::OnSize(UINT, int, int)
 			QWidget *widget = orvane::win::WidgetOf(child.get());
 			if (!widget)
 				continue;
-			if (SendMessage(WM_UIKIT_RELAYOUT_CHILD, WPARAM(control.id), LPARAM(reinterpret_cast<std::uintptr_t>(child->m_hWnd))))
+			if (SendMessage(WM_UIKIT_RELAYOUT_CHILD, WPARAM(control.id),
+			                LPARAM(reinterpret_cast<std::uintptr_t>(child->m_hWnd))))
 				child->MoveWindow(target.x(), target.y(), target.width(), target.height());
 		}
 	}
 	// The region: every pixel of the background that is not the mask colour.
 	if (layout->useMaskColor) {
 		const std::optional<COLORREF> mask =
-			uikit::SkinRegistry::skin() ? uikit::SkinRegistry::skin()->findColor(layout->maskColorId) : std::nullopt;
+		    uikit::SkinRegistry::skin() ? uikit::SkinRegistry::skin()->findColor(layout->maskColorId) : std::nullopt;
 		if (mask && !natural.isNull()) {
-			const QImage shown = layout->isResizing ? uikit::NineGridScaled(natural, size, layout->resizingPoint) : natural;
+			const QImage shown =
+			    layout->isResizing ? uikit::NineGridScaled(natural, size, layout->resizingPoint) : natural;
 			face->setMask(uikit::MaskRegion(shown, *mask));
 		}
 	}
@@ -423,10 +426,7 @@ INT_PTR CUIWnd::DoModal()
 	return result;
 }
 
-CRect CUIWnd::GetClientAreaRect() const
-{
-	return m_state->skin ? toCRect(m_state->skin->clientArea) : CRect();
-}
+CRect CUIWnd::GetClientAreaRect() const { return m_state->skin ? toCRect(m_state->skin->clientArea) : CRect(); }
 
 void CUIWnd::GetClientAreaRect(LPRECT rect) const
 {

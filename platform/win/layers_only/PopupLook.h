@@ -7,8 +7,7 @@
 
 #include <optional>
 
-namespace orvane::win
-{
+namespace orvane::win {
 
 struct PopupLook {
 	QPalette palette;

@@ -32,11 +32,9 @@ protected:
 bool ForwardQtEvent(BridgeBase &bridge, QWidget *widget, QEvent *event, const std::function<bool(QEvent *)> &qtDefault);
 void BridgeWidgetGone(BridgeBase &bridge, QWidget *widget);
 
-template <class QtWidget>
-class WindowBridge : public QtWidget, public BridgeBase {
+template <class QtWidget> class WindowBridge : public QtWidget, public BridgeBase {
 public:
-	template <class... Args>
-	explicit WindowBridge(CWnd *window, Args &&...args) : QtWidget(std::forward<Args>(args)...)
+	template <class... Args> explicit WindowBridge(CWnd *window, Args &&...args) : QtWidget(std::forward<Args>(args)...)
 	{
 		m_window = window;
 		this->setMouseTracking(true);

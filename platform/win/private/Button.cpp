@@ -33,15 +33,15 @@ QWidget *CButton::CreateBackingWidget(QWidget *parent, const CREATESTRUCT &cs)
 	// Plain check boxes and radio buttons change only when the program says so.
 	const DWORD type = DWORD(cs.style) & BS_TYPEMASK;
 	if (type == BS_CHECKBOX || type == BS_RADIOBUTTON) {
-		QObject::connect(button, &QAbstractButton::clicked, button, [button](bool checked) {
-			button->setChecked(!checked);
-		});
+		QObject::connect(button, &QAbstractButton::clicked, button,
+		                 [button](bool checked) { button->setChecked(!checked); });
 	}
 	if (type == BS_AUTORADIOBUTTON)
 		button->setAutoExclusive(true);
 	else
 		button->setAutoExclusive(false);
-	QObject::connect(button, &QAbstractButton::clicked, button, [this] { orvane::win::NotifyParentCommand(*this, BN_CLICKED); });
+	QObject::connect(button, &QAbstractButton::clicked, button,
+	                 [this] { orvane::win::NotifyParentCommand(*this, BN_CLICKED); });
 	return button;
 }
 

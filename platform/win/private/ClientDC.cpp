@@ -10,7 +10,4 @@ CClientDC::CClientDC(CWnd *window) : m_hWnd(window ? window->m_hWnd : nullptr)
 	}
 }
 
-CClientDC::~CClientDC()
-{
-	::ReleaseDC(m_hWnd, Detach());
-}
+CClientDC::~CClientDC() { ::ReleaseDC(m_hWnd, Detach()); }

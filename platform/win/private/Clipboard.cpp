@@ -89,7 +89,7 @@ HGLOBAL blockOfText(UINT format, const std::wstring &text)
 		return block;
 	}
 	const int needed =
-		text.empty() ? 0 : WideCharToMultiByte(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
+	    text.empty() ? 0 : WideCharToMultiByte(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
 	block = GlobalAlloc(GHND, SIZE_T(needed) + 1);
 	if (auto *out = static_cast<char *>(GlobalLock(block))) {
 		if (needed)
@@ -288,5 +288,7 @@ BOOL ChangeClipboardChain(HWND remove, HWND next)
 	if (!IsWindow(s.head))
 		return FALSE;
 	return SendMessage(s.head, WM_CHANGECBCHAIN, WPARAM(reinterpret_cast<std::uintptr_t>(remove)),
-		LPARAM(reinterpret_cast<std::uintptr_t>(next))) ? TRUE : FALSE;
+	                   LPARAM(reinterpret_cast<std::uintptr_t>(next)))
+	           ? TRUE
+	           : FALSE;
 }

@@ -10,8 +10,9 @@ std::atomic<UINT> ansiCodePage{CP_UTF8};
 
 // Windows-1252 bytes 0x80..0x9F; the five unassigned bytes map to the C1 control of the same value.
 constexpr std::array<char32_t, 32> cp1252High = {
-	0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-	0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
 UINT resolve(UINT codePage) { return codePage == CP_ACP ? ansiCodePage.load() : codePage; }
@@ -88,8 +89,7 @@ int encode1252(char32_t c)
 }
 
 // Copies a converted result into the caller's buffer with the Win32 size rules.
-template <typename Char, typename String>
-int deliver(const String &converted, Char *buffer, int capacity)
+template <typename Char, typename String> int deliver(const String &converted, Char *buffer, int capacity)
 {
 	const int needed = int(converted.size());
 	if (capacity == 0)
@@ -118,7 +118,8 @@ bool SetAnsiCodePage(UINT codePage)
 int MultiByteToWideChar(UINT codePage, DWORD flags, const char *text, int length, wchar_t *wide, int wideCapacity)
 {
 	codePage = resolve(codePage);
-	if (!text || length == 0 || length < -1 || wideCapacity < 0 || (codePage != CP_UTF8 && codePage != CP_WINDOWS_1252)) {
+	if (!text || length == 0 || length < -1 || wideCapacity < 0 ||
+	    (codePage != CP_UTF8 && codePage != CP_WINDOWS_1252)) {
 		SetLastError(ERROR_INVALID_PARAMETER);
 		return 0;
 	}

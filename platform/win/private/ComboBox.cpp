@@ -43,10 +43,10 @@ QWidget *CComboBox::CreateBackingWidget(QWidget *parent, const CREATESTRUCT &cs)
 	combo->setEditable(editable);
 	combo->setInsertPolicy(QComboBox::NoInsert);
 	QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), combo,
-		[this](int) { orvane::win::NotifyParentCommand(*this, CBN_SELCHANGE); });
+	                 [this](int) { orvane::win::NotifyParentCommand(*this, CBN_SELCHANGE); });
 	if (editable) {
 		QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo,
-			[this] { orvane::win::NotifyParentCommand(*this, CBN_EDITCHANGE); });
+		                 [this] { orvane::win::NotifyParentCommand(*this, CBN_EDITCHANGE); });
 	}
 	return combo;
 }

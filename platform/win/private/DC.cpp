@@ -123,7 +123,10 @@ int CDC::SelectObject(CRgn *region) { return ::SelectClipRgn(m_hDC, region ? HRG
 
 HGDIOBJ CDC::SelectObject(HGDIOBJ object) { return ::SelectObject(m_hDC, object); }
 
-CGdiObject *CDC::SelectStockObject(int index) { return CGdiObject::FromHandle(::SelectObject(m_hDC, ::GetStockObject(index))); }
+CGdiObject *CDC::SelectStockObject(int index)
+{
+	return CGdiObject::FromHandle(::SelectObject(m_hDC, ::GetStockObject(index)));
+}
 
 CFont *CDC::GetCurrentFont() const
 {
@@ -190,10 +193,7 @@ void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF colour)
 
 void CDC::FillRect(LPCRECT rect, CBrush *brush) { ::FillRect(m_hDC, rect, brush ? HBRUSH(*brush) : nullptr); }
 
-BOOL CDC::FillRgn(CRgn *region, CBrush *brush)
-{
-	return region && brush ? ::FillRgn(m_hDC, *region, *brush) : FALSE;
-}
+BOOL CDC::FillRgn(CRgn *region, CBrush *brush) { return region && brush ? ::FillRgn(m_hDC, *region, *brush) : FALSE; }
 
 int CDC::DrawText(const CString &text, LPRECT rect, UINT format)
 {
@@ -205,7 +205,10 @@ int CDC::DrawText(const wchar_t *text, int length, LPRECT rect, UINT format)
 	return ::DrawTextW(m_hDC, text, length, rect, format);
 }
 
-BOOL CDC::TextOut(int x, int y, const CString &text) { return ::TextOutW(m_hDC, x, y, text.GetString(), text.GetLength()); }
+BOOL CDC::TextOut(int x, int y, const CString &text)
+{
+	return ::TextOutW(m_hDC, x, y, text.GetString(), text.GetLength());
+}
 BOOL CDC::TextOut(int x, int y, const wchar_t *text, int length) { return ::TextOutW(m_hDC, x, y, text, length); }
 
 CSize CDC::GetTextExtent(const CString &text) const { return GetTextExtent(text.GetString(), text.GetLength()); }
@@ -235,10 +238,10 @@ BOOL CDC::BitBlt(int x, int y, int width, int height, CDC *source, int xSource, 
 }
 
 BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC *source, int xSource, int ySource, int widthSource,
-	int heightSource, DWORD rop)
+                     int heightSource, DWORD rop)
 {
 	return ::StretchBlt(m_hDC, x, y, width, height, source ? source->m_hDC : nullptr, xSource, ySource, widthSource,
-		heightSource, rop);
+	                    heightSource, rop);
 }
 
 BOOL CDC::DrawIcon(int x, int y, HICON icon) { return ::DrawIcon(m_hDC, x, y, icon); }

@@ -15,10 +15,7 @@ namespace orvane::win {
 
 namespace {
 
-std::string utf8(const std::wstring &text)
-{
-	return QString::fromStdWString(text).toStdString();
-}
+std::string utf8(const std::wstring &text) { return QString::fromStdWString(text).toStdString(); }
 
 bool isFile(const std::wstring &path)
 {
@@ -139,7 +136,8 @@ std::vector<std::wstring> SplitWindowsCommandLine(const std::wstring &commandLin
 	// A Linux path may hold '"', which the Windows rules would take apart; the program's own shapes are kept
 	// whole when the quoted text names a file (or holds no quote, where both readings agree).
 	if (s.size() >= 2 && s.front() == L'"') {
-		if (s.size() >= linkSuffix.size() + 1 && s.compare(s.size() - linkSuffix.size(), linkSuffix.size(), linkSuffix) == 0) {
+		if (s.size() >= linkSuffix.size() + 1 &&
+		    s.compare(s.size() - linkSuffix.size(), linkSuffix.size(), linkSuffix) == 0) {
 			const std::wstring program = s.substr(1, s.size() - linkSuffix.size() - 1);
 			if (program.find(L'"') == std::wstring::npos || isFile(program))
 				return {program, L"%1"};
@@ -184,11 +182,20 @@ std::string DesktopEscape(const std::string &value)
 	std::string out;
 	for (const char ch : value) {
 		switch (ch) {
-		case '\\': out += "\\\\"; break;
-		case '\n': out += "\\n"; break;
-		case '\t': out += "\\t"; break;
-		case '\r': out += "\\r"; break;
-		default: out += ch;
+		case '\\':
+			out += "\\\\";
+			break;
+		case '\n':
+			out += "\\n";
+			break;
+		case '\t':
+			out += "\\t";
+			break;
+		case '\r':
+			out += "\\r";
+			break;
+		default:
+			out += ch;
 		}
 	}
 	return out;
@@ -207,8 +214,8 @@ void SyncAutostartEntries(const std::vector<AutostartEntry> &entries)
 		const std::string escapedName = DesktopEscape(utf8(entry.valueName));
 		const std::string contents = "[Desktop Entry]\nType=Application\nName=" + escapedName +
 		                             "\nExec=" + DesktopEscape(DesktopExecValue(arguments)) +
-		                             "\nTerminal=false\nX-GNOME-Autostart-enabled=true\n" + runMarker +
-		                             escapedName + "\n";
+		                             "\nTerminal=false\nX-GNOME-Autostart-enabled=true\n" + runMarker + escapedName +
+		                             "\n";
 		writeIfDifferent(folder + "/" + name, contents);
 	}
 	// Only entries this program wrote (they carry the marker) are removed.

@@ -92,8 +92,7 @@ std::optional<QColor> FillOf(HGDIOBJ handle)
 
 // Runs draw with a painter on the device context's surface, set up with its origin and clip; false when the
 // context has no surface to draw on now.
-template <class Draw>
-bool Paint(DeviceContext &dc, Draw &&draw)
+template <class Draw> bool Paint(DeviceContext &dc, Draw &&draw)
 {
 	auto setUp = [&](QPainter &p) {
 		p.setRenderHint(QPainter::Antialiasing, false);
@@ -452,7 +451,8 @@ int DrawTextW(HDC hdc, const wchar_t *text, int length, RECT *rect, UINT format)
 			// The advance of the widest line, as the text is measured elsewhere (GetTextExtent).
 			width = 0;
 			for (const QString &line : string.split(QChar('\n')))
-				width = std::max(width, metrics.horizontalAdvance((flags & Qt::TextShowMnemonic) ? WithoutPrefixes(line) : line));
+				width = std::max(
+				    width, metrics.horizontalAdvance((flags & Qt::TextShowMnemonic) ? WithoutPrefixes(line) : line));
 		}
 		rect->right = rect->left + width;
 		rect->bottom = rect->top + used.height();
@@ -562,7 +562,8 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom)
 		return FALSE;
 	const QPen pen = PenOfState(dc->state);
 	const std::optional<QColor> fill = FillOf(dc->state.brush);
-	const QRect box(QPoint(std::min(left, right), std::min(top, bottom)), QPoint(std::max(left, right) - 1, std::max(top, bottom) - 1));
+	const QRect box(QPoint(std::min(left, right), std::min(top, bottom)),
+	                QPoint(std::max(left, right) - 1, std::max(top, bottom) - 1));
 	Paint(*dc, [&](QPainter &p) {
 		if (fill)
 			p.fillRect(box, *fill);
@@ -575,14 +576,15 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom)
 	return TRUE;
 }
 
-BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSource, int ySource,
-	int widthSource, int heightSource, DWORD rop)
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSource, int ySource, int widthSource,
+                int heightSource, DWORD rop)
 {
 	DeviceContext *to = Dc(dest);
 	if (!to || width < 0 || height < 0 || widthSource < 0 || heightSource < 0)
 		return FALSE;
 	if (rop == BLACKNESS || rop == WHITENESS) {
-		Paint(*to, [&](QPainter &p) { p.fillRect(QRect(x, y, width, height), rop == BLACKNESS ? Qt::black : Qt::white); });
+		Paint(*to,
+		      [&](QPainter &p) { p.fillRect(QRect(x, y, width, height), rop == BLACKNESS ? Qt::black : Qt::white); });
 		return TRUE;
 	}
 	bool known = false;
@@ -594,7 +596,8 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int x
 	if (!bitmap)
 		return FALSE;
 	// Copied first: source and destination may be the same bitmap.
-	const QRect sourceRect(xSource + from->state.origin.x(), ySource + from->state.origin.y(), widthSource, heightSource);
+	const QRect sourceRect(xSource + from->state.origin.x(), ySource + from->state.origin.y(), widthSource,
+	                       heightSource);
 	const QImage part = bitmap->image.copy(sourceRect);
 	Paint(*to, [&](QPainter &p) {
 		p.setCompositionMode(mode);
@@ -609,7 +612,7 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSour
 }
 
 int StretchDIBits(HDC hdc, int x, int y, int width, int height, int xSource, int ySource, int widthSource,
-	int heightSource, const void *bits, const BITMAPINFO *info, UINT, DWORD rop)
+                  int heightSource, const void *bits, const BITMAPINFO *info, UINT, DWORD rop)
 {
 	DeviceContext *dc = Dc(hdc);
 	bool known = false;

@@ -32,9 +32,9 @@ struct DeviceContext {
 	enum class Kind { Window, Memory, Screen, Painter };
 	Kind kind = Kind::Screen;
 	HWND window = nullptr;
-	QPointer<QWidget> widget;            // Window
+	QPointer<QWidget> widget;             // Window
 	std::unique_ptr<QPainter> ownPainter; // Window: opened at the first drawing of a paint
-	QPainter *painter = nullptr;         // Painter
+	QPainter *painter = nullptr;          // Painter
 	DcState state;
 	std::vector<DcState> saved;
 };

@@ -21,7 +21,7 @@ QWidget *CEdit::CreateBackingWidget(QWidget *parent, const CREATESTRUCT &cs)
 		auto *edit = new WindowBridge<QPlainTextEdit>(this, parent);
 		edit->setReadOnly(style & ES_READONLY);
 		QObject::connect(edit, &QPlainTextEdit::textChanged, edit,
-			[this] { orvane::win::NotifyParentCommand(*this, EN_CHANGE); });
+		                 [this] { orvane::win::NotifyParentCommand(*this, EN_CHANGE); });
 		return edit;
 	}
 	auto *edit = new WindowBridge<QLineEdit>(this, parent);
@@ -31,7 +31,8 @@ QWidget *CEdit::CreateBackingWidget(QWidget *parent, const CREATESTRUCT &cs)
 		edit->setEchoMode(QLineEdit::Password);
 	if (style & ES_NUMBER)
 		edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
-	QObject::connect(edit, &QLineEdit::textChanged, edit, [this] { orvane::win::NotifyParentCommand(*this, EN_CHANGE); });
+	QObject::connect(edit, &QLineEdit::textChanged, edit,
+	                 [this] { orvane::win::NotifyParentCommand(*this, EN_CHANGE); });
 	return edit;
 }
 

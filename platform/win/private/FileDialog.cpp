@@ -5,7 +5,7 @@
 
 CFileDialog::CFileDialog(BOOL openFileDialog, const wchar_t *defaultExtension, const wchar_t *fileName, DWORD flags,
                          const wchar_t *filter, CWnd *, DWORD, BOOL)
-	: m_open(openFileDialog), m_defaultExtension(defaultExtension), m_fileName(fileName), m_filter(filter)
+    : m_open(openFileDialog), m_defaultExtension(defaultExtension), m_fileName(fileName), m_filter(filter)
 {
 	m_ofn.Flags = flags;
 	m_ofn.lpstrDefExt = m_defaultExtension.IsEmpty() ? nullptr : m_defaultExtension.GetString();

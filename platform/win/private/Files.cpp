@@ -88,7 +88,9 @@ DWORD GetModuleFileNameA(HMODULE, char *path, DWORD capacity)
 	}
 	const std::wstring full = modulePath();
 	std::string ansi(full.size() * 4 + 1, '\0');
-	const int n = full.empty() ? 0 : WideCharToMultiByte(CP_ACP, 0, full.c_str(), int(full.size()), ansi.data(), int(ansi.size()), nullptr, nullptr);
+	const int n = full.empty() ? 0
+	                           : WideCharToMultiByte(CP_ACP, 0, full.c_str(), int(full.size()), ansi.data(),
+	                                                 int(ansi.size()), nullptr, nullptr);
 	ansi.resize(size_t(n > 0 ? n : 0));
 	const size_t copied = std::min<size_t>(ansi.size(), capacity - 1);
 	ansi.copy(path, copied);
@@ -107,7 +109,8 @@ std::string NativePath(const std::wstring &path)
 	if (path.empty())
 		return {};
 	std::string out(path.size() * 4 + 1, '\0');
-	const int n = WideCharToMultiByte(CP_UTF8, 0, path.c_str(), int(path.size()), out.data(), int(out.size()), nullptr, nullptr);
+	const int n =
+	    WideCharToMultiByte(CP_UTF8, 0, path.c_str(), int(path.size()), out.data(), int(out.size()), nullptr, nullptr);
 	out.resize(size_t(n > 0 ? n : 0));
 	for (auto &ch : out)
 		if (ch == '\\')
@@ -132,7 +135,8 @@ std::string ResolvePathIgnoringCase(const std::string &path)
 			continue;
 		}
 		bool found = false;
-		for (const QString &entry : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+		for (const QString &entry :
+		     dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
 			if (entry.compare(part, Qt::CaseInsensitive) == 0) {
 				current = dir.filePath(entry);
 				found = true;

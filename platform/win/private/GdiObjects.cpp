@@ -45,8 +45,7 @@ HGDIOBJ Add(Object object, bool stock = false)
 	return handle;
 }
 
-template <class T>
-bool Find(HGDIOBJ handle, T &out)
+template <class T> bool Find(HGDIOBJ handle, T &out)
 {
 	Table &t = table();
 	std::lock_guard lock(t.mutex);
@@ -127,8 +126,8 @@ QFont FontFromLogFont(const LOGFONTW &logFont)
 	if (!length)
 		font = QApplication::font();
 	font.setStyleStrategy(logFont.lfQuality == DEFAULT_QUALITY || logFont.lfQuality >= ANTIALIASED_QUALITY
-			? QFont::PreferDefault
-			: QFont::NoAntialias);
+	                          ? QFont::PreferDefault
+	                          : QFont::NoAntialias);
 	if (logFont.lfHeight < 0) {
 		font.setPixelSize(int(-logFont.lfHeight));
 	} else if (logFont.lfHeight > 0) {
@@ -141,15 +140,15 @@ QFont FontFromLogFont(const LOGFONTW &logFont)
 		font.setPixelSize(12);
 	}
 	const LONG weight = logFont.lfWeight;
-	font.setWeight(weight <= 0 ? QFont::Normal
-		: weight < 250         ? QFont::Thin
-		: weight < 350         ? QFont::Light
-		: weight < 450         ? QFont::Normal
-		: weight < 550         ? QFont::Medium
-		: weight < 650         ? QFont::DemiBold
-		: weight < 750         ? QFont::Bold
-		: weight < 850         ? QFont::ExtraBold
-		                       : QFont::Black);
+	font.setWeight(weight <= 0    ? QFont::Normal
+	               : weight < 250 ? QFont::Thin
+	               : weight < 350 ? QFont::Light
+	               : weight < 450 ? QFont::Normal
+	               : weight < 550 ? QFont::Medium
+	               : weight < 650 ? QFont::DemiBold
+	               : weight < 750 ? QFont::Bold
+	               : weight < 850 ? QFont::ExtraBold
+	                              : QFont::Black);
 	font.setItalic(logFont.lfItalic != 0);
 	font.setUnderline(logFont.lfUnderline != 0);
 	font.setStrikeOut(logFont.lfStrikeOut != 0);
@@ -188,8 +187,9 @@ QImage ImageFromDib(const BITMAPINFO *info, const void *bits, size_t available)
 		masks[1] = 0x03E0;
 		masks[2] = 0x001F;
 	}
-	const size_t colours = depth <= 8 ? (h.biClrUsed ? std::min<size_t>(h.biClrUsed, size_t(1) << depth) : size_t(1) << depth)
-	                                  : size_t(h.biClrUsed);
+	const size_t colours = depth <= 8
+	                           ? (h.biClrUsed ? std::min<size_t>(h.biClrUsed, size_t(1) << depth) : size_t(1) << depth)
+	                           : size_t(h.biClrUsed);
 	const RGBQUAD *palette = reinterpret_cast<const RGBQUAD *>(base + offset);
 	offset += colours * sizeof(RGBQUAD);
 	const size_t stride = ((size_t(width) * size_t(depth) + 31) / 32) * 4;
@@ -271,8 +271,8 @@ HFONT CreateFontIndirectW(const LOGFONTW *logFont)
 }
 
 HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
-	DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily,
-	const wchar_t *face)
+                  DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
+                  DWORD pitchAndFamily, const wchar_t *face)
 {
 	LOGFONTW logFont;
 	logFont.lfHeight = height;
@@ -320,7 +320,7 @@ HBITMAP CreateDIBitmap(HDC, const BITMAPINFOHEADER *header, DWORD init, const vo
 		return nullptr;
 	if (!(init & CBM_INIT) || !bits || !info) {
 		QImage image(int(header->biWidth), int(header->biHeight < 0 ? -header->biHeight : header->biHeight),
-			QImage::Format_RGB32);
+		             QImage::Format_RGB32);
 		if (image.isNull())
 			return nullptr;
 		image.fill(Qt::black);

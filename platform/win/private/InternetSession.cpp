@@ -2,7 +2,7 @@
 
 CInternetSession::CInternetSession(const wchar_t *agent, DWORD_PTR context, DWORD accessType, const wchar_t *,
                                    const wchar_t *, DWORD)
-	: m_agent(agent), m_context(context), m_accessType(accessType)
+    : m_agent(agent), m_context(context), m_accessType(accessType)
 {
 }
 

@@ -50,7 +50,8 @@ std::string lockFileFor(const std::wstring &name)
 {
 	std::string safe;
 	for (const unsigned char ch : QString::fromStdWString(name).toUtf8()) {
-		if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '-' || ch == '_') {
+		if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '-' ||
+		    ch == '_') {
 			safe += char(ch);
 		} else {
 			char hex[4];

@@ -21,13 +21,26 @@ std::function<bool(int)> &testState()
 bool isDown(int key, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
 {
 	switch (key) {
-	case 0x10: case 0xA0: case 0xA1: return modifiers & Qt::ShiftModifier;   // VK_SHIFT, VK_LSHIFT, VK_RSHIFT
-	case 0x11: case 0xA2: case 0xA3: return modifiers & Qt::ControlModifier; // VK_CONTROL, left, right
-	case 0x12: case 0xA4: case 0xA5: return modifiers & Qt::AltModifier;     // VK_MENU, left, right
-	case 0x01: return buttons & Qt::LeftButton;
-	case 0x02: return buttons & Qt::RightButton;
-	case 0x04: return buttons & Qt::MiddleButton;
-	default: return false;
+	case 0x10:
+	case 0xA0:
+	case 0xA1:
+		return modifiers & Qt::ShiftModifier; // VK_SHIFT, VK_LSHIFT, VK_RSHIFT
+	case 0x11:
+	case 0xA2:
+	case 0xA3:
+		return modifiers & Qt::ControlModifier; // VK_CONTROL, left, right
+	case 0x12:
+	case 0xA4:
+	case 0xA5:
+		return modifiers & Qt::AltModifier; // VK_MENU, left, right
+	case 0x01:
+		return buttons & Qt::LeftButton;
+	case 0x02:
+		return buttons & Qt::RightButton;
+	case 0x04:
+		return buttons & Qt::MiddleButton;
+	default:
+		return false;
 	}
 }
 
@@ -41,7 +54,7 @@ short state(int key, bool now)
 	if (!qGuiApp)
 		return 0;
 	const Qt::KeyboardModifiers modifiers =
-		now ? QGuiApplication::queryKeyboardModifiers() : QGuiApplication::keyboardModifiers();
+	    now ? QGuiApplication::queryKeyboardModifiers() : QGuiApplication::keyboardModifiers();
 	return isDown(key, modifiers, QGuiApplication::mouseButtons()) ? short(0x8000) : 0;
 }
 

@@ -1,8 +1,8 @@
 #include "win/MessageBox.h"
 
 #include "win/WinApp.h"
-#include "win/layers_only/QtBridge.h"
 #include "win/layers_only/PopupLook.h"
+#include "win/layers_only/QtBridge.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -168,7 +168,8 @@ DROPEFFECT COleDataSource::DoDragDrop(DROPEFFECT dwEffects, LPCRECT)
 		return dragHandler()(*this, dwEffects) & dwEffects;
 	QPointer<QDrag> drag = new QDrag(qApp);
 	drag->setMimeData(CreateMimeData());
-	const Qt::DropAction done = drag->exec(toQt(dwEffects), oneAction(dwEffects & DROPEFFECT_MOVE ? DROPEFFECT_MOVE : dwEffects));
+	const Qt::DropAction done =
+	    drag->exec(toQt(dwEffects), oneAction(dwEffects & DROPEFFECT_MOVE ? DROPEFFECT_MOVE : dwEffects));
 	if (drag)
 		drag->deleteLater();
 	return fromQt(done) & dwEffects;
@@ -241,7 +242,7 @@ protected:
 			const DROPEFFECT answer = m_target->OnDropEx(window, &data, chosen, allowed, point);
 			if (answer == DROPEFFECT(-1))
 				effect = CWnd::FromHandle(m_window) && m_target->OnDrop(window, &data, chosen, point) ? chosen
-																									  : DROPEFFECT_NONE;
+				                                                                                      : DROPEFFECT_NONE;
 			else
 				effect = allowedEffect(answer, allowed);
 			break;
@@ -307,9 +308,6 @@ CWnd *COleDropTarget::GetRegisteredWindow() const { return CWnd::FromHandle(m_im
 DROPEFFECT COleDropTarget::OnDragEnter(CWnd *, COleDataObject *, DWORD, CPoint) { return DROPEFFECT_NONE; }
 DROPEFFECT COleDropTarget::OnDragOver(CWnd *, COleDataObject *, DWORD, CPoint) { return DROPEFFECT_NONE; }
 BOOL COleDropTarget::OnDrop(CWnd *, COleDataObject *, DROPEFFECT, CPoint) { return FALSE; }
-DROPEFFECT COleDropTarget::OnDropEx(CWnd *, COleDataObject *, DROPEFFECT, DROPEFFECT, CPoint)
-{
-	return DROPEFFECT(-1);
-}
+DROPEFFECT COleDropTarget::OnDropEx(CWnd *, COleDataObject *, DROPEFFECT, DROPEFFECT, CPoint) { return DROPEFFECT(-1); }
 void COleDropTarget::OnDragLeave(CWnd *) {}
 DROPEFFECT COleDropTarget::OnDragScroll(CWnd *, DWORD, CPoint) { return DROPEFFECT_NONE; }

@@ -1,8 +1,8 @@
 #include "win/PaintDC.h"
 
 #include "win/Wnd.h"
-#include "win/private/DeviceContexts.h"
 #include "win/layers_only/QtBridge.h"
+#include "win/private/DeviceContexts.h"
 
 using orvane::win::DeviceContext;
 
@@ -18,7 +18,8 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT paint)
 		paint->rcPaint = RECT{0, 0, widget->width(), widget->height()};
 		paint->fErase = TRUE;
 		// The erase is the window's to answer; nonzero means it erased the background itself.
-		paint->fErase = SendMessage(hWnd, WM_ERASEBKGND, WPARAM(reinterpret_cast<std::uintptr_t>(hdc)), 0) ? FALSE : TRUE;
+		paint->fErase =
+		    SendMessage(hWnd, WM_ERASEBKGND, WPARAM(reinterpret_cast<std::uintptr_t>(hdc)), 0) ? FALSE : TRUE;
 	}
 	return hdc;
 }

@@ -6,8 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 constexpr mode_t PrivateFileMode = 0600;
 constexpr mode_t PrivateFolderMode = 0700;
@@ -27,8 +26,7 @@ void closeKeepingError(int fd)
 
 FileLookup LookUpFile(const std::string &path, FileIdentity &identity)
 {
-	struct stat info {
-	};
+	struct stat info {};
 	if (lstat(path.c_str(), &info) != 0)
 		return errno == ENOENT ? FileLookup::Missing : FileLookup::Failed;
 	identity.device = info.st_dev;
@@ -44,8 +42,7 @@ bool CreatePrivateFolders(const std::string &path)
 		if (slash == std::string::npos)
 			break;
 	}
-	struct stat info {
-	};
+	struct stat info {};
 	return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
@@ -81,8 +78,7 @@ PrivateRead ReadPrivateFile(const std::string &path, size_t size, std::string &c
 	const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
 	if (fd < 0)
 		return PrivateRead::CannotOpen;
-	struct stat info {
-	};
+	struct stat info {};
 	if (fstat(fd, &info) != 0) {
 		closeKeepingError(fd);
 		return PrivateRead::CannotRead;
@@ -133,8 +129,7 @@ bool MakeFilePrivate(const std::string &path)
 	const int fd = open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, PrivateFileMode);
 	if (fd < 0)
 		return false;
-	struct stat info {
-	};
+	struct stat info {};
 	if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & OthersMask) != 0 && info.st_uid == geteuid())
 		fchmod(fd, info.st_mode & OwnerMask);
 	close(fd);

@@ -8,8 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace
-{
+namespace {
 
 bool sameNoCase(std::wstring_view a, std::wstring_view b)
 {

@@ -10,8 +10,7 @@ bool WriteProgramFile(const std::string &nativePath, const void *data, size_t si
 {
 	if (nativePath.empty())
 		return false;
-	struct stat info {
-	};
+	struct stat info {};
 	if (stat(nativePath.c_str(), &info) == 0) {
 		// A file that already holds these bytes needs no write, even when it is marked read-only.
 		std::string current;

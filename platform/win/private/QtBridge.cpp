@@ -12,7 +12,6 @@
 #include <QPointer>
 #include <QWheelEvent>
 
-
 namespace orvane::win {
 
 namespace {
@@ -67,7 +66,8 @@ UINT MouseMessage(QEvent::Type type, Qt::MouseButton button)
 	if (column < 0)
 		return 0;
 	static const UINT table[3][3] = {{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK},
-		{WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK}, {WM_MBUTTONDOWN, WM_MBUTTONUP, WM_MBUTTONDBLCLK}};
+	                                 {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK},
+	                                 {WM_MBUTTONDOWN, WM_MBUTTONUP, WM_MBUTTONDBLCLK}};
 	int row = type == QEvent::MouseButtonPress ? 0 : type == QEvent::MouseButtonRelease ? 1 : 2;
 	return table[column][row];
 }
@@ -195,8 +195,9 @@ bool ForwardQtEvent(BridgeBase &bridge, QWidget *widget, QEvent *event, const st
 		widget->setProperty("orvanePointerIn", true);
 		if (!message)
 			return qtDefault(event);
-		DeliverInput(hWnd, MakeMsg(hWnd, message, MouseKeys(mouse->buttons(), mouse->modifiers()),
-			PointLParam(mouse->pos())), event, qtDefault);
+		DeliverInput(hWnd,
+		             MakeMsg(hWnd, message, MouseKeys(mouse->buttons(), mouse->modifiers()), PointLParam(mouse->pos())),
+		             event, qtDefault);
 		event->accept();
 		return true;
 	}
@@ -205,15 +206,15 @@ bool ForwardQtEvent(BridgeBase &bridge, QWidget *widget, QEvent *event, const st
 		int delta = wheel->angleDelta().y();
 		WPARAM wParam = MAKEWPARAM(WORD(MouseKeys(wheel->buttons(), wheel->modifiers())), WORD(short(delta)));
 		// The wheel message carries screen coordinates.
-		DeliverInput(hWnd, MakeMsg(hWnd, WM_MOUSEWHEEL, wParam, PointLParam(wheel->globalPosition().toPoint())),
-			event, qtDefault);
+		DeliverInput(hWnd, MakeMsg(hWnd, WM_MOUSEWHEEL, wParam, PointLParam(wheel->globalPosition().toPoint())), event,
+		             qtDefault);
 		event->accept();
 		return true;
 	}
 	case QEvent::ContextMenu: {
 		auto *menu = static_cast<QContextMenuEvent *>(event);
 		DeliverInput(hWnd, MakeMsg(hWnd, WM_CONTEXTMENU, WPARAM(hWnd), PointLParam(menu->globalPos())), event,
-			qtDefault);
+		             qtDefault);
 		event->accept();
 		return true;
 	}
@@ -305,7 +306,7 @@ LRESULT NotifyParentCommand(CWnd &control, WORD code)
 	if (!parent)
 		return 0;
 	return SendMessage(parent, WM_COMMAND, MAKEWPARAM(WORD(control.GetDlgCtrlID()), code),
-		LPARAM(reinterpret_cast<std::uintptr_t>(control.m_hWnd)));
+	                   LPARAM(reinterpret_cast<std::uintptr_t>(control.m_hWnd)));
 }
 
 LRESULT NotifyParent(CWnd &control, UINT code, NMHDR *header)
@@ -318,7 +319,8 @@ LRESULT NotifyParent(CWnd &control, UINT code, NMHDR *header)
 	hdr->hwndFrom = control.m_hWnd;
 	hdr->idFrom = UINT_PTR(control.GetDlgCtrlID());
 	hdr->code = code;
-	return SendMessage(parent, WM_NOTIFY, WPARAM(control.GetDlgCtrlID()), LPARAM(reinterpret_cast<std::uintptr_t>(hdr)));
+	return SendMessage(parent, WM_NOTIFY, WPARAM(control.GetDlgCtrlID()),
+	                   LPARAM(reinterpret_cast<std::uintptr_t>(hdr)));
 }
 
 QImage RenderWindow(HWND hWnd)

@@ -74,7 +74,7 @@ QRegion RegionFromMask(const QImage &image, QRgb maskColour)
 HRGN CreateRectRgn(int left, int top, int right, int bottom)
 {
 	QRect rect(QPoint(std::min(left, right), std::min(top, bottom)),
-		QSize(std::abs(right - left), std::abs(bottom - top)));
+	           QSize(std::abs(right - left), std::abs(bottom - top)));
 	return orvane::win::CreateRegionHandle(QRegion(rect));
 }
 

@@ -33,7 +33,7 @@ struct Value {
 
 struct Key {
 	std::wstring name;
-	std::map<std::wstring, Value> values;            // by folded name
+	std::map<std::wstring, Value> values;              // by folded name
 	std::map<std::wstring, std::unique_ptr<Key>> keys; // by folded name
 };
 

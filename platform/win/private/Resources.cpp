@@ -110,8 +110,7 @@ QByteArray AsDib(const QByteArray &file)
 	return dib;
 }
 
-template <class T>
-T *FromHandle(std::deque<const T *> &handles, void *handle)
+template <class T> T *FromHandle(std::deque<const T *> &handles, void *handle)
 {
 	const std::uintptr_t n = reinterpret_cast<std::uintptr_t>(handle);
 	if (n == 0 || n > handles.size())

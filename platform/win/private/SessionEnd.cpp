@@ -2,8 +2,8 @@
 
 #include "WindowRegistry.h"
 
-#include "win/Wnd.h"
 #include "win/WinApp.h"
+#include "win/Wnd.h"
 
 #include <QApplication>
 #include <QSocketNotifier>

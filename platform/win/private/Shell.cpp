@@ -67,8 +67,8 @@ HINSTANCE ShellExecuteW(HWND, const wchar_t *verb, const wchar_t *file, const wc
 	} else {
 		QString path = QString::fromStdString(NativePath(request.file));
 		if (QFileInfo(path).isRelative()) {
-			const QString base = request.directory.empty() ? QDir::currentPath()
-			                                               : QString::fromStdString(NativePath(request.directory));
+			const QString base =
+			    request.directory.empty() ? QDir::currentPath() : QString::fromStdString(NativePath(request.directory));
 			path = QDir(base).absoluteFilePath(path);
 		}
 		path = QString::fromStdString(ResolvePathIgnoringCase(QDir::cleanPath(path).toStdString()));
@@ -89,8 +89,8 @@ HINSTANCE ShellExecuteW(HWND, const wchar_t *verb, const wchar_t *file, const wc
 	return result(opened ? 42 : SE_ERR_NOASSOC);
 }
 
-HINSTANCE ShellExecuteA(HWND owner, const char *verb, const char *file, const char *parameters,
-                        const char *directory, int show)
+HINSTANCE ShellExecuteA(HWND owner, const char *verb, const char *file, const char *parameters, const char *directory,
+                        int show)
 {
 	const std::wstring v = wideFromAnsi(verb), f = wideFromAnsi(file), p = wideFromAnsi(parameters),
 	                   d = wideFromAnsi(directory);

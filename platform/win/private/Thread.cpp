@@ -42,10 +42,7 @@ void EnterCriticalSection(LPCRITICAL_SECTION cs)
 		MutexOf(cs)->lock();
 }
 
-BOOL TryEnterCriticalSection(LPCRITICAL_SECTION cs)
-{
-	return cs && cs->impl && MutexOf(cs)->try_lock() ? TRUE : FALSE;
-}
+BOOL TryEnterCriticalSection(LPCRITICAL_SECTION cs) { return cs && cs->impl && MutexOf(cs)->try_lock() ? TRUE : FALSE; }
 
 void LeaveCriticalSection(LPCRITICAL_SECTION cs)
 {

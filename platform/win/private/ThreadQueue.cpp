@@ -1,8 +1,8 @@
 #include "win/private/ThreadQueue.h"
 
+#include "win/Thread.h"
 #include "win/private/WindowAccess.h"
 #include "win/private/WindowRegistry.h"
-#include "win/Thread.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -108,24 +108,25 @@ std::unique_ptr<QSystemTrayIcon> MakeShown(Key key)
 	if (!QSystemTrayIcon::isSystemTrayAvailable())
 		return nullptr;
 	auto icon = std::make_unique<QSystemTrayIcon>();
-	QObject::connect(icon.get(), &QSystemTrayIcon::activated, icon.get(), [key](QSystemTrayIcon::ActivationReason reason) {
-		switch (reason) {
-		case QSystemTrayIcon::Trigger:
-			Deliver(key, TrayClick::Left);
-			break;
-		case QSystemTrayIcon::DoubleClick:
-			Deliver(key, TrayClick::Double);
-			break;
-		case QSystemTrayIcon::Context:
-			Deliver(key, TrayClick::Right);
-			break;
-		case QSystemTrayIcon::MiddleClick:
-			Deliver(key, TrayClick::Middle);
-			break;
-		default:
-			break;
-		}
-	});
+	QObject::connect(icon.get(), &QSystemTrayIcon::activated, icon.get(),
+	                 [key](QSystemTrayIcon::ActivationReason reason) {
+		                 switch (reason) {
+		                 case QSystemTrayIcon::Trigger:
+			                 Deliver(key, TrayClick::Left);
+			                 break;
+		                 case QSystemTrayIcon::DoubleClick:
+			                 Deliver(key, TrayClick::Double);
+			                 break;
+		                 case QSystemTrayIcon::Context:
+			                 Deliver(key, TrayClick::Right);
+			                 break;
+		                 case QSystemTrayIcon::MiddleClick:
+			                 Deliver(key, TrayClick::Middle);
+			                 break;
+		                 default:
+			                 break;
+		                 }
+	                 });
 	return icon;
 }
 
@@ -180,7 +181,7 @@ std::vector<TrayIconForTesting> TrayIconsForTesting()
 	std::vector<TrayIconForTesting> result;
 	for (const auto &[key, entry] : icons())
 		result.push_back(TrayIconForTesting{key.first, key.second, entry.callbackMessage, entry.icon, entry.tip,
-			entry.shown != nullptr});
+		                                    entry.shown != nullptr});
 	return result;
 }
 

@@ -157,7 +157,7 @@ void CWinThread::DispatchThreadMessage(MSG &msg)
 }
 
 CWinThread *AfxBeginThread(const CRuntimeClass *pThreadClass, int, UINT nStackSize, DWORD dwCreateFlags,
-	void *lpSecurityAttrs)
+                           void *lpSecurityAttrs)
 {
 	if (!pThreadClass || !pThreadClass->IsDerivedFrom(RUNTIME_CLASS(CWinThread)))
 		return nullptr;
@@ -175,7 +175,7 @@ CWinThread *AfxBeginThread(const CRuntimeClass *pThreadClass, int, UINT nStackSi
 }
 
 CWinThread *AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam, int, UINT nStackSize, DWORD dwCreateFlags,
-	void *lpSecurityAttrs)
+                           void *lpSecurityAttrs)
 {
 	if (!pfnThreadProc)
 		return nullptr;

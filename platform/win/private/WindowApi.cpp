@@ -1,12 +1,12 @@
 // The Win32 functions over window handles: each looks the handle up in the registry of live windows.
 #include "win/Wnd.h"
 
+#include "win/Thread.h"
 #include "win/layers_only/QtBridge.h"
 #include "win/private/ThreadQueue.h"
 #include "win/private/TimerHub.h"
 #include "win/private/WindowAccess.h"
 #include "win/private/WindowRegistry.h"
-#include "win/Thread.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -386,7 +386,8 @@ BOOL SystemParametersInfoW(UINT uiAction, UINT, PVOID pvParam, UINT)
 	if (!screen)
 		return FALSE;
 	QRect area = screen->availableGeometry();
-	*static_cast<RECT *>(pvParam) = RECT{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+	*static_cast<RECT *>(pvParam) =
+	    RECT{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
 	return TRUE;
 }
 

@@ -1,7 +1,7 @@
 #include "win/private/WindowRegistry.h"
 
-#include "win/private/ThreadQueue.h"
 #include "win/Thread.h"
+#include "win/private/ThreadQueue.h"
 
 #include <QCoreApplication>
 

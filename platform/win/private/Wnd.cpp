@@ -1,12 +1,12 @@
 #include "win/Wnd.h"
 
+#include "win/Thread.h"
+#include "win/WinThread.h"
 #include "win/layers_only/QtBridge.h"
 #include "win/private/TimerHub.h"
 #include "win/private/WidgetText.h"
 #include "win/private/WindowAccess.h"
 #include "win/private/WindowRegistry.h"
-#include "win/Thread.h"
-#include "win/WinThread.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -31,21 +31,21 @@ CWnd::~CWnd()
 
 CWnd *CWnd::FromHandle(HWND hWnd) { return WindowRegistry::Find(hWnd); }
 
-BOOL CWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT &rect,
-	CWnd *pParentWnd, UINT nID, void *)
+BOOL CWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT &rect, CWnd *pParentWnd,
+                  UINT nID, void *)
 {
 	return CreateEx(0, lpszClassName, lpszWindowName, dwStyle, rect, pParentWnd, nID, nullptr);
 }
 
 BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, int x, int y,
-	int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu, LPVOID lpParam)
+                    int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu, LPVOID lpParam)
 {
 	return CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, CRect(x, y, x + nWidth, y + nHeight),
-		FromHandle(hWndParent), UINT(reinterpret_cast<std::uintptr_t>(nIDorHMenu)), lpParam);
+	                FromHandle(hWndParent), UINT(reinterpret_cast<std::uintptr_t>(nIDorHMenu)), lpParam);
 }
 
-BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle,
-	const RECT &rect, CWnd *pParentWnd, UINT nID, LPVOID lpParam)
+BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT &rect,
+                    CWnd *pParentWnd, UINT nID, LPVOID lpParam)
 {
 	if (m_hWnd || !qobject_cast<QApplication *>(QCoreApplication::instance()))
 		return FALSE;

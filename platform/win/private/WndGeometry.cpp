@@ -1,9 +1,9 @@
 #include "win/Wnd.h"
 
+#include "win/Region.h"
 #include "win/layers_only/QtBridge.h"
 #include "win/private/WindowAccess.h"
 #include "win/private/WindowRegistry.h"
-#include "win/Region.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -149,7 +149,8 @@ BOOL CWnd::SetWindowPos(const CWnd *pWndInsertAfter, int x, int y, int cx, int c
 			m_widget->lower();
 		} else if (pWndInsertAfter == nullptr || pWndInsertAfter == &wndTop) {
 			m_widget->raise();
-		} else if (QWidget *above = orvane::win::WidgetOf(pWndInsertAfter); above && above->parentWidget() == m_widget->parentWidget()) {
+		} else if (QWidget *above = orvane::win::WidgetOf(pWndInsertAfter);
+		           above && above->parentWidget() == m_widget->parentWidget()) {
 			m_widget->stackUnder(above);
 		}
 	}
@@ -238,7 +239,8 @@ void CWnd::CenterWindow(CWnd *pAlternateOwner)
 	} else if (QScreen *screen = QGuiApplication::primaryScreen()) {
 		area = screen->availableGeometry();
 	}
-	m_widget->move(area.x() + (area.width() - m_widget->width()) / 2, area.y() + (area.height() - m_widget->height()) / 2);
+	m_widget->move(area.x() + (area.width() - m_widget->width()) / 2,
+	               area.y() + (area.height() - m_widget->height()) / 2);
 }
 
 BOOL CWnd::BringWindowToTop()

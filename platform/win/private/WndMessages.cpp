@@ -1,12 +1,12 @@
 #include "win/Wnd.h"
 
+#include "win/TestSeams.h"
+#include "win/Thread.h"
 #include "win/private/SessionEnd.h"
 #include "win/private/ThreadQueue.h"
 #include "win/private/WidgetText.h"
 #include "win/private/WindowAccess.h"
 #include "win/private/WindowRegistry.h"
-#include "win/TestSeams.h"
-#include "win/Thread.h"
 
 #include <QEventLoop>
 #include <QWidget>
@@ -93,7 +93,7 @@ LRESULT WindowAccess::Call(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam
 			return 0;
 		LRESULT result = 0;
 		QMetaObject::invokeMethod(
-			queue, [&] { result = Call(hWnd, message, wParam, lParam); }, Qt::BlockingQueuedConnection);
+		    queue, [&] { result = Call(hWnd, message, wParam, lParam); }, Qt::BlockingQueuedConnection);
 		return result;
 	}
 	return Dispatch(*window, message, wParam, lParam);
@@ -212,7 +212,7 @@ BOOL CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT *pResult)
 	}
 	const UINT id = UINT(header->idFrom);
 	const AFX_MSGMAP_ENTRY *entry =
-		AfxFindMessageEntry(GetMessageMap(), AfxMapKind::Notify, WM_NOTIFY, header->code, id);
+	    AfxFindMessageEntry(GetMessageMap(), AfxMapKind::Notify, WM_NOTIFY, header->code, id);
 	if (!entry)
 		return FALSE;
 	LRESULT result = entry->pfn(this, WM_NOTIFY, wParam, lParam, id);
@@ -228,7 +228,7 @@ BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *pR
 		entry = AfxFindMessageEntry(GetMessageMap(), AfxMapKind::CommandReflect, WM_COMMAND, HIWORD(wParam), 0);
 	else if (message == WM_NOTIFY && lParam)
 		entry = AfxFindMessageEntry(GetMessageMap(), AfxMapKind::NotifyReflect, WM_NOTIFY,
-			reinterpret_cast<const NMHDR *>(lParam)->code, 0);
+		                            reinterpret_cast<const NMHDR *>(lParam)->code, 0);
 	if (!entry)
 		return FALSE;
 	LRESULT result = entry->pfn(this, message, wParam, lParam, UINT(GetDlgCtrlID()));

@@ -39,13 +39,9 @@ struct HistoryRow {
 	std::string Duration() const { return text.size() >= 8 ? text.substr(text.size() - 8) : text; }
 };
 
-class CallFlowRig : public ::testing::Test
-{
+class CallFlowRig : public ::testing::Test {
 protected:
-	static void SetUpTestSuite()
-	{
-		ASSERT_NO_FATAL_FAILURE(LoadProgramSkinAndEnglish());
-	}
+	static void SetUpTestSuite() { ASSERT_NO_FATAL_FAILURE(LoadProgramSkinAndEnglish()); }
 
 	void SetUp() override
 	{
@@ -104,16 +100,24 @@ protected:
 	}
 
 	// The peer printed a matching line; the event loop runs meanwhile, so the window handles its SDK events.
-	bool BobSaw(const std::string &pattern) { return WaitUntil([&] { return m_bob->seen(pattern); }, 10000); }
+	bool BobSaw(const std::string &pattern)
+	{
+		return WaitUntil([&] { return m_bob->seen(pattern); }, 10000);
+	}
 
-	bool WaitForRows(size_t count) { return WaitUntil([&] { return Rows().size() >= count; }, 10000); }
+	bool WaitForRows(size_t count)
+	{
+		return WaitUntil([&] { return Rows().size() >= count; }, 10000);
+	}
 
 	// The line's call time has run a second: the call lasts long enough to have a duration.
 	bool WaitForASecondOfCall(int line)
 	{
 		return WaitUntil(
-			[&] { return Utf8FromCString(m_lines->GetSession(line).GetTimeText()).find("00:00:01") != std::string::npos; },
-			5000);
+		    [&] {
+			    return Utf8FromCString(m_lines->GetSession(line).GetTimeText()).find("00:00:01") != std::string::npos;
+		    },
+		    5000);
 	}
 
 	ProgramState m_program;
@@ -131,7 +135,7 @@ TEST_F(CallFlowRig, OutgoingCallAnsweredThenHungUpByThePeer)
 	ASSERT_TRUE(BobSaw("^incoming sip:alice@127.0.0.1")) << m_bob->transcript();
 	ASSERT_TRUE(BobSaw("^audio-codec ")) << m_bob->transcript();
 	ASSERT_TRUE(WaitUntil([&] { return m_lines->GetSession(1).m_info.m_startTick != 0; }, 10000))
-		<< "the call never connected on line 1: " << Status();
+	    << "the call never connected on line 1: " << Status();
 	EXPECT_EQ(Status(), Utf8FromCString(theStrings().Get(L"CALL_WND", 30004)));
 	ASSERT_TRUE(WaitForASecondOfCall(1));
 
@@ -185,7 +189,7 @@ TEST_F(CallFlowRig, IncomingCallAnsweredWithTheDialButton)
 	ASSERT_TRUE(m_bob->command("call sip:alice@127.0.0.1"));
 	ASSERT_TRUE(WaitUntil([&] { return m_lines->GetSession(1).IsIncoming(); }, 10000)) << m_bob->transcript();
 	EXPECT_NE(Utf8FromCString(m_lines->GetSession(1).GetPartyText()).find("Bob <bob@127.0.0.1"), std::string::npos)
-		<< Utf8FromCString(m_lines->GetSession(1).GetPartyText());
+	    << Utf8FromCString(m_lines->GetSession(1).GetPartyText());
 
 	Click(W::IDC_BTN_DIAL);
 	ASSERT_TRUE(BobSaw("^call-state StreamsRunning$")) << m_bob->transcript();

@@ -26,8 +26,7 @@ namespace {
 
 std::string U8(const CString &text) { return Utf8FromCString(text); }
 
-class CallTabRig : public ::testing::Test
-{
+class CallTabRig : public ::testing::Test {
 protected:
 	static void SetUpTestSuite() { ASSERT_NO_FATAL_FAILURE(LoadProgramSkinAndEnglish()); }
 

@@ -26,8 +26,7 @@
 #include <memory>
 #include <string>
 
-namespace
-{
+namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -135,13 +134,9 @@ const Row kRows[] = {
      [](const Target &t) { return Request(t, "REFER", Caller(t), "Refer-To: <http://127.0.0.1:9/x>\r\n"); }, 400},
 };
 
-class HostileSip : public ::testing::TestWithParam<Row>
-{
+class HostileSip : public ::testing::TestWithParam<Row> {
 protected:
-	static void SetUpTestSuite()
-	{
-		ASSERT_NO_FATAL_FAILURE(LoadProgramSkinAndEnglish());
-	}
+	static void SetUpTestSuite() { ASSERT_NO_FATAL_FAILURE(LoadProgramSkinAndEnglish()); }
 
 	void SetUp() override
 	{

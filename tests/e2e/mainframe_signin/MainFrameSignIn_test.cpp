@@ -34,10 +34,7 @@ const CString &Text(const wchar_t *section, int key) { return theStrings().Get(s
 
 class MainFrameSignIn : public ::testing::Test {
 protected:
-	static void SetUpTestSuite()
-	{
-		ASSERT_NO_FATAL_FAILURE(LoadProgramSkinAndEnglish());
-	}
+	static void SetUpTestSuite() { ASSERT_NO_FATAL_FAILURE(LoadProgramSkinAndEnglish()); }
 
 	void SetUp() override
 	{
@@ -81,7 +78,7 @@ TEST_F(MainFrameSignIn, GoodAccountRegistersShowsItAndExitUnregisters)
 {
 	CMainFrame &frame = Create(RigAccount("alice"));
 	ASSERT_TRUE(WaitUntil([&] { return StatusButtonText() == Text(L"MENU_STATUS", 16000); }, 10000))
-		<< StatusButtonText().str();
+	    << StatusButtonText().str();
 	EXPECT_TRUE(frame.IsSdkInitialized());
 	EXPECT_TRUE(frame.GetTabPane(CMainFrame::TAB_CALLPHONES)->IsWindowVisible());
 	EXPECT_TRUE(frame.IsInClipboardViewerChain());
@@ -136,8 +133,9 @@ TEST_F(MainFrameSignIn, WrongPasswordShowsTheFailureAndSignsOutToTheLoginWindow)
 	EXPECT_EQ(m_rig.contactCount("bob"), 0);
 	// Closing the login window leaves the program running, signed out, the failure still in view.
 	EXPECT_TRUE(frame.IsWindow());
-	EXPECT_EQ(Utf8FromCString(frame.GetCallPhonesWnd()->GetDlgItem(CCallPhonesWnd::IDC_STA_LINE2)->GetWindowTextString()),
-		Utf8FromCString(lineStatus));
+	EXPECT_EQ(
+	    Utf8FromCString(frame.GetCallPhonesWnd()->GetDlgItem(CCallPhonesWnd::IDC_STA_LINE2)->GetWindowTextString()),
+	    Utf8FromCString(lineStatus));
 }
 
 TEST_F(MainFrameSignIn, SignOutUnregistersAtTheServer)

@@ -34,8 +34,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class ProgramExit : public ::testing::Test
-{
+class ProgramExit : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
@@ -117,7 +116,6 @@ protected:
 		const unsigned long long caught = std::stoull(text.substr(at + 7), nullptr, 16);
 		return caught & (1ull << (SIGTERM - 1));
 	}
-
 
 	// SIGTERM, then a bounded wait for the program to end by itself.
 	bool EndSession()
@@ -201,12 +199,12 @@ TEST_F(ProgramExit, TheSessionEndAfterACallLeavesTheRegistrarsLocationTableEmpty
 	bool read = false;
 	std::vector<KamailioRig::Contact> left;
 	ASSERT_TRUE(WaitUntil(
-		[&] {
-			left = rig.locations(&read);
-			return read && std::none_of(left.begin(), left.end(), [](auto &c) { return c.aor == "alice"; });
-		},
-		5000))
-		<< "alice is still at the registrar after the exit: " << (left.empty() ? "" : left.front().address);
+	    [&] {
+		    left = rig.locations(&read);
+		    return read && std::none_of(left.begin(), left.end(), [](auto &c) { return c.aor == "alice"; });
+	    },
+	    5000))
+	    << "alice is still at the registrar after the exit: " << (left.empty() ? "" : left.front().address);
 }
 
 TEST_F(ProgramExit, AWrongPasswordLeavesItWaitingAtTheLoginWindowUntilTheSessionEnds)

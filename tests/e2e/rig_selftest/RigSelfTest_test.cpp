@@ -11,11 +11,9 @@
 
 using namespace std::chrono_literals;
 
-namespace
-{
+namespace {
 
-class RigSelfTest : public testing::Test
-{
+class RigSelfTest : public testing::Test {
 protected:
 	void SetUp() override { ASSERT_TRUE(rig.start()) << rig.error(); }
 

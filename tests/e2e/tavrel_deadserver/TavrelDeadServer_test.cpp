@@ -63,9 +63,9 @@ protected:
 		handle = Tavrel_initialize(&events, TAVREL_TRANSPORT_UDP, 0, "", 5, "Orvane test", 0, 0, &error);
 		EXPECT_NE(handle, nullptr);
 		EXPECT_EQ(error, 0);
-		EXPECT_EQ(Tavrel_setUser(handle, "alice", "Alice", "alice", "alicepw", "", 0, "", "127.0.0.1", port, "", 0, "",
-					  0),
-			0);
+		EXPECT_EQ(
+		    Tavrel_setUser(handle, "alice", "Alice", "alice", "alicepw", "", 0, "", "127.0.0.1", port, "", 0, "", 0),
+		    0);
 		const auto sent = Clock::now();
 		EXPECT_EQ(Tavrel_registerServer(handle, expires, 0), 0);
 		return sent;

@@ -24,11 +24,9 @@
 
 using namespace std::chrono_literals;
 
-namespace
-{
+namespace {
 
-class Receiver final : public Tavrel::AbstractCallbackDispatcher
-{
+class Receiver final : public Tavrel::AbstractCallbackDispatcher {
 public:
 	void OnEvent(SdkEvent *event) override
 	{

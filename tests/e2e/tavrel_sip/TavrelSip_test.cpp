@@ -55,11 +55,11 @@ Seen read(const SdkEvent &e)
 	s.signaling = text([&](char *b, int n) { e.GetSignalingMessage(b, n); }, TAVREL_LONG_TEXT_SIZE);
 	s.subject = text([&](char *b, int n) { e.GetSubscribeText(b, n); }, TAVREL_TEXT_SIZE);
 	s.body = text(
-		[&](char *b, int n) {
-			int size = n;
-			e.GetMessageBody(b, &size);
-		},
-		TAVREL_LONG_TEXT_SIZE);
+	    [&](char *b, int n) {
+		    int size = n;
+		    e.GetMessageBody(b, &size);
+	    },
+	    TAVREL_LONG_TEXT_SIZE);
 	return s;
 }
 
@@ -132,16 +132,13 @@ protected:
 		if (!handle || error)
 			return false;
 		if (Tavrel_setUser(handle, "alice", "Alice Ünal", "alice", password.c_str(), "", 0, "", "127.0.0.1",
-				KamailioRig::kPort, "", 0, "", 0) != 0)
+		                   KamailioRig::kPort, "", 0, "", 0) != 0)
 			return false;
 		if (mwi)
 			Tavrel_enableCheckMwi(handle, 1);
 		return Tavrel_registerServer(handle, expiry, 0) == 0;
 	}
-	bool registered()
-	{
-		return signIn() && events.waitType(TAVREL_REGISTER_SUCCESS).has_value();
-	}
+	bool registered() { return signIn() && events.waitType(TAVREL_REGISTER_SUCCESS).has_value(); }
 
 	std::unique_ptr<PeerClient> peer(const std::string &user, const std::string &display = "")
 	{
@@ -218,7 +215,7 @@ TEST_F(TavrelSip, ARefreshedRegistrationReportsNoSecondSuccess)
 		const std::string log = rig.log();
 		int count = 0;
 		for (size_t at = log.find("registration saved for alice"); at != std::string::npos;
-			 at = log.find("registration saved for alice", at + 1))
+		     at = log.find("registration saved for alice", at + 1))
 			++count;
 		return count;
 	};
@@ -240,7 +237,8 @@ TEST_F(TavrelSip, ARegistrationThatRunsOutUnrefreshedIsReportedLostAsItLapses)
 	rig.stop();
 	auto lost = events.waitType(TAVREL_REGISTER_FAILURE, 0, 12s);
 	ASSERT_TRUE(lost) << "no failure reported after the registration ran out";
-	const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - registered);
+	const auto after =
+	    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - registered);
 	EXPECT_EQ(lost->code, 408);
 	EXPECT_EQ(lost->status, "Registration expired");
 	EXPECT_GE(after.count(), 5500) << "reported before the registration ran out";
@@ -345,9 +343,8 @@ TEST_F(TavrelSip, MessagesBothWaysKeepTheirUtf8)
 	auto bob = peer("bob");
 	ASSERT_TRUE(registered());
 	const std::string body = "Grüße 你好";
-	EXPECT_EQ(Tavrel_sendOutOfDialogMessage(handle, "sip:bob@127.0.0.1", "text", "plain", body.c_str(),
-				  int(body.size())),
-		0);
+	EXPECT_EQ(
+	    Tavrel_sendOutOfDialogMessage(handle, "sip:bob@127.0.0.1", "text", "plain", body.c_str(), int(body.size())), 0);
 	EXPECT_TRUE(bob->waitFor("^message sip:alice@127.0.0.1 Grüße 你好$")) << bob->transcript();
 
 	ASSERT_TRUE(bob->command("message sip:alice@127.0.0.1 Grüße 你好"));

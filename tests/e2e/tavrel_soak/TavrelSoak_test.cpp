@@ -102,9 +102,9 @@ TEST(TavrelSoak, TwoHundredCallsInARowLeaveNothingBehind)
 	int error = -1;
 	TAVREL_HANDLE h = Tavrel_initialize(&events, TAVREL_TRANSPORT_UDP, 0, "", 5, "Orvane soak", 0, 0, &error);
 	ASSERT_NE(h, nullptr);
-	ASSERT_EQ(Tavrel_setUser(h, "alice", "Alice", "alice", "alicepw", "", 0, "", "127.0.0.1", KamailioRig::kPort, "",
-				  0, "", 0),
-		0);
+	ASSERT_EQ(Tavrel_setUser(h, "alice", "Alice", "alice", "alicepw", "", 0, "", "127.0.0.1", KamailioRig::kPort, "", 0,
+	                         "", 0),
+	          0);
 	ASSERT_EQ(Tavrel_setAudioDeviceId(h, 0, 0), 0);
 	char microphone[512] = {};
 	ASSERT_EQ(Tavrel_getRecordingDeviceName(h, 0, microphone, sizeof microphone), 0);
@@ -154,7 +154,7 @@ TEST(TavrelSoak, TwoHundredCallsInARowLeaveNothingBehind)
 	EXPECT_LE(heapInUseKb(), firstHeap) << "before " << firstHeap << " kB in use";
 	EXPECT_LE(lastRss, firstRss + firstRss / 10) << "before " << firstRss << " kB, after " << lastRss << " kB";
 	std::printf("soak: RSS after %d warm-up calls %ld kB, after %d calls %ld kB; heap in use %zu kB, then %zu kB\n",
-		kWarmUpCalls, firstRss, kCalls, lastRss, firstHeap, heapInUseKb());
+	            kWarmUpCalls, firstRss, kCalls, lastRss, firstHeap, heapInUseKb());
 
 	Tavrel_unInitialize(h);
 	const size_t after = events.size();

@@ -35,8 +35,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 
 using W = CCallPhonesWnd;
 
@@ -45,13 +44,9 @@ const std::vector<double> kChimeHz = {523.25, 659.25}; // the two notes the peer
 constexpr double kToneShare = 0.6;                     // of a window's energy at the tone's frequency
 constexpr int kWaitMs = 10000;
 
-bool HasTone(const WavFile &wav, double hz)
-{
-	return wav.hasTones({hz}, kToneShare, 0.1);
-}
+bool HasTone(const WavFile &wav, double hz) { return wav.hasTones({hz}, kToneShare, 0.1); }
 
-class VoiceRig : public ::testing::Test
-{
+class VoiceRig : public ::testing::Test {
 protected:
 	static void SetUpTestSuite()
 	{

@@ -9,8 +9,7 @@
 #include <filesystem>
 #include <sstream>
 
-namespace
-{
+namespace {
 
 PeerAgent *g_agent = nullptr; // one agent per process; the core callbacks find it here
 
@@ -100,10 +99,7 @@ PeerAgent::~PeerAgent()
 	g_agent = nullptr;
 }
 
-PeerAgent *PeerAgent::self(LinphoneCore *)
-{
-	return g_agent;
-}
+PeerAgent *PeerAgent::self(LinphoneCore *) { return g_agent; }
 
 void PeerAgent::writeTones()
 {

@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-class PeerAgent
-{
+class PeerAgent {
 public:
 	struct Options {
 		std::string name = "peer";

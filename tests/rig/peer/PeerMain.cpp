@@ -27,15 +27,11 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
 
-void onSignal(int)
-{
-	g_stop = 1;
-}
+void onSignal(int) { g_stop = 1; }
 
 void printLine(const std::string &line)
 {

@@ -6,8 +6,7 @@
 #include <fstream>
 #include <numbers>
 
-namespace
-{
+namespace {
 
 constexpr int kRate = 8000;
 

@@ -4,8 +4,7 @@
 #include <string>
 #include <vector>
 
-class ToneFile
-{
+class ToneFile {
 public:
 	struct Segment {
 		double lowHz;  // 0 for silence

@@ -22,13 +22,9 @@
 
 namespace fs = std::filesystem;
 
-namespace
-{
+namespace {
 
-std::string databaseFile(const Startup &t)
-{
-	return t.program() + "/data/Data.db";
-}
+std::string databaseFile(const Startup &t) { return t.program() + "/data/Data.db"; }
 
 std::vector<std::string> Rows(const Startup &t, const std::string &query)
 {
@@ -77,8 +73,7 @@ bool SetImmutable(const std::string &path, bool immutable)
 
 unsigned Mode(const std::string &path)
 {
-	struct stat info {
-	};
+	struct stat info {};
 	EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
 	return info.st_mode & 0777;
 }
@@ -126,13 +121,9 @@ struct BadState {
 	std::function<void(Startup &)> atLogin = nullptr; // runs when the login window comes up
 };
 
-void PrintTo(const BadState &state, std::ostream *out)
-{
-	*out << state.name;
-}
+void PrintTo(const BadState &state, std::ostream *out) { *out << state.name; }
 
-class BadStates : public Startup, public testing::WithParamInterface<BadState>
-{
+class BadStates : public Startup, public testing::WithParamInterface<BadState> {
 public:
 	void TearDown() override
 	{

@@ -14,8 +14,7 @@
 
 #include <string>
 
-namespace
-{
+namespace {
 
 std::string Bytes(LPCWSTR name, LPCWSTR type)
 {

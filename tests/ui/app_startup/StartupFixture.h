@@ -26,7 +26,6 @@
 #include <string>
 #include <vector>
 
-
 // The texts of the default language as the sources hold them.
 inline const LanguageStrings &SourceTexts()
 {
@@ -57,8 +56,7 @@ inline void FillAccount(UserInfo &user)
 	user.SIPUri = user.AccountKey();
 }
 
-class Startup : public testing::Test
-{
+class Startup : public testing::Test {
 public:
 	void SetUp() override
 	{

@@ -42,8 +42,7 @@
 
 namespace fs = std::filesystem;
 
-namespace
-{
+namespace {
 
 // A text of the language; section null: the fixed text of a failed language load.
 // file: a skin file under the program folder the text names after the language text, as not written.
@@ -65,10 +64,7 @@ CString Expected(const BoxText &box, const std::string &program)
 }
 
 // A file where the language folder belongs: no language file can be written.
-void BreakLanguageFolder(Startup &t)
-{
-	WriteTestFile(t.program() + "/Language", "not a folder");
-}
+void BreakLanguageFolder(Startup &t) { WriteTestFile(t.program() + "/Language", "not a folder"); }
 
 struct Scenario {
 	const char *name;
@@ -81,14 +77,9 @@ struct Scenario {
 	std::optional<bool> databaseOpenAfter;
 };
 
-void PrintTo(const Scenario &scenario, std::ostream *out)
-{
-	*out << scenario.name;
-}
+void PrintTo(const Scenario &scenario, std::ostream *out) { *out << scenario.name; }
 
-class StartupScenario : public Startup, public testing::WithParamInterface<Scenario>
-{
-};
+class StartupScenario : public Startup, public testing::WithParamInterface<Scenario> {};
 
 const Scenario scenarios[] = {
     {"LanguageLoadFailed", BreakLanguageFolder, nullptr, false, 0, {LanguageFailed}, true},
@@ -252,8 +243,7 @@ std::vector<std::string> FolderState(const std::string &root)
 	if (!fs::exists(root))
 		return state;
 	for (const auto &entry : fs::recursive_directory_iterator(root, error)) {
-		struct stat info {
-		};
+		struct stat info {};
 		lstat(entry.path().c_str(), &info);
 		state.push_back(entry.path().string() + " " + std::to_string(info.st_size) + " " +
 		                std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec));
@@ -362,7 +352,8 @@ TEST_F(Startup, ClosingOnlyHidesTheMainWindowAndExitEndsTheLoopAndReleasesEveryt
 
 	EXPECT_EQ(code, 0);
 	EXPECT_FALSE(IsWindow(window));
-	EXPECT_EQ(TavrelRecording::CallTexts(), (std::vector<std::string>{"Tavrel_unRegisterServer()", "Tavrel_unInitialize()"}));
+	EXPECT_EQ(TavrelRecording::CallTexts(),
+	          (std::vector<std::string>{"Tavrel_unRegisterServer()", "Tavrel_unInitialize()"}));
 	EXPECT_FALSE(theDatabase().IsOpen());
 	EXPECT_EQ(theApp().MainWindow(), nullptr);
 	EXPECT_EQ(theApp().m_pMainWnd, nullptr);

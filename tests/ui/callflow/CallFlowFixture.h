@@ -18,8 +18,7 @@
 
 std::string U8(const CString &text);
 
-class CallFlowTest : public ::testing::Test
-{
+class CallFlowTest : public ::testing::Test {
 protected:
 	static void SetUpTestSuite();
 	void SetUp() override;

@@ -151,8 +151,11 @@ TEST_F(CallFlowTest, NothingIsDialledUnregisteredOrOnABusyLine)
 
 TEST_F(CallFlowTest, IncomingAnsweredWithTheDialButton)
 {
-	Incoming(77, "bob@127.0.0.1", "B\xc3\xb6" "b");
-	EXPECT_EQ(Label(1), "B\xc3\xb6" "b <bob@127.0.0.1>");
+	Incoming(77, "bob@127.0.0.1",
+	         "B\xc3\xb6"
+	         "b");
+	EXPECT_EQ(Label(1), "B\xc3\xb6"
+	                    "b <bob@127.0.0.1>");
 	EXPECT_EQ(Label(2), Text(30015) + "1: ");
 	EXPECT_TRUE(wnd.GetSession(1).IsIncoming());
 	EXPECT_EQ(wnd.GetSession(1).GetSessionId(), 77);
@@ -319,7 +322,7 @@ TEST_F(CallFlowTest, EventsOfACallThatIsGoneReachNoLine)
 	host.sounds.clear();
 	// Posted before the hang-up, handled after: the free line 2 (session id 0) and the ringing line 1 stay.
 	for (int type : {TAVREL_INVITE_TRYING, TAVREL_INVITE_RINGING, TAVREL_INVITE_ANSWERED, TAVREL_INVITE_FAILURE,
-			 TAVREL_INVITE_CLOSED, TAVREL_REMOTE_HOLD}) {
+	                 TAVREL_INVITE_CLOSED, TAVREL_REMOTE_HOLD}) {
 		Raise(type, 30);
 		Raise(type, 0);
 	}

@@ -4,8 +4,7 @@
 
 #include "core/TextConversions.h"
 
-namespace
-{
+namespace {
 
 using W = CCallPhonesWnd;
 

@@ -20,20 +20,20 @@ TEST(HistoryParty, NumberAndUriRules)
 		const char *wantNumber;
 		const char *wantUri;
 	} cases[] = {
-		{"100", "127.0.0.1", 5060, "100", "sip:100@127.0.0.1"},
-		{"100", "127.0.0.1", 0, "100", "sip:100@127.0.0.1"},
-		{"100", "127.0.0.1", 5099, "100", "sip:100@127.0.0.1:5099"},
-		{"100", "sip.orvane.example", 5080, "100", "sip:100@sip.orvane.example:5080"},
-		// At the account's own server only the user part is kept.
-		{"bob@127.0.0.1", "127.0.0.1", 5099, "bob", "sip:bob@127.0.0.1:5099"},
-		{"bob@127.0.0.1:5099", "127.0.0.1", 5099, "bob", "sip:bob@127.0.0.1:5099"},
-		{"sip:200@127.0.0.1", "127.0.0.1", 5060, "200", "sip:200@127.0.0.1"},
-		{"sip:200@127.0.0.1;transport=udp", "127.0.0.1", 5060, "200", "sip:200@127.0.0.1"},
-		// Another server's address is kept whole and is its own URI.
-		{"bob@other.example", "127.0.0.1", 5099, "bob@other.example", "sip:bob@other.example"},
-		{"sip:bob@other.example", "127.0.0.1", 5099, "sip:bob@other.example", "sip:bob@other.example"},
-		{"bob@127.0.0.10", "127.0.0.1", 5099, "bob@127.0.0.10", "sip:bob@127.0.0.10"},
-		{"", "127.0.0.1", 5099, "", "sip:@127.0.0.1:5099"},
+	    {"100", "127.0.0.1", 5060, "100", "sip:100@127.0.0.1"},
+	    {"100", "127.0.0.1", 0, "100", "sip:100@127.0.0.1"},
+	    {"100", "127.0.0.1", 5099, "100", "sip:100@127.0.0.1:5099"},
+	    {"100", "sip.orvane.example", 5080, "100", "sip:100@sip.orvane.example:5080"},
+	    // At the account's own server only the user part is kept.
+	    {"bob@127.0.0.1", "127.0.0.1", 5099, "bob", "sip:bob@127.0.0.1:5099"},
+	    {"bob@127.0.0.1:5099", "127.0.0.1", 5099, "bob", "sip:bob@127.0.0.1:5099"},
+	    {"sip:200@127.0.0.1", "127.0.0.1", 5060, "200", "sip:200@127.0.0.1"},
+	    {"sip:200@127.0.0.1;transport=udp", "127.0.0.1", 5060, "200", "sip:200@127.0.0.1"},
+	    // Another server's address is kept whole and is its own URI.
+	    {"bob@other.example", "127.0.0.1", 5099, "bob@other.example", "sip:bob@other.example"},
+	    {"sip:bob@other.example", "127.0.0.1", 5099, "sip:bob@other.example", "sip:bob@other.example"},
+	    {"bob@127.0.0.10", "127.0.0.1", 5099, "bob@127.0.0.10", "sip:bob@127.0.0.10"},
+	    {"", "127.0.0.1", 5099, "", "sip:@127.0.0.1:5099"},
 	};
 	for (const auto &c : cases) {
 		const W::HistoryParty party = W::HistoryPartyOf(c.number, c.server, c.port);
@@ -60,8 +60,7 @@ TEST_F(CallFlowTest, HistoryUriFollowsTheAccountsPort)
 	EXPECT_EQ(host.history[0].number, "pat@voip.other.example");
 }
 
-class HistoryRowTest : public CallFlowTest
-{
+class HistoryRowTest : public CallFlowTest {
 protected:
 	void SetUp() override
 	{
@@ -109,9 +108,9 @@ TEST_F(HistoryRowTest, EndedCallsAreStoredInTheHistoryTable)
 	Incoming(22, "quinn@127.0.0.1");
 
 	EXPECT_EQ(Rows(), (std::vector<std::string>{
-		"2025-12-15 12:00:00 PM    00:00:07|o'brien|2",
-		"2025-12-15 12:01:09 PM    00:00:00|quinn|3",
-	}));
+	                      "2025-12-15 12:00:00 PM    00:00:07|o'brien|2",
+	                      "2025-12-15 12:01:09 PM    00:00:00|quinn|3",
+	                  }));
 }
 
 TEST_F(HistoryRowTest, CallsOfTheSameSecondEachKeepTheirRow)

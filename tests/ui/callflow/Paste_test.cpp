@@ -17,8 +17,7 @@ namespace {
 
 using W = CCallPhonesWnd;
 
-class PasteTest : public CallFlowTest
-{
+class PasteTest : public CallFlowTest {
 protected:
 	void SetUp() override
 	{

@@ -22,8 +22,7 @@
 
 namespace {
 
-class FreeingDispatcher : public Tavrel::AbstractCallbackDispatcher
-{
+class FreeingDispatcher : public Tavrel::AbstractCallbackDispatcher {
 public:
 	void OnEvent(SdkEvent *event) override { Tavrel_delCallbackParameters(event); }
 };
@@ -71,7 +70,7 @@ void CallPhonesTest::SetUp()
 
 	ASSERT_TRUE(frame.CreateEx(0, nullptr, L"Main", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 500), nullptr, 0));
 	ASSERT_TRUE(wnd.Create(nullptr, L"Call Phones Window", 0x46000000 | WS_VISIBLE, CRect(0, 0, 289, 489), &frame,
-		CCallPhonesWnd::IDW_CALLPHONES));
+	                       CCallPhonesWnd::IDW_CALLPHONES));
 	TavrelRecording::ClearCalls();
 }
 

@@ -19,15 +19,13 @@
 std::string U8(const CString &text);
 
 // Stands in for the main window: while the call tab shows it hands Enter and the dial keys to the pane.
-class FrameWnd : public CWnd
-{
+class FrameWnd : public CWnd {
 public:
 	BOOL PreTranslateMessage(MSG *pMsg) override;
 	CCallPhonesWnd *callTab = nullptr;
 };
 
-class CallPhonesTest : public ::testing::Test
-{
+class CallPhonesTest : public ::testing::Test {
 protected:
 	static void SetUpTestSuite();
 	void SetUp() override;

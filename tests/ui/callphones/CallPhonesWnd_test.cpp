@@ -56,15 +56,20 @@ TEST_F(CallPhonesTest, CreationSetsUpTheControls)
 	const struct {
 		UINT id;
 		const char *tip;
-	} tips[] = {{W::IDC_CHK_RECORD, "Record conversation"}, {W::IDC_CHK_TRANSFER, "Transfer"},
-		{W::IDC_CHK_HOLD, "Place call on hold"}, {W::IDC_CHK_AA, "Auto answer"}, {W::IDC_CHK_DND, "Do not disturb"},
-		{W::IDC_CHK_CONFERENCE, "Conference"}, {W::IDC_BTN_HANGUP, "Hang up"}, {W::IDC_CHK_MUTESPK, "Mute speaker"},
-		{W::IDC_CHK_MUTEMIC, "Mute microphone"}};
+	} tips[] = {{W::IDC_CHK_RECORD, "Record conversation"},
+	            {W::IDC_CHK_TRANSFER, "Transfer"},
+	            {W::IDC_CHK_HOLD, "Place call on hold"},
+	            {W::IDC_CHK_AA, "Auto answer"},
+	            {W::IDC_CHK_DND, "Do not disturb"},
+	            {W::IDC_CHK_CONFERENCE, "Conference"},
+	            {W::IDC_BTN_HANGUP, "Hang up"},
+	            {W::IDC_CHK_MUTESPK, "Mute speaker"},
+	            {W::IDC_CHK_MUTEMIC, "Mute microphone"}};
 	for (const auto &t : tips)
 		EXPECT_EQ(Tooltip(wnd, t.id), t.tip) << t.id;
 	for (int line = 1; line <= 5; ++line)
 		EXPECT_EQ(U8(wnd.GetDlgItem(int(W::IDC_CHK_LINE1) + line - 1)->GetWindowTextString()),
-			"Line " + std::to_string(line));
+		          "Line " + std::to_string(line));
 }
 
 TEST_F(CallPhonesTest, CreationWithoutAnInstanceLeavesTheVolumesAtZero)
@@ -101,7 +106,7 @@ TEST_F(CallPhonesTest, VolumesComeFromTheInstanceAndGoBackToIt)
 	speaker->SetPos(150);
 	other.SendMessage(WM_HSCROLL, 5 /* dragging */, LPARAM(speaker->m_hWnd));
 	EXPECT_EQ(TavrelRecording::CallTexts(),
-		(std::vector<std::string>{"Tavrel_setMicVolume(99)", "Tavrel_setSpeakerVolume(150)"}));
+	          (std::vector<std::string>{"Tavrel_setMicVolume(99)", "Tavrel_setSpeakerVolume(150)"}));
 	for (const auto &call : TavrelRecording::Calls())
 		EXPECT_EQ(call.handle, host.handle);
 	other.DestroyWindow();
@@ -113,13 +118,14 @@ TEST_F(CallPhonesTest, LineTextStoresAndShowsAsAsked)
 		int which;
 		bool show;
 		bool store;
-	} cases[] = {{1, true, true}, {2, true, false}, {3, false, true}, {1, false, false}, {4, true, true}, {0, true, true}};
+	} cases[] = {{1, true, true},   {2, true, false}, {3, false, true},
+	             {1, false, false}, {4, true, true},  {0, true, true}};
 	for (const auto &c : cases) {
 		for (int which = 1; which <= 3; ++which)
 			wnd.SetLineText(L"old", 3, which, true, true);
 		wnd.SetLineText(L"new", 3, c.which, c.show, c.store);
 		const std::string stored[] = {U8(wnd.GetSession(3).GetPartyText()), U8(wnd.GetSession(3).GetStatusText()),
-			U8(wnd.GetSession(3).GetTimeText())};
+		                              U8(wnd.GetSession(3).GetTimeText())};
 		for (int which = 1; which <= 3; ++which) {
 			const bool chosen = which == c.which;
 			EXPECT_EQ(Label(which), chosen && c.show ? "new" : "old") << c.which << c.show << c.store;
@@ -161,10 +167,10 @@ TEST_F(CallPhonesTest, AppendDialAndTheClearNumberMark)
 		const char *number;
 		bool markAfter;
 	} cases[] = {
-		{false, false, "1005", false},
-		{true, false, "5", false},   // the line is free: a new number
-		{true, true, "1005", true},  // still in a call: appended, the mark waits
-		{false, true, "1005", false},
+	    {false, false, "1005", false},
+	    {true, false, "5", false},  // the line is free: a new number
+	    {true, true, "1005", true}, // still in a call: appended, the mark waits
+	    {false, true, "1005", false},
 	};
 	for (const auto &c : cases) {
 		wnd.GetSession(1).Reset();
@@ -342,7 +348,8 @@ TEST_F(CallPhonesTest, RegistrationSucceededOncePerSignIn)
 		wnd.SetAllLinesText(L"signing in", which);
 	wnd.SetLineText(L"x", 4, CCallPhonesWnd::LABEL_PARTY, false, true);
 	Raise(1);
-	EXPECT_EQ(host.trace, (std::vector<std::string>{"SetRegistered(1)", "SetStatusText(alice)", "ReloadContactsAndHistory"}));
+	EXPECT_EQ(host.trace,
+	          (std::vector<std::string>{"SetRegistered(1)", "SetStatusText(alice)", "ReloadContactsAndHistory"}));
 	EXPECT_TRUE(HasTimer(wnd, W::TIMER_PRESENCE));
 	for (int line = 1; line <= 5; ++line) {
 		EXPECT_EQ(U8(wnd.GetSession(line).GetPartyText()), "");
@@ -366,7 +373,8 @@ TEST_F(CallPhonesTest, RegistrationSucceededOncePerSignIn)
 	// Once the mark is cleared (sign-out or a failure) the next success loads again.
 	host.registered = false;
 	Raise(1);
-	EXPECT_EQ(host.trace, (std::vector<std::string>{"SetRegistered(1)", "SetStatusText(alice)", "ReloadContactsAndHistory"}));
+	EXPECT_EQ(host.trace,
+	          (std::vector<std::string>{"SetRegistered(1)", "SetStatusText(alice)", "ReloadContactsAndHistory"}));
 	EXPECT_TRUE(HasTimer(wnd, W::TIMER_PRESENCE));
 }
 
@@ -476,7 +484,8 @@ TEST_F(CallPhonesTest, Snapshots)
 		wnd.SetLineText(s.GetStatusText(), line, CCallPhonesWnd::LABEL_STATUS, true, false);
 		wnd.SetLineText(s.GetTimeText(), line, CCallPhonesWnd::LABEL_TIME, true, false);
 		EXPECT_EQ(Label(1), parties[line]);
-		ASSERT_TRUE(SaveWindowPng(wnd.m_hWnd, SnapshotPath(ORVANE_BINARY_DIR, "callphones_line" + std::to_string(line))));
+		ASSERT_TRUE(
+		    SaveWindowPng(wnd.m_hWnd, SnapshotPath(ORVANE_BINARY_DIR, "callphones_line" + std::to_string(line))));
 	}
 }
 

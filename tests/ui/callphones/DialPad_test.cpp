@@ -31,10 +31,11 @@ TEST_F(CallPhonesTest, KeyTableSoundsAndTones)
 		const char *sound;
 		int dtmf;
 	} keys[] = {
-		{'0', "0", 0}, {'1', "1", 1}, {'2', "2", 2}, {'3', "3", 3}, {'4', "4", 4}, {'5', "5", 5}, {'6', "6", 6},
-		{'7', "7", 7}, {'8', "8", 8}, {'9', "9", 9}, {'*', "x", 10}, {'#', "#", 11}, {'h', "h", -1},
-		{'i', "ringin", -1}, {'m', "aa", -1}, {'o', "ringout", -1}, {'r', "r", -1}, {'t', "disconnect", -1},
-		{'v', "ringing", -1}, {'w', "w", -1}, {'a', "a", -1}, {'q', "a", -1}, {'!', "a", -1},
+	    {'0', "0", 0},        {'1', "1", 1},  {'2', "2", 2},           {'3', "3", 3},        {'4', "4", 4},
+	    {'5', "5", 5},        {'6', "6", 6},  {'7', "7", 7},           {'8', "8", 8},        {'9', "9", 9},
+	    {'*', "x", 10},       {'#', "#", 11}, {'h', "h", -1},          {'i', "ringin", -1},  {'m', "aa", -1},
+	    {'o', "ringout", -1}, {'r', "r", -1}, {'t', "disconnect", -1}, {'v', "ringing", -1}, {'w', "w", -1},
+	    {'a', "a", -1},       {'q', "a", -1}, {'!', "a", -1},
 	};
 	PutInCall(1, 41);
 	for (const auto &key : keys) {
@@ -72,9 +73,9 @@ TEST_F(CallPhonesTest, DialPadButtonsAppendPlayAndSend)
 		const char *sound;
 		int dtmf;
 	} pad[] = {
-		{1021, "1", "1", 1}, {1022, "2", "2", 2}, {1023, "3", "3", 3}, {1024, "4", "4", 4}, {1025, "5", "5", 5},
-		{1026, "6", "6", 6}, {1027, "7", "7", 7}, {1028, "8", "8", 8}, {1029, "9", "9", 9}, {1030, "*", "x", 10},
-		{1031, "0", "0", 0}, {1032, "#", "#", 11},
+	    {1021, "1", "1", 1}, {1022, "2", "2", 2},  {1023, "3", "3", 3}, {1024, "4", "4", 4},
+	    {1025, "5", "5", 5}, {1026, "6", "6", 6},  {1027, "7", "7", 7}, {1028, "8", "8", 8},
+	    {1029, "9", "9", 9}, {1030, "*", "x", 10}, {1031, "0", "0", 0}, {1032, "#", "#", 11},
 	};
 	PutInCall(1, 7);
 	std::string number;
@@ -109,22 +110,14 @@ TEST_F(CallPhonesTest, KeyboardOutsideTheNumberBox)
 		const char *sound;
 		int dtmf;
 	} cases[] = {
-		{Qt::Key_5, false, false, "5", "5", 5},
-		{Qt::Key_0, false, false, "0", "0", 0},
-		{Qt::Key_7, false, true, "7", "7", 7},
-		{Qt::Key_Asterisk, false, true, "*", "x", 10},
-		{Qt::Key_Q, false, false, "q", "a", -1},
-		{Qt::Key_Q, true, false, "q", "a", -1},
-		{Qt::Key_1, true, false, "!", "#", 11},
-		{Qt::Key_2, true, false, "@", "#", 11},
-		{Qt::Key_3, true, false, "#", "#", 11},
-		{Qt::Key_4, true, false, "$", "x", 10},
-		{Qt::Key_5, true, false, "%", "x", 10},
-		{Qt::Key_6, true, false, "^", "x", 10},
-		{Qt::Key_7, true, false, "&", "x", 10},
-		{Qt::Key_8, true, false, "*", "x", 10},
-		{Qt::Key_9, true, false, "(", "#", 11},
-		{Qt::Key_0, true, false, "0", "0", 0},
+	    {Qt::Key_5, false, false, "5", "5", 5},  {Qt::Key_0, false, false, "0", "0", 0},
+	    {Qt::Key_7, false, true, "7", "7", 7},   {Qt::Key_Asterisk, false, true, "*", "x", 10},
+	    {Qt::Key_Q, false, false, "q", "a", -1}, {Qt::Key_Q, true, false, "q", "a", -1},
+	    {Qt::Key_1, true, false, "!", "#", 11},  {Qt::Key_2, true, false, "@", "#", 11},
+	    {Qt::Key_3, true, false, "#", "#", 11},  {Qt::Key_4, true, false, "$", "x", 10},
+	    {Qt::Key_5, true, false, "%", "x", 10},  {Qt::Key_6, true, false, "^", "x", 10},
+	    {Qt::Key_7, true, false, "&", "x", 10},  {Qt::Key_8, true, false, "*", "x", 10},
+	    {Qt::Key_9, true, false, "(", "#", 11},  {Qt::Key_0, true, false, "0", "0", 0},
 	};
 	PutInCall(1, 12);
 	for (const auto &c : cases) {
@@ -173,8 +166,7 @@ TEST_F(CallPhonesTest, BackspaceAndOtherKeysOutsideTheNumberBox)
 	EXPECT_TRUE(host.sounds.empty());
 }
 
-class NumberBoxKeys : public CallPhonesTest
-{
+class NumberBoxKeys : public CallPhonesTest {
 protected:
 	void SetUp() override
 	{
@@ -320,11 +312,9 @@ TEST_F(CallPhonesTest, VoicemailButtonDialsTheVoicemailNumber)
 		bool inCall;
 		bool dials;
 	} cases[] = {
-		{"NotRegistered", false, "*97", false, false, false},
-		{"NoNumber", true, "", false, false, false},
-		{"Ringing", true, "*97", true, false, false},
-		{"InCall", true, "*97", false, true, false},
-		{"Dials", true, "*97", false, false, true},
+	    {"NotRegistered", false, "*97", false, false, false}, {"NoNumber", true, "", false, false, false},
+	    {"Ringing", true, "*97", true, false, false},         {"InCall", true, "*97", false, true, false},
+	    {"Dials", true, "*97", false, false, true},
 	};
 	for (const auto &c : cases) {
 		wnd.GetSession(1).Reset();
@@ -399,10 +389,10 @@ TEST_F(CallPhonesTest, DropDownListsEachNumberOnceByPrefix)
 		std::vector<const char *> dialled;
 		std::vector<std::string> listed;
 	} cases[] = {
-		{"LongerFirst", {"1234", "123", "1234"}, {"1234"}},
-		{"ShorterFirst", {"123", "1234"}, {"123", "1234"}},
-		{"Duplicates", {"200", "300", "200"}, {"200", "300"}},
-		{"CaseIgnored", {"Bob", "bo"}, {"Bob"}},
+	    {"LongerFirst", {"1234", "123", "1234"}, {"1234"}},
+	    {"ShorterFirst", {"123", "1234"}, {"123", "1234"}},
+	    {"Duplicates", {"200", "300", "200"}, {"200", "300"}},
+	    {"CaseIgnored", {"Bob", "bo"}, {"Bob"}},
 	};
 	for (const auto &c : cases) {
 		CCallPhonesWnd pane{&host};
@@ -413,7 +403,7 @@ TEST_F(CallPhonesTest, DropDownListsEachNumberOnceByPrefix)
 		}
 		pane.SetComboText(L"typed");
 		pane.SendMessage(WM_COMMAND, MAKEWPARAM(W::IDC_CMB_PHONENUMBER, CBN_DROPDOWN),
-			LPARAM(pane.GetDlgItem(W::IDC_CMB_PHONENUMBER)->m_hWnd));
+		                 LPARAM(pane.GetDlgItem(W::IDC_CMB_PHONENUMBER)->m_hWnd));
 		auto *box = dynamic_cast<CSkinComboBox *>(pane.GetDlgItem(W::IDC_CMB_PHONENUMBER));
 		std::vector<std::string> items;
 		for (int i = 0; i < box->GetCount(); ++i) {

@@ -26,8 +26,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 
 // A caption of the login window: the control's id name in the skin and its text in the language file.
 struct Caption {
@@ -40,10 +39,7 @@ const std::vector<Caption> LoginCaptions = {
     {"IDC_STATIC_LINE8", 20008}, {"IDC_STATIC_LINE9", 20028}, {"IDC_BTN_ADVANCED", 20009}, {"IDC_BTN_LOGIN", 20010},
 };
 
-bool IsHan(char32_t c)
-{
-	return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF);
-}
+bool IsHan(char32_t c) { return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF); }
 
 // True when every character of text maps to a real glyph of the font (or of the font Qt falls back to);
 // a missing glyph is glyph 0, drawn as a box.
@@ -89,8 +85,7 @@ int DifferingPixels(const QImage &a, const QImage &b, const QRect &rect)
 	return count;
 }
 
-class LoginWindowInLanguages : public testing::Test
-{
+class LoginWindowInLanguages : public testing::Test {
 protected:
 	void SetUp() override { m_program.UseOwnProgramFolder(); }
 	void TearDown() override

@@ -104,10 +104,10 @@ TEST_F(AdvancedWindow, OkStoresTheFields)
 		std::int32_t stunServerPort;
 	};
 	const Case cases[] = {
-		{L"abc", 1, L"", L"", false, 0, true, 0},
-		{L"45", 2, L"stun.h.example", L"3480", true, 45, false, 3480},
-		{L"  120s", 3, L"s", L"x1", false, 120, false, 0},
-		{L"-1", 0, L"s", L"7", true, -1, false, 7},
+	    {L"abc", 1, L"", L"", false, 0, true, 0},
+	    {L"45", 2, L"stun.h.example", L"3480", true, 45, false, 3480},
+	    {L"  120s", 3, L"s", L"x1", false, 120, false, 0},
+	    {L"-1", 0, L"s", L"7", true, -1, false, 7},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.transportIndex);

@@ -46,7 +46,7 @@ void choose(CWnd &window, int index)
 {
 	combo(window).SetCurSel(index);
 	window.SendMessage(WM_COMMAND, MAKEWPARAM(CLoginWnd::IDC_CMB_USERNAME, CBN_SELCHANGE),
-		LPARAM(reinterpret_cast<std::uintptr_t>(combo(window).m_hWnd)));
+	                   LPARAM(reinterpret_cast<std::uintptr_t>(combo(window).m_hWnd)));
 }
 
 void type(CWnd &window, UINT id, const wchar_t *value)
@@ -72,15 +72,15 @@ protected:
 	void storeAccounts()
 	{
 		sql(SqlFormat("insert into User (SIPUri, UserName, AuthName, Password, ProxyServer, ProxyPort, UserDomain, "
-					  "StunServer, StunServerPort, RegVal, XMPPUserName, Tls, Srtp, displayName, Transport, "
-					  "OutboundServer, OutboundPort, ipv6) values "
-					  "('sip:alice@127.0.0.1:5099', 'alice', 'alice-auth', %Q, '127.0.0.1', 5099, 'a.example', "
-					  "'stun.a.example', 3479, 120, 'true', 1, 1, 'Alice A.', 2, 'out.a.example', 5070, 1),"
-					  "('sip:bob@127.0.0.1:5099', 'bob', 'bob-auth', %Q, '127.0.0.1', 5099, 'b.example', "
-					  "'', 0, 90, 'false', 0, 0, 'Bob B.', 0, '', 0, 0),"
-					  "('sip:carol@10.0.0.9:0', 'carol', NULL, '', '10.0.0.9', 0, '', '', 0, 60, 'true', 2, 2, "
-					  "'Carol', 7, '', 0, 2)",
-			cipher("alice-secret").c_str(), cipher("bob-secret").c_str()));
+		              "StunServer, StunServerPort, RegVal, XMPPUserName, Tls, Srtp, displayName, Transport, "
+		              "OutboundServer, OutboundPort, ipv6) values "
+		              "('sip:alice@127.0.0.1:5099', 'alice', 'alice-auth', %Q, '127.0.0.1', 5099, 'a.example', "
+		              "'stun.a.example', 3479, 120, 'true', 1, 1, 'Alice A.', 2, 'out.a.example', 5070, 1),"
+		              "('sip:bob@127.0.0.1:5099', 'bob', 'bob-auth', %Q, '127.0.0.1', 5099, 'b.example', "
+		              "'', 0, 90, 'false', 0, 0, 'Bob B.', 0, '', 0, 0),"
+		              "('sip:carol@10.0.0.9:0', 'carol', NULL, '', '10.0.0.9', 0, '', '', 0, 60, 'true', 2, 2, "
+		              "'Carol', 7, '', 0, 2)",
+		              cipher("alice-secret").c_str(), cipher("bob-secret").c_str()));
 	}
 };
 
@@ -243,8 +243,8 @@ TEST_F(LoginWindow, TheRememberChoiceIsKeptAndAutomaticSignInImpliesIt)
 		// Stored, the password stays only when it is remembered; in memory it is there for the sign-in.
 		ASSERT_TRUE(theApp().SaveAccount());
 		EXPECT_EQ(plainOf(theUser().Password), "pw");
-		const std::vector<std::string> stored = rows(SqlFormat("select Password, XMPPUserName from User where SIPUri = %Q",
-			theUser().SIPUri.c_str()));
+		const std::vector<std::string> stored =
+		    rows(SqlFormat("select Password, XMPPUserName from User where SIPUri = %Q", theUser().SIPUri.c_str()));
 		ASSERT_EQ(stored.size(), 1u);
 		EXPECT_EQ(stored[0], (std::string(c.stored) == "true" ? theUser().Password : "") + "|" + c.stored);
 	}
@@ -284,8 +284,8 @@ TEST_F(LoginWindow, DeleteInTheNameFieldRemovesExactlyThatAccountEvenWithQuotesI
 	storeAccounts();
 	const std::string hostile = "x'); drop table User; --";
 	sql(SqlFormat("insert into User (SIPUri, UserName, Password, ProxyServer, ProxyPort, XMPPUserName) values "
-				  "(%Q, %Q, '', '127.0.0.1', 5099, 'false')",
-		("sip:" + hostile + "@127.0.0.1:5099").c_str(), hostile.c_str()));
+	              "(%Q, %Q, '', '127.0.0.1', 5099, 'false')",
+	              ("sip:" + hostile + "@127.0.0.1:5099").c_str(), hostile.c_str()));
 	theOptions().LastLoginUri = "sip:" + hostile + "@127.0.0.1:5099";
 	CLoginWnd login;
 	onModalRun("login window", [&](CWnd &w) {
@@ -303,7 +303,7 @@ TEST_F(LoginWindow, DeleteInTheNameFieldRemovesExactlyThatAccountEvenWithQuotesI
 	});
 	login.DoModal();
 	EXPECT_EQ(rows("select SIPUri from User order by SIPUri"),
-		(std::vector<std::string>{"sip:alice@127.0.0.1:5099", "sip:bob@127.0.0.1:5099", "sip:carol@10.0.0.9:0"}));
+	          (std::vector<std::string>{"sip:alice@127.0.0.1:5099", "sip:bob@127.0.0.1:5099", "sip:carol@10.0.0.9:0"}));
 }
 
 TEST_F(LoginWindow, DeleteUsesTheServerAndPortFieldsAndOnlyTheNameField)
@@ -323,5 +323,5 @@ TEST_F(LoginWindow, DeleteUsesTheServerAndPortFieldsAndOnlyTheNameField)
 	});
 	login.DoModal();
 	EXPECT_EQ(rows("select SIPUri from User order by SIPUri"),
-		(std::vector<std::string>{"sip:bob@127.0.0.1:5099", "sip:carol@10.0.0.9:0"}));
+	          (std::vector<std::string>{"sip:bob@127.0.0.1:5099", "sip:carol@10.0.0.9:0"}));
 }

@@ -46,7 +46,7 @@ TEST_F(SkinnedMessageBox, ShowsTitleAndTextAndEndsWithTheButtonPressed)
 TEST_F(SkinnedMessageBox, AnEmptyOrLongTextIsShownAsGiven)
 {
 	const CString longText(L"A text much longer than the line of the box, which the static control lays out as it "
-						   L"does with every text: the box itself cuts nothing of it, not even the last words.");
+	                       L"does with every text: the box itself cuts nothing of it, not even the last words.");
 	for (const CString &given : {CString(), longText}) {
 		CMessageBox box;
 		box.m_strTitle = L"T";

@@ -62,7 +62,7 @@ protected:
 TEST_P(Snapshots, LoginWindow)
 {
 	sql("insert into User (SIPUri, UserName, Password, ProxyServer, ProxyPort, XMPPUserName) values "
-		"('sip:jane@127.0.0.1:5099', 'jane', '', '127.0.0.1', 5099, 'false')");
+	    "('sip:jane@127.0.0.1:5099', 'jane', '', '127.0.0.1', 5099, 'false')");
 	CLoginWnd login;
 	onModalRun("login window", [&](CWnd &w) {
 		snap(w, "login", {1080, 1109, 1110, 1113, 1114, 1116, CLoginWnd::IDC_BTN_ADVANCED, CLoginWnd::IDC_BTN_LOGIN});

@@ -24,8 +24,9 @@ TEST_F(MainFrameTest, TrayIconRestoresTheWindowAndGoesWithIt)
 		int hide;
 		TrayClick click;
 	};
-	for (const Case &c : {Case{"closed, left", -1, TrayClick::Left}, Case{"minimised, left", SW_MINIMIZE, TrayClick::Left},
-		     Case{"closed, double", -1, TrayClick::Double}}) {
+	for (const Case &c :
+	     {Case{"closed, left", -1, TrayClick::Left}, Case{"minimised, left", SW_MINIMIZE, TrayClick::Left},
+	      Case{"closed, double", -1, TrayClick::Double}}) {
 		SCOPED_TRACE(c.name);
 		if (c.hide < 0)
 			frame.SendMessage(WM_CLOSE);
@@ -185,9 +186,9 @@ TEST_F(MainFrameTest, AvatarPaths)
 		std::string bmp;
 	};
 	for (const Case &c : {Case{"/x/avatars/FACE07.ICO", "/x/avatars/face07.bmp"},
-		     Case{"/x/face015.ico", "/x/face015.bmp"}, Case{"/x/face010.ico", "/x/face010.bmp"},
-		     Case{"face03.ico", skin + "face01.bmp"}, Case{"/x/face16.ico", skin + "face01.bmp"},
-		     Case{"/x/face1.ico", skin + "face01.bmp"}, Case{"", skin + "face01.bmp"}}) {
+	                      Case{"/x/face015.ico", "/x/face015.bmp"}, Case{"/x/face010.ico", "/x/face010.bmp"},
+	                      Case{"face03.ico", skin + "face01.bmp"}, Case{"/x/face16.ico", skin + "face01.bmp"},
+	                      Case{"/x/face1.ico", skin + "face01.bmp"}, Case{"", skin + "face01.bmp"}}) {
 		EXPECT_EQ(CMainFrame::AvatarBmpPath(c.in), c.bmp) << c.in;
 	}
 	EXPECT_EQ(CMainFrame::AvatarIcoPath("/x/Face02.bmp"), "/x/face02.ico");

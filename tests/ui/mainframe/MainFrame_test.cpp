@@ -41,7 +41,7 @@ TEST_F(MainFrameTest, ShowTabSwitchesPaneAndButtonAndIgnoresOtherNumbers)
 		EXPECT_EQ(VisibleTab(), c.expected) << c.tab;
 	}
 	m_frame->SendMessage(WM_COMMAND, MAKEWPARAM(CMainFrame::IDC_RAD_HISTORY, BN_CLICKED),
-		LPARAM(m_frame->GetDlgItem(CMainFrame::IDC_RAD_HISTORY)->GetSafeHwnd()));
+	                     LPARAM(m_frame->GetDlgItem(CMainFrame::IDC_RAD_HISTORY)->GetSafeHwnd()));
 	EXPECT_EQ(VisibleTab(), 2);
 }
 
@@ -65,8 +65,9 @@ TEST_F(MainFrameTest, ClosingHidesTheWindowOnlyWhereTheTrayIconCanBringItBack)
 		bool byCloseBox;
 		bool visible;
 	};
-	for (const Case &c : {Case{"tray, WM_CLOSE", true, false, false}, Case{"tray, close box", true, true, false},
-		     Case{"no tray, WM_CLOSE", false, false, true}, Case{"no tray, close box", false, true, true}}) {
+	for (const Case &c :
+	     {Case{"tray, WM_CLOSE", true, false, false}, Case{"tray, close box", true, true, false},
+	      Case{"no tray, WM_CLOSE", false, false, true}, Case{"no tray, close box", false, true, true}}) {
 		SCOPED_TRACE(c.name);
 		SetSystemTrayForTesting(c.tray);
 		frame.ShowWindow(SW_RESTORE);
@@ -92,13 +93,14 @@ TEST_F(MainFrameTest, SignInCallSequence)
 	ASSERT_TRUE(m_frame->SignIn());
 	const Calls names = Names();
 	// The call tab reads the two volumes after initialising, after the devices and after the media settings.
-	const Calls expected = {"Tavrel_initialize", "Tavrel_getMicVolume", "Tavrel_getSpeakerVolume", "Tavrel_setUser",
-		"Tavrel_enableCallForward", "Tavrel_disableCallForward", "Tavrel_setAudioDeviceId", "Tavrel_setVideoDeviceId",
-		"Tavrel_getMicVolume", "Tavrel_getSpeakerVolume", "Tavrel_enableAEC", "Tavrel_enableAGC", "Tavrel_enableVAD",
-		"Tavrel_enableCNG", "Tavrel_setVideoResolution", "Tavrel_setRtpPortRange", "Tavrel_setRtpKeepAlive",
-		"Tavrel_getMicVolume", "Tavrel_getSpeakerVolume", "Tavrel_clearAudioCodec", "Tavrel_addAudioCodec",
-		"Tavrel_clearVideoCodec", "Tavrel_setVideoQos", "Tavrel_setAudioQos", "Tavrel_enableCheckMwi",
-		"Tavrel_registerServer"};
+	const Calls expected = {
+	    "Tavrel_initialize",        "Tavrel_getMicVolume",       "Tavrel_getSpeakerVolume",   "Tavrel_setUser",
+	    "Tavrel_enableCallForward", "Tavrel_disableCallForward", "Tavrel_setAudioDeviceId",   "Tavrel_setVideoDeviceId",
+	    "Tavrel_getMicVolume",      "Tavrel_getSpeakerVolume",   "Tavrel_enableAEC",          "Tavrel_enableAGC",
+	    "Tavrel_enableVAD",         "Tavrel_enableCNG",          "Tavrel_setVideoResolution", "Tavrel_setRtpPortRange",
+	    "Tavrel_setRtpKeepAlive",   "Tavrel_getMicVolume",       "Tavrel_getSpeakerVolume",   "Tavrel_clearAudioCodec",
+	    "Tavrel_addAudioCodec",     "Tavrel_clearVideoCodec",    "Tavrel_setVideoQos",        "Tavrel_setAudioQos",
+	    "Tavrel_enableCheckMwi",    "Tavrel_registerServer"};
 	Calls withoutForward = expected;
 	withoutForward.erase(withoutForward.begin() + 4); // no forwarding target: only the disable
 	EXPECT_EQ(names, withoutForward);
@@ -130,14 +132,14 @@ TEST_F(MainFrameTest, SignInAccountTable)
 		int expires;
 	};
 	const Case cases[] = {
-		{"plain", "sip.example.org", "", 0, 120, "Alice", 0, "0.0.0.0", "", 3478, 120},
-		{"zero interval", "10.0.0.1", "", 0, 0, "Alice", 1, "0.0.0.0", "", 3478, 90},
-		{"negative interval", "10.0.0.1", "", 0, -5, "Alice", 2, "0.0.0.0", "", 3478, 90},
-		{"own stun", "10.0.0.1", "stun.example.org", 19302, 60, "Alice", 0, "0.0.0.0", "stun.example.org", 19302, 60},
-		{"ipv6 server", "fe80::1", "", 0, 90, "Alice", 0, "::", "", 3478, 90},
-		{"server with port text", "host:5070", "", 0, 90, "Alice", 0, "::", "", 3478, 90},
-		// Display names go in UTF-8: "Zoë" typed in code page 1252.
-		{"display in 1252", "10.0.0.1", "", 0, 90, "Zo\xEB", 3, "0.0.0.0", "", 3478, 90},
+	    {"plain", "sip.example.org", "", 0, 120, "Alice", 0, "0.0.0.0", "", 3478, 120},
+	    {"zero interval", "10.0.0.1", "", 0, 0, "Alice", 1, "0.0.0.0", "", 3478, 90},
+	    {"negative interval", "10.0.0.1", "", 0, -5, "Alice", 2, "0.0.0.0", "", 3478, 90},
+	    {"own stun", "10.0.0.1", "stun.example.org", 19302, 60, "Alice", 0, "0.0.0.0", "stun.example.org", 19302, 60},
+	    {"ipv6 server", "fe80::1", "", 0, 90, "Alice", 0, "::", "", 3478, 90},
+	    {"server with port text", "host:5070", "", 0, 90, "Alice", 0, "::", "", 3478, 90},
+	    // Display names go in UTF-8: "Zoë" typed in code page 1252.
+	    {"display in 1252", "10.0.0.1", "", 0, 90, "Zo\xEB", 3, "0.0.0.0", "", 3478, 90},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
@@ -162,8 +164,19 @@ TEST_F(MainFrameTest, SignInAccountTable)
 		const auto setUser = TavrelRecording::CallsOf("Tavrel_setUser").at(0);
 		ASSERT_EQ(setUser.args.size(), 13u);
 		const std::string display = latin ? "Zo\xC3\xAB" : c.display;
-		const Calls expected = {"alice", display, "alice", "alicepw", c.localIp, setUser.args[5], "",
-			"127.0.0.1", "5099", c.stunSent, std::to_string(c.stunPortSent), "out.example.org", "5080"};
+		const Calls expected = {"alice",
+		                        display,
+		                        "alice",
+		                        "alicepw",
+		                        c.localIp,
+		                        setUser.args[5],
+		                        "",
+		                        "127.0.0.1",
+		                        "5099",
+		                        c.stunSent,
+		                        std::to_string(c.stunPortSent),
+		                        "out.example.org",
+		                        "5080"};
 		EXPECT_EQ(setUser.args, expected);
 		const int port = std::atoi(setUser.args[5].c_str());
 		EXPECT_GE(port, 5000);
@@ -209,13 +222,22 @@ TEST_F(MainFrameTest, SignInFailureLadder)
 		Calls tail; // the calls from Tavrel_initialize on
 	};
 	const Case cases[] = {
-		{"initialise fails", [] { TavrelRecording::PushResult("Tavrel_initialize", 3); }, 35006, false,
-			{"Tavrel_initialize", "Tavrel_unInitialize"}},
-		{"initialise fails with a handle", [] { TavrelRecording::SetInitializeErrorWithHandle(3); }, 35006, false,
-			{"Tavrel_initialize", "Tavrel_unInitialize"}},
-		{"set user fails", [] { TavrelRecording::PushResult("Tavrel_setUser", -1); }, 35018, false,
-			{"Tavrel_initialize", "Tavrel_getMicVolume", "Tavrel_getSpeakerVolume", "Tavrel_setUser",
-				"Tavrel_unInitialize"}},
+	    {"initialise fails",
+	     [] { TavrelRecording::PushResult("Tavrel_initialize", 3); },
+	     35006,
+	     false,
+	     {"Tavrel_initialize", "Tavrel_unInitialize"}},
+	    {"initialise fails with a handle",
+	     [] { TavrelRecording::SetInitializeErrorWithHandle(3); },
+	     35006,
+	     false,
+	     {"Tavrel_initialize", "Tavrel_unInitialize"}},
+	    {"set user fails",
+	     [] { TavrelRecording::PushResult("Tavrel_setUser", -1); },
+	     35018,
+	     false,
+	     {"Tavrel_initialize", "Tavrel_getMicVolume", "Tavrel_getSpeakerVolume", "Tavrel_setUser",
+	      "Tavrel_unInitialize"}},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
@@ -340,8 +362,8 @@ TEST_F(MainFrameTest, RegistrationEventsOnTheMainWindow)
 	ASSERT_NE(lines, nullptr);
 	const CString reason = Text(L"CALL_WND", 30014) + L" 403 - Forbidden";
 	// The login window comes back over those texts: a skinned box tells the reason first, in the chosen language.
-	EXPECT_EQ(shown, (std::vector<std::wstring>{L"box: " + Text(L"DLG_LOGIN", 20000).str() + L": " + reason.str(),
-						 L"login"}));
+	EXPECT_EQ(shown,
+	          (std::vector<std::wstring>{L"box: " + Text(L"DLG_LOGIN", 20000).str() + L": " + reason.str(), L"login"}));
 	EXPECT_EQ(lines->GetDlgItem(CCallPhonesWnd::IDC_STA_LINE2)->GetWindowTextString(), reason);
 	for (int line = 1; line <= CCallPhonesWnd::LineCount; ++line) {
 		EXPECT_EQ(lines->GetSession(line).GetStatusText(), reason) << line;
@@ -447,12 +469,25 @@ TEST_F(MainFrameTest, ApplySettingsTable)
 		Calls expected;
 	};
 	// The call tab reads the two volumes back after the devices and after the media settings.
-	const Calls defaults = {"Tavrel_disableCallForward()", "Tavrel_setAudioDeviceId(0, 0)",
-		"Tavrel_setVideoDeviceId(0)", "Tavrel_getMicVolume()", "Tavrel_getSpeakerVolume()", "Tavrel_enableAEC(1)", "Tavrel_enableAGC(1)", "Tavrel_enableVAD(0)",
-		"Tavrel_enableCNG(0)", "Tavrel_setVideoResolution(352, 288)", "Tavrel_setRtpPortRange(0, 0, 0, 0)",
-		"Tavrel_setRtpKeepAlive(1, 126, 0)", "Tavrel_getMicVolume()", "Tavrel_getSpeakerVolume()",
-		"Tavrel_clearAudioCodec()", "Tavrel_addAudioCodec(101)",
-		"Tavrel_clearVideoCodec()", "Tavrel_setVideoQos(0, 0)", "Tavrel_setAudioQos(0, 0, 0)"};
+	const Calls defaults = {"Tavrel_disableCallForward()",
+	                        "Tavrel_setAudioDeviceId(0, 0)",
+	                        "Tavrel_setVideoDeviceId(0)",
+	                        "Tavrel_getMicVolume()",
+	                        "Tavrel_getSpeakerVolume()",
+	                        "Tavrel_enableAEC(1)",
+	                        "Tavrel_enableAGC(1)",
+	                        "Tavrel_enableVAD(0)",
+	                        "Tavrel_enableCNG(0)",
+	                        "Tavrel_setVideoResolution(352, 288)",
+	                        "Tavrel_setRtpPortRange(0, 0, 0, 0)",
+	                        "Tavrel_setRtpKeepAlive(1, 126, 0)",
+	                        "Tavrel_getMicVolume()",
+	                        "Tavrel_getSpeakerVolume()",
+	                        "Tavrel_clearAudioCodec()",
+	                        "Tavrel_addAudioCodec(101)",
+	                        "Tavrel_clearVideoCodec()",
+	                        "Tavrel_setVideoQos(0, 0)",
+	                        "Tavrel_setAudioQos(0, 0, 0)"};
 	auto with = [&](std::initializer_list<std::pair<size_t, std::vector<std::string>>> changes) {
 		// Replaces entry i of the defaults with the given calls (none removes it); applied from the back.
 		Calls calls = defaults;
@@ -464,89 +499,92 @@ TEST_F(MainFrameTest, ApplySettingsTable)
 		return calls;
 	};
 	const Case cases[] = {
-		{"defaults", [](OptionsInfo &, UserInfo &) {}, defaults},
-		{"both forward targets: always wins",
-			[](OptionsInfo &o, UserInfo &) {
-				o.ForwardTo = "200";
-				o.BusyForwardTo = "300";
-			},
-			with({{0, {"Tavrel_enableCallForward(0, 200)"}}})},
-		{"busy forward", [](OptionsInfo &o, UserInfo &) { o.BusyForwardTo = "300"; },
-			with({{0, {"Tavrel_enableCallForward(1, 300)"}}})},
-		{"devices",
-			[](OptionsInfo &o, UserInfo &) {
-				o.AudioInputDeviceId = 2;
-				o.AudioOutputDeviceId = 1;
-				o.VideoDeviceId = 3;
-			},
-			with({{1, {"Tavrel_setAudioDeviceId(2, 1)"}}, {2, {"Tavrel_setVideoDeviceId(3)"}}})},
-		{"bit rate level 0", [](OptionsInfo &o, UserInfo &) { o.VideoImageQualityLevel = 0; },
-			with({{5, {"Tavrel_setVideoBitrate(128)", "Tavrel_enableAEC(1)"}}})},
-		{"bit rate level 3", [](OptionsInfo &o, UserInfo &) { o.VideoImageQualityLevel = 3; },
-			with({{5, {"Tavrel_setVideoBitrate(1024)", "Tavrel_enableAEC(1)"}}})},
-		{"bit rate level 6", [](OptionsInfo &o, UserInfo &) { o.VideoImageQualityLevel = 6; },
-			with({{5, {"Tavrel_setVideoBitrate(2000)", "Tavrel_enableAEC(1)"}}})},
-		{"bit rate level 7", [](OptionsInfo &o, UserInfo &) { o.VideoImageQualityLevel = 7; }, defaults},
-		{"audio processing flipped",
-			[](OptionsInfo &o, UserInfo &) {
-				o.AEC = false;
-				o.AGC = false;
-				o.VAD = true;
-				o.CNG = true;
-			},
-			with({{5, {"Tavrel_enableAEC(0)"}}, {6, {"Tavrel_enableAGC(0)"}}, {7, {"Tavrel_enableVAD(1)"}},
-				{8, {"Tavrel_enableCNG(1)"}}})},
-		{"resolution 0", [](OptionsInfo &o, UserInfo &) { o.VideoResolution = 0; },
-			with({{9, {"Tavrel_setVideoResolution(176, 144)"}}})},
-		{"resolution 5", [](OptionsInfo &o, UserInfo &) { o.VideoResolution = 5; },
-			with({{9, {"Tavrel_setVideoResolution(1280, 720)"}}})},
-		{"resolution 9", [](OptionsInfo &o, UserInfo &) { o.VideoResolution = 9; }, defaults},
-		{"srtp", [](OptionsInfo &, UserInfo &u) { u.Srtp = true; },
-			with({{10, {"Tavrel_setSrtpPolicy(2)", "Tavrel_setRtpPortRange(0, 0, 0, 0)"}}})},
-		{"port ranges",
-			[](OptionsInfo &o, UserInfo &) {
-				o.AudioRtpMiniPort = 10000;
-				o.AudioRtpMaxPort = 10100;
-				o.VideoRtpMiniPort = 20000;
-				o.VideoRtpMaxPort = 20100;
-			},
-			with({{10, {"Tavrel_setRtpPortRange(10000, 10100, 20000, 20100)"}}})},
-		{"session timer", [](OptionsInfo &o, UserInfo &) { o.SessionTimerTime = 1800; },
-			with({{11, {"Tavrel_enableSessionTimer(1800, 0)", "Tavrel_setRtpKeepAlive(1, 126, 0)"}}})},
-		{"keep-alive off",
-			[](OptionsInfo &o, UserInfo &) {
-				o.RtpKeepLive = false;
-				o.RtpKeepAlivePayload = 13;
-				o.DeltaTransmitTimeMS = 3000;
-			},
-			with({{11, {"Tavrel_setRtpKeepAlive(0, 13, 3000)"}}})},
-		{"audio codecs with unknown and empty names",
-			[](OptionsInfo &o, UserInfo &) {
-				o.EnableAudioCodec1 = "g.711 ULAW";
-				o.EnableAudioCodec2 = "Opus";
-				o.EnableAudioCodec4 = "G.729";
-				o.EnableAudioCodec11 = "AMR";
-				o.DisableAudioCodec1 = "GSM";
-			},
-			with({{15, {"Tavrel_addAudioCodec(0)", "Tavrel_addAudioCodec(18)", "Tavrel_addAudioCodec(98)",
-				"Tavrel_addAudioCodec(101)"}}})},
-		{"video codecs",
-			[](OptionsInfo &o, UserInfo &) {
-				o.EnableVideoCodec1 = "H.264";
-				o.EnableVideoCodec2 = "VP8";
-				o.EnableVideoCodec3 = "h.263+(1998)";
-				o.DisableVideoCodec1 = "H.263";
-			},
-			with({{16, {"Tavrel_clearVideoCodec()", "Tavrel_addVideoCodec(125)", "Tavrel_addVideoCodec(115)"}}})},
-		{"qos",
-			[](OptionsInfo &o, UserInfo &) {
-				o.VideoDSCP = 34;
-				o.AudioDSCP = 46;
-				o.Priority = 5;
-			},
-			with({{17, {"Tavrel_setVideoQos(1, 34)"}}, {18, {"Tavrel_setAudioQos(1, 46, 5)"}}})},
-		{"priority without audio mark", [](OptionsInfo &o, UserInfo &) { o.Priority = 3; },
-			with({{18, {"Tavrel_setAudioQos(0, 0, 3)"}}})},
+	    {"defaults", [](OptionsInfo &, UserInfo &) {}, defaults},
+	    {"both forward targets: always wins",
+	     [](OptionsInfo &o, UserInfo &) {
+		     o.ForwardTo = "200";
+		     o.BusyForwardTo = "300";
+	     },
+	     with({{0, {"Tavrel_enableCallForward(0, 200)"}}})},
+	    {"busy forward", [](OptionsInfo &o, UserInfo &) { o.BusyForwardTo = "300"; },
+	     with({{0, {"Tavrel_enableCallForward(1, 300)"}}})},
+	    {"devices",
+	     [](OptionsInfo &o, UserInfo &) {
+		     o.AudioInputDeviceId = 2;
+		     o.AudioOutputDeviceId = 1;
+		     o.VideoDeviceId = 3;
+	     },
+	     with({{1, {"Tavrel_setAudioDeviceId(2, 1)"}}, {2, {"Tavrel_setVideoDeviceId(3)"}}})},
+	    {"bit rate level 0", [](OptionsInfo &o, UserInfo &) { o.VideoImageQualityLevel = 0; },
+	     with({{5, {"Tavrel_setVideoBitrate(128)", "Tavrel_enableAEC(1)"}}})},
+	    {"bit rate level 3", [](OptionsInfo &o, UserInfo &) { o.VideoImageQualityLevel = 3; },
+	     with({{5, {"Tavrel_setVideoBitrate(1024)", "Tavrel_enableAEC(1)"}}})},
+	    {"bit rate level 6", [](OptionsInfo &o, UserInfo &) { o.VideoImageQualityLevel = 6; },
+	     with({{5, {"Tavrel_setVideoBitrate(2000)", "Tavrel_enableAEC(1)"}}})},
+	    {"bit rate level 7", [](OptionsInfo &o, UserInfo &) { o.VideoImageQualityLevel = 7; }, defaults},
+	    {"audio processing flipped",
+	     [](OptionsInfo &o, UserInfo &) {
+		     o.AEC = false;
+		     o.AGC = false;
+		     o.VAD = true;
+		     o.CNG = true;
+	     },
+	     with({{5, {"Tavrel_enableAEC(0)"}},
+	           {6, {"Tavrel_enableAGC(0)"}},
+	           {7, {"Tavrel_enableVAD(1)"}},
+	           {8, {"Tavrel_enableCNG(1)"}}})},
+	    {"resolution 0", [](OptionsInfo &o, UserInfo &) { o.VideoResolution = 0; },
+	     with({{9, {"Tavrel_setVideoResolution(176, 144)"}}})},
+	    {"resolution 5", [](OptionsInfo &o, UserInfo &) { o.VideoResolution = 5; },
+	     with({{9, {"Tavrel_setVideoResolution(1280, 720)"}}})},
+	    {"resolution 9", [](OptionsInfo &o, UserInfo &) { o.VideoResolution = 9; }, defaults},
+	    {"srtp", [](OptionsInfo &, UserInfo &u) { u.Srtp = true; },
+	     with({{10, {"Tavrel_setSrtpPolicy(2)", "Tavrel_setRtpPortRange(0, 0, 0, 0)"}}})},
+	    {"port ranges",
+	     [](OptionsInfo &o, UserInfo &) {
+		     o.AudioRtpMiniPort = 10000;
+		     o.AudioRtpMaxPort = 10100;
+		     o.VideoRtpMiniPort = 20000;
+		     o.VideoRtpMaxPort = 20100;
+	     },
+	     with({{10, {"Tavrel_setRtpPortRange(10000, 10100, 20000, 20100)"}}})},
+	    {"session timer", [](OptionsInfo &o, UserInfo &) { o.SessionTimerTime = 1800; },
+	     with({{11, {"Tavrel_enableSessionTimer(1800, 0)", "Tavrel_setRtpKeepAlive(1, 126, 0)"}}})},
+	    {"keep-alive off",
+	     [](OptionsInfo &o, UserInfo &) {
+		     o.RtpKeepLive = false;
+		     o.RtpKeepAlivePayload = 13;
+		     o.DeltaTransmitTimeMS = 3000;
+	     },
+	     with({{11, {"Tavrel_setRtpKeepAlive(0, 13, 3000)"}}})},
+	    {"audio codecs with unknown and empty names",
+	     [](OptionsInfo &o, UserInfo &) {
+		     o.EnableAudioCodec1 = "g.711 ULAW";
+		     o.EnableAudioCodec2 = "Opus";
+		     o.EnableAudioCodec4 = "G.729";
+		     o.EnableAudioCodec11 = "AMR";
+		     o.DisableAudioCodec1 = "GSM";
+	     },
+	     with({{15,
+	            {"Tavrel_addAudioCodec(0)", "Tavrel_addAudioCodec(18)", "Tavrel_addAudioCodec(98)",
+	             "Tavrel_addAudioCodec(101)"}}})},
+	    {"video codecs",
+	     [](OptionsInfo &o, UserInfo &) {
+		     o.EnableVideoCodec1 = "H.264";
+		     o.EnableVideoCodec2 = "VP8";
+		     o.EnableVideoCodec3 = "h.263+(1998)";
+		     o.DisableVideoCodec1 = "H.263";
+	     },
+	     with({{16, {"Tavrel_clearVideoCodec()", "Tavrel_addVideoCodec(125)", "Tavrel_addVideoCodec(115)"}}})},
+	    {"qos",
+	     [](OptionsInfo &o, UserInfo &) {
+		     o.VideoDSCP = 34;
+		     o.AudioDSCP = 46;
+		     o.Priority = 5;
+	     },
+	     with({{17, {"Tavrel_setVideoQos(1, 34)"}}, {18, {"Tavrel_setAudioQos(1, 46, 5)"}}})},
+	    {"priority without audio mark", [](OptionsInfo &o, UserInfo &) { o.Priority = 3; },
+	     with({{18, {"Tavrel_setAudioQos(0, 0, 3)"}}})},
 	};
 	CMainFrame &frame = SignedIn();
 	for (const Case &c : cases) {
@@ -598,7 +636,7 @@ TEST_F(MainFrameTest, SignOutOrder)
 		Calls expected;
 	};
 	for (const Case &c : {Case{"registered", true, {"Tavrel_unRegisterServer", "Tavrel_unInitialize"}},
-		     Case{"not registered", false, {"Tavrel_unInitialize"}}}) {
+	                      Case{"not registered", false, {"Tavrel_unInitialize"}}}) {
 		SCOPED_TRACE(c.name);
 		theUser() = GoodAccount();
 		CMainFrame &frame = SignedIn();

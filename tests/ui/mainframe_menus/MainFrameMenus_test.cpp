@@ -502,7 +502,7 @@ TEST_F(MainFrameMenusTest, SignOutItemsRunTheSignOutSequence)
 		UINT command;
 	};
 	for (const Case c : {Case{CMainFrame::IDC_BTN_DOWNMENU, CMainFrame::ID_SIGN_OUT},
-		     Case{CMainFrame::IDC_BTN_STATUSLIST, CMainFrame::ID_SIGN_OUT_STATUS}}) {
+	                     Case{CMainFrame::IDC_BTN_STATUSLIST, CMainFrame::ID_SIGN_OUT_STATUS}}) {
 		SCOPED_TRACE(c.command);
 		CMainFrame &frame = SignedIn();
 		const int modalRunsBefore = m_program.closedModalRuns();
@@ -540,9 +540,10 @@ TEST_F(MainFrameMenusTest, StatusItemsShowTheStatusInTheLoadedLanguage)
 		const wchar_t *chinese;
 	};
 	const Case cases[] = {{CMainFrame::ID_STATUS_AVAILABLE, L"Available", L"在线"},
-		{CMainFrame::ID_STATUS_BUSY, L"Busy", L"忙碌"}, {CMainFrame::ID_STATUS_AWAY, L"Away", L"离开"},
-		{CMainFrame::ID_STATUS_BE_RIGHT_BACK, L"Be right back", L"马上回来"},
-		{CMainFrame::ID_STATUS_IN_CALL, L"In a call", L"通话中"}};
+	                      {CMainFrame::ID_STATUS_BUSY, L"Busy", L"忙碌"},
+	                      {CMainFrame::ID_STATUS_AWAY, L"Away", L"离开"},
+	                      {CMainFrame::ID_STATUS_BE_RIGHT_BACK, L"Be right back", L"马上回来"},
+	                      {CMainFrame::ID_STATUS_IN_CALL, L"In a call", L"通话中"}};
 	CMainFrame &frame = SignedIn();
 	for (const char *language : {"SP_ENG", "SP_CHS"}) {
 		ASSERT_NO_FATAL_FAILURE(LoadSourceLanguage(language));
@@ -568,10 +569,11 @@ TEST_F(MainFrameMenusTest, LanguageItemsStoreTheCodeForTheNextStart)
 		UINT command;
 		const char *code;
 	};
-	for (const Case c : {Case{CMainFrame::ID_LANGUAGE_ENGLISH, "SP_ENG"}, Case{CMainFrame::ID_LANGUAGE_CHINESE, "SP_CHS"},
-		     Case{CMainFrame::ID_LANGUAGE_ITALIAN, "SP_ITA"}, Case{CMainFrame::ID_LANGUAGE_SPANISH, "SP_SPA"},
-		     Case{CMainFrame::ID_LANGUAGE_FRENCH, "SP_FRE"}, Case{CMainFrame::ID_LANGUAGE_RUSSIAN, "SP_RUS"},
-		     Case{CMainFrame::ID_LANGUAGE_PORTUGUESE, "SP_POR"}}) {
+	for (const Case c :
+	     {Case{CMainFrame::ID_LANGUAGE_ENGLISH, "SP_ENG"}, Case{CMainFrame::ID_LANGUAGE_CHINESE, "SP_CHS"},
+	      Case{CMainFrame::ID_LANGUAGE_ITALIAN, "SP_ITA"}, Case{CMainFrame::ID_LANGUAGE_SPANISH, "SP_SPA"},
+	      Case{CMainFrame::ID_LANGUAGE_FRENCH, "SP_FRE"}, Case{CMainFrame::ID_LANGUAGE_RUSSIAN, "SP_RUS"},
+	      Case{CMainFrame::ID_LANGUAGE_PORTUGUESE, "SP_POR"}}) {
 		SCOPED_TRACE(c.code);
 		ASSERT_TRUE(theDatabase().Exec("UPDATE Options SET Language='none' WHERE ID=1"));
 		m_boxes.clear();
@@ -614,12 +616,13 @@ TEST_F(MainFrameMenusTest, ALanguageThatCouldNotBeStoredIsNotAnnounced)
 		std::function<void()> prepare;
 	};
 	const std::vector<Case> cases = {
-		{"no Options table", [this] { ASSERT_TRUE(theDatabase().Open(m_home.path("empty.db"))); }},
-		{"no row 1", [this] {
-			 ASSERT_TRUE(theDatabase().Open(m_home.path("row2.db")));
-			 ASSERT_TRUE(theDatabase().Exec(DatabaseSchema::CreateStatement(DatabaseSchema::Options)));
-			 ASSERT_TRUE(theDatabase().Exec("INSERT INTO Options (ID, Language) VALUES (2, 'SP_CHS')"));
-		 }},
+	    {"no Options table", [this] { ASSERT_TRUE(theDatabase().Open(m_home.path("empty.db"))); }},
+	    {"no row 1",
+	     [this] {
+		     ASSERT_TRUE(theDatabase().Open(m_home.path("row2.db")));
+		     ASSERT_TRUE(theDatabase().Exec(DatabaseSchema::CreateStatement(DatabaseSchema::Options)));
+		     ASSERT_TRUE(theDatabase().Exec("INSERT INTO Options (ID, Language) VALUES (2, 'SP_CHS')"));
+	     }},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
@@ -642,13 +645,13 @@ TEST_F(MainFrameMenusTest, WebPagesAndMailOpenWithTheDesktop)
 		int show;
 	};
 	const std::vector<Case> cases = {
-		{"logo button", [this] { ClickButton(CMainFrame::IDC_BTN_LOGO); }, L"OPEN", BuildSettings::WebPage,
-			SW_SHOWNORMAL},
-		{"help item", [this] { ChooseFromMainMenu(CMainFrame::ID_HELP); }, L"OPEN", BuildSettings::HelpPage,
-			SW_SHOWNORMAL},
-		{"recommend item", [this] { ChooseFromMainMenu(CMainFrame::ID_RECOMMEND); }, L"open", "mailto:", SW_SHOW},
-		{"support mail", [this] { Command(CMainFrame::ID_SUPPORT_MAIL); }, L"open",
-			std::string("mailto:") + BuildSettings::SupportMail, SW_SHOW},
+	    {"logo button", [this] { ClickButton(CMainFrame::IDC_BTN_LOGO); }, L"OPEN", BuildSettings::WebPage,
+	     SW_SHOWNORMAL},
+	    {"help item", [this] { ChooseFromMainMenu(CMainFrame::ID_HELP); }, L"OPEN", BuildSettings::HelpPage,
+	     SW_SHOWNORMAL},
+	    {"recommend item", [this] { ChooseFromMainMenu(CMainFrame::ID_RECOMMEND); }, L"open", "mailto:", SW_SHOW},
+	    {"support mail", [this] { Command(CMainFrame::ID_SUPPORT_MAIL); }, L"open",
+	     std::string("mailto:") + BuildSettings::SupportMail, SW_SHOW},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
@@ -675,7 +678,7 @@ TEST_F(MainFrameMenusTest, RecordFileViewers)
 	std::filesystem::create_directories(m_home.path("recordings"));
 	theOptions().recordFolder = folder;
 	for (const Case &c : {Case{CMainFrame::ID_VIEW_AUDIO_RECORDS, L"WAV Files (*.wav)", L"*.wav"},
-		     Case{CMainFrame::ID_VIEW_VIDEO_RECORDS, L"AVI Files (*.avi)", L"*.avi"}}) {
+	                      Case{CMainFrame::ID_VIEW_VIDEO_RECORDS, L"AVI Files (*.avi)", L"*.avi"}}) {
 		SCOPED_TRACE(c.command);
 		const std::wstring chosen = std::filesystem::path(folder + "/call.x").wstring();
 		std::vector<FileDialogRequest> asked;
@@ -773,35 +776,39 @@ TEST_F(MainFrameMenusTest, SnapshotOfTheMainMenuWithItsLanguages)
 		int actions = 0;
 		int languages = 0;
 		QTimer::singleShot(0, MenuPoll{[&](QMenu &menu) {
-			actions = int(menu.actions().size());
-			QAction *languageItem = menu.actions().value(3);
-			if (!languageItem || !languageItem->menu()) {
-				menu.close();
-				return;
-			}
-			// The Language sub-menu opened beside its item, both drawn as one picture.
-			menu.setActiveAction(languageItem);
-			QTest::keyClick(&menu, Qt::Key_Right);
-			QTimer::singleShot(0, MenuPoll{[&, main = &menu](QMenu &sub) {
-				languages = int(sub.actions().size());
-				const QRect whole = main->geometry().united(sub.geometry());
-				shot = QImage(whole.size(), QImage::Format_RGB32);
-				shot.fill(Qt::white);
-				QPainter painter(&shot);
-				painter.drawImage(main->geometry().topLeft() - whole.topLeft(), main->grab().toImage());
-				painter.drawImage(sub.geometry().topLeft() - whole.topLeft(), sub.grab().toImage());
-				painter.end();
-				sub.close();
-				main->close();
-			}, languageItem->menu()});
-		}});
+			                   actions = int(menu.actions().size());
+			                   QAction *languageItem = menu.actions().value(3);
+			                   if (!languageItem || !languageItem->menu()) {
+				                   menu.close();
+				                   return;
+			                   }
+			                   // The Language sub-menu opened beside its item, both drawn as one picture.
+			                   menu.setActiveAction(languageItem);
+			                   QTest::keyClick(&menu, Qt::Key_Right);
+			                   QTimer::singleShot(
+			                       0, MenuPoll{[&, main = &menu](QMenu &sub) {
+				                                   languages = int(sub.actions().size());
+				                                   const QRect whole = main->geometry().united(sub.geometry());
+				                                   shot = QImage(whole.size(), QImage::Format_RGB32);
+				                                   shot.fill(Qt::white);
+				                                   QPainter painter(&shot);
+				                                   painter.drawImage(main->geometry().topLeft() - whole.topLeft(),
+				                                                     main->grab().toImage());
+				                                   painter.drawImage(sub.geometry().topLeft() - whole.topLeft(),
+				                                                     sub.grab().toImage());
+				                                   painter.end();
+				                                   sub.close();
+				                                   main->close();
+			                                   },
+			                                   languageItem->menu()});
+		                   }});
 		ClickButton(CMainFrame::IDC_BTN_DOWNMENU);
 		ASSERT_FALSE(shot.isNull());
 		EXPECT_EQ(actions, 14);
 		EXPECT_EQ(languages, 2);
 		EXPECT_GT(shot.height(), 10 * 20);
 		const QString path = QString::fromStdString(
-			SnapshotPath(ORVANE_BINARY_DIR, std::string("mainframe_menu_") + (language[3] == 'E' ? "en" : "zh")));
+		    SnapshotPath(ORVANE_BINARY_DIR, std::string("mainframe_menu_") + (language[3] == 'E' ? "en" : "zh")));
 		QDir().mkpath(QFileInfo(path).path());
 		EXPECT_TRUE(shot.save(path));
 		m_frame.reset();

@@ -28,8 +28,7 @@
 
 namespace fs = std::filesystem;
 
-namespace
-{
+namespace {
 
 constexpr const char *ProgramVariable = "ORVANE_TWO_STARTS_PROGRAM";
 constexpr const char *GateVariable = "ORVANE_TWO_STARTS_GATE";
@@ -82,8 +81,7 @@ struct Child {
 	int status = -1;
 };
 
-class TwoStarts : public testing::Test
-{
+class TwoStarts : public testing::Test {
 protected:
 	void TearDown() override
 	{

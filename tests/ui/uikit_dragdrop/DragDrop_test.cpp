@@ -164,7 +164,7 @@ TEST_F(DragDrop, DropSendsTheMessagesInOrderWithTheData)
 	EXPECT_EQ(dropAction, Qt::CopyAction);
 
 	EXPECT_EQ(window.messages(),
-		(std::vector<UINT>{WM_OLEDRAGENTER, WM_OLEDRAGSCROLL, WM_OLEDRAGOVER, WM_OLEDROPEX, WM_OLEDROP}));
+	          (std::vector<UINT>{WM_OLEDRAGENTER, WM_OLEDRAGSCROLL, WM_OLEDRAGOVER, WM_OLEDROPEX, WM_OLEDROP}));
 	ASSERT_EQ(window.seen.size(), 5u);
 	EXPECT_EQ(WM_OLEDRAGENTER, WM_USER + 3001);
 	EXPECT_EQ(WM_OLEDRAGSCROLL, WM_USER + 3006);
@@ -196,13 +196,25 @@ TEST_F(DragDrop, AnswersDecideWhatTheDragShowsAndWhetherTheDropIsTaken)
 		std::vector<UINT> dropMessages;
 	};
 	const Case cases[] = {
-		{"over says none", LRESULT(DROPEFFECT_NONE), -1, 1, Qt::CopyAction, false, false, {WM_OLEDRAGLEAVE}},
-		{"link not allowed", LRESULT(DROPEFFECT_LINK), -1, 1, Qt::CopyAction, false, false, {WM_OLEDRAGLEAVE}},
-		{"move allowed", LRESULT(DROPEFFECT_MOVE), -1, 1, Qt::CopyAction | Qt::MoveAction, true, true,
-			{WM_OLEDROPEX, WM_OLEDROP}},
-		{"drop refused", LRESULT(DROPEFFECT_COPY), -1, 0, Qt::CopyAction, true, false, {WM_OLEDROPEX, WM_OLEDROP}},
-		{"drop with the list takes it", LRESULT(DROPEFFECT_COPY), LRESULT(DROPEFFECT_COPY), 1, Qt::CopyAction, true,
-			true, {WM_OLEDROPEX}},
+	    {"over says none", LRESULT(DROPEFFECT_NONE), -1, 1, Qt::CopyAction, false, false, {WM_OLEDRAGLEAVE}},
+	    {"link not allowed", LRESULT(DROPEFFECT_LINK), -1, 1, Qt::CopyAction, false, false, {WM_OLEDRAGLEAVE}},
+	    {"move allowed",
+	     LRESULT(DROPEFFECT_MOVE),
+	     -1,
+	     1,
+	     Qt::CopyAction | Qt::MoveAction,
+	     true,
+	     true,
+	     {WM_OLEDROPEX, WM_OLEDROP}},
+	    {"drop refused", LRESULT(DROPEFFECT_COPY), -1, 0, Qt::CopyAction, true, false, {WM_OLEDROPEX, WM_OLEDROP}},
+	    {"drop with the list takes it",
+	     LRESULT(DROPEFFECT_COPY),
+	     LRESULT(DROPEFFECT_COPY),
+	     1,
+	     Qt::CopyAction,
+	     true,
+	     true,
+	     {WM_OLEDROPEX}},
 	};
 	for (const Case &c : cases) {
 		window.seen.clear();
@@ -229,7 +241,7 @@ TEST_F(DragDrop, LeavingTellsTheWindowAndOtherDataIsNotOffered)
 	drag.move(QPoint(2, 2));
 	drag.leave();
 	EXPECT_EQ(window.messages(),
-		(std::vector<UINT>{WM_OLEDRAGENTER, WM_OLEDRAGSCROLL, WM_OLEDRAGOVER, WM_OLEDRAGLEAVE}));
+	          (std::vector<UINT>{WM_OLEDRAGENTER, WM_OLEDRAGSCROLL, WM_OLEDRAGOVER, WM_OLEDRAGLEAVE}));
 	EXPECT_FALSE(window.seen[2].offersFormat);
 	EXPECT_EQ(window.seen[2].payload, 0u);
 
@@ -340,8 +352,8 @@ END_MESSAGE_MAP()
 TEST_F(DragDrop, TreeItemDraggedOntoAnotherItemComesBackAsItsHandle)
 {
 	MovingTree tree;
-	ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_FULLROWSELECT, CRect(0, 0, 200, 150),
-		&window, 1111));
+	ASSERT_TRUE(
+	    tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_FULLROWSELECT, CRect(0, 0, 200, 150), &window, 1111));
 	COleDropTargetEx treeTarget;
 	ASSERT_TRUE(treeTarget.Register(&tree));
 	const HTREEITEM friends = tree.InsertItem(L"Friends");

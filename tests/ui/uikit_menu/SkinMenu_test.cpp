@@ -65,10 +65,7 @@ struct MenuPoll {
 	}
 };
 
-void WhenMenuShows(std::function<void(QMenu &)> action)
-{
-	QTimer::singleShot(0, MenuPoll{std::move(action)});
-}
+void WhenMenuShows(std::function<void(QMenu &)> action) { QTimer::singleShot(0, MenuPoll{std::move(action)}); }
 
 QAction *actionNamed(QMenu &menu, const QString &text)
 {

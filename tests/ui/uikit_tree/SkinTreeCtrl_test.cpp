@@ -53,7 +53,7 @@ public:
 		s.code = int(hdr.code);
 		const int code = int(hdr.code);
 		if (code == TVN_SELCHANGINGW || code == TVN_SELCHANGEDW || code == TVN_ITEMEXPANDINGW ||
-			code == TVN_ITEMEXPANDEDW || code == TVN_BEGINDRAGW || code == TVN_DELETEITEMW) {
+		    code == TVN_ITEMEXPANDEDW || code == TVN_BEGINDRAGW || code == TVN_DELETEITEMW) {
 			const auto &tv = reinterpret_cast<const NMTREEVIEWW &>(hdr);
 			s.oldItem = tv.itemOld.hItem;
 			s.newItem = tv.itemNew.hItem;
@@ -137,8 +137,8 @@ protected:
 	{
 		ASSERT_TRUE(sink.CreateEx(0, nullptr, L"sink", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 300), nullptr, 0));
 		ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_EDITLABELS |
-				TVS_FULLROWSELECT | TVS_SHOWSELALWAYS,
-			CRect(0, 0, 200, 200), &sink, 1111));
+		                            TVS_FULLROWSELECT | TVS_SHOWSELALWAYS,
+		                        CRect(0, 0, 200, 200), &sink, 1111));
 		tree.SetItemHeight(20);
 	}
 	void TearDown() override
@@ -161,7 +161,7 @@ protected:
 	{
 		std::vector<CString> out;
 		for (HTREEITEM h = parent == TVI_ROOT ? tree.GetRootItem() : tree.GetChildItem(parent); h;
-			 h = tree.GetNextSiblingItem(h))
+		     h = tree.GetNextSiblingItem(h))
 			out.push_back(tree.GetItemText(h));
 		return out;
 	}
@@ -376,9 +376,11 @@ TEST_F(Tree, MouseGivesTheNotificationsOfAWin32Tree)
 		std::vector<int> expected;
 	};
 	const std::vector<Case> cases = {
-		{"left click on an unselected item", {WM_LBUTTONDOWN, WM_LBUTTONUP}, {TVN_SELCHANGINGW, TVN_SELCHANGEDW, NM_CLICK}},
-		{"left click on the selected item", {WM_LBUTTONDOWN, WM_LBUTTONUP}, {NM_CLICK}},
-		{"right click", {WM_RBUTTONDOWN, WM_RBUTTONUP}, {NM_RCLICK}},
+	    {"left click on an unselected item",
+	     {WM_LBUTTONDOWN, WM_LBUTTONUP},
+	     {TVN_SELCHANGINGW, TVN_SELCHANGEDW, NM_CLICK}},
+	    {"left click on the selected item", {WM_LBUTTONDOWN, WM_LBUTTONUP}, {NM_CLICK}},
+	    {"right click", {WM_RBUTTONDOWN, WM_RBUTTONUP}, {NM_RCLICK}},
 	};
 	for (const Case &c : cases) {
 		sink.seen.clear();
@@ -396,7 +398,7 @@ TEST_F(Tree, MouseGivesTheNotificationsOfAWin32Tree)
 	tree.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, at(g.x, g.y));
 	// Collapsing takes the selection from the hidden child to the group on the way.
 	EXPECT_EQ(sink.codes(),
-		(std::vector<int>{NM_DBLCLK, TVN_ITEMEXPANDINGW, TVN_SELCHANGINGW, TVN_SELCHANGEDW, TVN_ITEMEXPANDEDW}));
+	          (std::vector<int>{NM_DBLCLK, TVN_ITEMEXPANDINGW, TVN_SELCHANGINGW, TVN_SELCHANGEDW, TVN_ITEMEXPANDEDW}));
 	EXPECT_EQ(tree.GetItemState(group, TVIS_EXPANDED), 0u);
 	EXPECT_EQ(tree.GetSelectedItem(), group);
 	sink.answers[NM_DBLCLK] = 1;
@@ -467,12 +469,12 @@ TEST_F(Tree, HitTestTellsWhereOnTheRowThePointIs)
 		UINT flags;
 	};
 	const Case cases[] = {
-		{CPoint(label.left + 2, label.top + 5), child, TVHT_ONITEMLABEL},
-		{CPoint(label.right + 5, label.top + 5), child, TVHT_ONITEMRIGHT},
-		{CPoint(label.left - 1, label.top + 5), child, TVHT_ONITEMINDENT},
-		{CPoint(10, 150), nullptr, TVHT_NOWHERE},
-		{CPoint(10, 250), nullptr, TVHT_BELOW},
-		{CPoint(-3, 10), nullptr, TVHT_TOLEFT},
+	    {CPoint(label.left + 2, label.top + 5), child, TVHT_ONITEMLABEL},
+	    {CPoint(label.right + 5, label.top + 5), child, TVHT_ONITEMRIGHT},
+	    {CPoint(label.left - 1, label.top + 5), child, TVHT_ONITEMINDENT},
+	    {CPoint(10, 150), nullptr, TVHT_NOWHERE},
+	    {CPoint(10, 250), nullptr, TVHT_BELOW},
+	    {CPoint(-3, 10), nullptr, TVHT_TOLEFT},
 	};
 	for (const Case &c : cases) {
 		UINT flags = 0;
@@ -490,7 +492,7 @@ TEST_F(Tree, ItemsMayHaveTheirOwnHeight)
 	ASSERT_TRUE(tree.SetItemHeightEx(tall, 64));
 	tree.Expand(group, TVE_EXPAND);
 	const std::pair<HTREEITEM, std::pair<int, int>> expected[] = {
-		{group, {0, 32}}, {tall, {32, 96}}, {plain, {96, 128}}};
+	    {group, {0, 32}}, {tall, {32, 96}}, {plain, {96, 128}}};
 	for (const auto &[item, span] : expected) {
 		CRect r;
 		ASSERT_TRUE(tree.GetItemRect(item, &r, FALSE));
@@ -526,9 +528,9 @@ TEST_F(Tree, LabelEditEndsWithTheTextTheParentAccepts)
 		CString label;
 	};
 	const Case cases[] = {
-		{"Return, accepted", VK_RETURN, 1, true, L"new"},
-		{"Return, refused", VK_RETURN, 0, true, L"new"},
-		{"Escape", VK_ESCAPE, 1, false, L"new"},
+	    {"Return, accepted", VK_RETURN, 1, true, L"new"},
+	    {"Return, refused", VK_RETURN, 0, true, L"new"},
+	    {"Escape", VK_ESCAPE, 1, false, L"new"},
 	};
 	bool first = true;
 	for (const Case &c : cases) {
@@ -596,14 +598,14 @@ TEST_F(Tree, KeysMoveTheSelectionAndOpenGroups)
 		UINT expanded;
 	};
 	const Step steps[] = {
-		{VK_DOWN, last, 0},                 // the child is hidden
-		{VK_UP, group, 0},
-		{VK_RIGHT, group, TVIS_EXPANDED},   // opens
-		{VK_RIGHT, child, TVIS_EXPANDED},   // into the children
-		{VK_LEFT, group, TVIS_EXPANDED},    // to the parent
-		{VK_LEFT, group, 0},                // closes
-		{VK_END, last, 0},
-		{VK_HOME, group, 0},
+	    {VK_DOWN, last, 0}, // the child is hidden
+	    {VK_UP, group, 0},
+	    {VK_RIGHT, group, TVIS_EXPANDED}, // opens
+	    {VK_RIGHT, child, TVIS_EXPANDED}, // into the children
+	    {VK_LEFT, group, TVIS_EXPANDED},  // to the parent
+	    {VK_LEFT, group, 0},              // closes
+	    {VK_END, last, 0},
+	    {VK_HOME, group, 0},
 	};
 	for (const Step &s : steps) {
 		sink.seen.clear();
@@ -688,7 +690,7 @@ TEST_F(Tree, OwnerDrawnRowsPaintThroughTheDeviceContext)
 {
 	PaintingTree drawing;
 	ASSERT_TRUE(drawing.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_FULLROWSELECT | TVS_SHOWSELALWAYS,
-		CRect(0, 0, 200, 100), &sink, 1112));
+	                           CRect(0, 0, 200, 100), &sink, 1112));
 	drawing.SetItemHeight(32);
 	std::vector<HTREEITEM> rows;
 	for (const wchar_t *name : {L"Friends", L"Family", L"Work", L"Others", L"More"})

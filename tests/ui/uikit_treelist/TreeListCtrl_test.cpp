@@ -288,7 +288,7 @@ protected:
 		}
 		const CRect row(info.rcItem);
 		dc->FillSolidRect(row.left, row.top + 1, row.Width(), row.Height() - 2,
-			(info.uItemState & TVIS_SELECTED) ? Selection : RGB(255, 255, 255));
+		                  (info.uItemState & TVIS_SELECTED) ? Selection : RGB(255, 255, 255));
 		const auto *call = reinterpret_cast<const Call *>(GetItemData(info.hItem));
 		if (!call)
 			return 1;
@@ -350,7 +350,7 @@ protected:
 		for (int i = 0; i < 4; ++i) {
 			bk[size_t(i)] = LibUIDK::LoadBitmapFile(LibUIDK::GetSkinFolder() + L"ScrollBar_" + states[i] + L".bmp");
 			thumb[size_t(i)] =
-				LibUIDK::LoadBitmapFile(LibUIDK::GetSkinFolder() + L"ScrollBarThumb_" + states[i] + L".bmp");
+			    LibUIDK::LoadBitmapFile(LibUIDK::GetSkinFolder() + L"ScrollBarThumb_" + states[i] + L".bmp");
 			ASSERT_NE(bk[size_t(i)], nullptr);
 			ASSERT_NE(thumb[size_t(i)], nullptr);
 		}
@@ -441,8 +441,8 @@ TEST_F(SkinnedList, ScrollBarDrawsTheImagesOfItsState)
 	ASSERT_EQ(t.top, 19);
 	auto look = [&](int state) {
 		const QImage image = RenderWindowImage(bar.m_hWnd);
-		EXPECT_EQ(image.pixelColor(3, 3), rgb(uikit_fixture::StateRgb[state])) << state;     // top button
-		EXPECT_EQ(image.pixelColor(3, 146), rgb(uikit_fixture::StateRgb[state])) << state;   // bottom button
+		EXPECT_EQ(image.pixelColor(3, 3), rgb(uikit_fixture::StateRgb[state])) << state;   // top button
+		EXPECT_EQ(image.pixelColor(3, 146), rgb(uikit_fixture::StateRgb[state])) << state; // bottom button
 		EXPECT_EQ(image.pixelColor(10, t.bottom + 20), rgb(uikit_fixture::TrackRgb[state])) << state;
 		EXPECT_EQ(image.pixelColor(10, t.CenterPoint().y), rgb(uikit_fixture::ThumbRgb[state])) << state;
 	};
@@ -520,11 +520,15 @@ TEST_F(SkinnedList, Snapshot)
 		const wchar_t *caption;
 		const wchar_t *time;
 		int type;
-	} calls[] = {{L"1001", L"2026-12-14 08:02:11 AM    00:03:12", 1}, {L"Alice | 1002", L"2026-12-14 09:15:40 AM    00:00:48", 2},
-		{L"1003", L"2026-12-14 11:20:05 AM    00:00:00", 3}, {L"Bob | 1004", L"2026-12-14 02:45:19 PM    00:00:00", 4},
-		{L"1005", L"2026-12-15 08:30:00 AM    00:12:01", 1}, {L"Carol | 1006", L"2026-12-15 09:01:27 AM    00:05:33", 2},
-		{L"1007", L"2026-12-15 10:10:10 AM    00:00:00", 3}, {L"1008", L"2026-12-15 11:11:11 AM    00:01:00", 2},
-		{L"Dave | 1009", L"2026-12-15 12:00:00 PM    00:00:15", 1}};
+	} calls[] = {{L"1001", L"2026-12-14 08:02:11 AM    00:03:12", 1},
+	             {L"Alice | 1002", L"2026-12-14 09:15:40 AM    00:00:48", 2},
+	             {L"1003", L"2026-12-14 11:20:05 AM    00:00:00", 3},
+	             {L"Bob | 1004", L"2026-12-14 02:45:19 PM    00:00:00", 4},
+	             {L"1005", L"2026-12-15 08:30:00 AM    00:12:01", 1},
+	             {L"Carol | 1006", L"2026-12-15 09:01:27 AM    00:05:33", 2},
+	             {L"1007", L"2026-12-15 10:10:10 AM    00:00:00", 3},
+	             {L"1008", L"2026-12-15 11:11:11 AM    00:01:00", 2},
+	             {L"Dave | 1009", L"2026-12-15 12:00:00 PM    00:00:15", 1}};
 	HTREEITEM second = nullptr;
 	for (const auto &call : calls) {
 		const HTREEITEM h = list.add(call.caption, call.time, call.type);

@@ -17,15 +17,13 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 
 constexpr UINT IDW_FIX_MAIN = 2000;
 constexpr UINT IDW_FIX_DIALOG = 2012;
 constexpr int Limit = 32767;
 
-class SkinWnd : public CUIWnd
-{
+class SkinWnd : public CUIWnd {
 public:
 	explicit SkinWnd(UINT skinId) : m_skinId(skinId) {}
 	void InitWindowID() override { m_nID = m_skinId; }
@@ -40,13 +38,9 @@ struct AbsurdLayout {
 	const char *value;                   // the damaged value
 };
 
-void PrintTo(const AbsurdLayout &c, std::ostream *out)
-{
-	*out << c.name;
-}
+void PrintTo(const AbsurdLayout &c, std::ostream *out) { *out << c.name; }
 
-class AbsurdNumbers : public testing::TestWithParam<AbsurdLayout>
-{
+class AbsurdNumbers : public testing::TestWithParam<AbsurdLayout> {
 protected:
 	void TearDown() override { LibUIDK::ReleaseSkin(); }
 	TempHome home;

@@ -13,16 +13,14 @@
 
 #include <string>
 
-namespace
-{
+namespace {
 
 constexpr UINT IDW_FIX_MAIN = 2000;
 constexpr UINT IDC_RAD_ONE = 2006;
 constexpr UINT IDC_RAD_TWO = 2007;
 constexpr COLORREF kYellow = 0x0000FFFF; // 0x00BBGGRR
 
-class MainWnd : public CUIWnd
-{
+class MainWnd : public CUIWnd {
 public:
 	void InitWindowID() override { m_nID = IDW_FIX_MAIN; }
 };

@@ -26,8 +26,8 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QTest>
 #include <QMouseEvent>
+#include <QTest>
 #include <QWidget>
 
 namespace {
@@ -172,7 +172,7 @@ TEST_F(SkinWindows, ChildIsSizedToItsBackgroundAndItsControlsFollowTheirLayoutMo
 	ASSERT_TRUE(main.CreateTopLevel(128, WS_POPUP | WS_VISIBLE));
 	TestWnd pane(IDW_FIX_PANE);
 	ASSERT_TRUE(pane.Create(nullptr, L"Pane", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
-		CRect(10, 30, 60, 80), &main, IDW_FIX_PANE));
+	                        CRect(10, 30, 60, 80), &main, IDW_FIX_PANE));
 	CRect r;
 	pane.GetClientRect(&r);
 	EXPECT_EQ(r.Width(), 100);
@@ -209,7 +209,7 @@ TEST_F(SkinWindows, RegionLeavesOutTheMaskColour)
 	for (int y = 0; y < 160; ++y)
 		for (int x = 0; x < 240; ++x)
 			ASSERT_EQ(region.contains(QPoint(x, y)), (background.pixel(x, y) & 0xFFFFFF) != uikit_fixture::MaskRgb)
-				<< x << "," << y;
+			    << x << "," << y;
 	// Resized on the 9-grid: the corners stay out at the new size.
 	main.MoveWindow(0, 0, 300, 200);
 	const QRegion grown = face->mask();
@@ -235,7 +235,8 @@ TEST_F(SkinWindows, TitleBandDragsTheWindow)
 		QApplication::sendEvent(face, &press);
 		QMouseEvent move(QEvent::MouseMove, from + by, global + by, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
 		QApplication::sendEvent(face, &move);
-		QMouseEvent release(QEvent::MouseButtonRelease, from + by, global + by, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+		QMouseEvent release(QEvent::MouseButtonRelease, from + by, global + by, Qt::LeftButton, Qt::NoButton,
+		                    Qt::NoModifier);
 		QApplication::sendEvent(face, &release);
 	};
 	drag(QPoint(100, 10), QPoint(30, 20));
@@ -298,9 +299,9 @@ TEST_F(SkinWindows, CloseBoxEndsAModalRunWithItsIdAndAHandlersCodeReplacesIt)
 		INT_PTR expected;
 	};
 	const Case cases[] = {
-		{IDC_BTN_CLOSE, 0, IDC_BTN_CLOSE},   // no handler of its own: the button's id
-		{IDC_BTN_CANCEL, 0, IDC_BTN_CANCEL}, // a handler that ends nothing: still the id
-		{IDC_BTN_CANCEL, 1, 1},              // a handler's EndDialog(1) replaces the id
+	    {IDC_BTN_CLOSE, 0, IDC_BTN_CLOSE},   // no handler of its own: the button's id
+	    {IDC_BTN_CANCEL, 0, IDC_BTN_CANCEL}, // a handler that ends nothing: still the id
+	    {IDC_BTN_CANCEL, 1, 1},              // a handler's EndDialog(1) replaces the id
 	};
 	for (const Case &c : cases) {
 		TestWnd dialog(IDW_FIX_DIALOG);
@@ -383,7 +384,8 @@ TEST_F(SkinWindows, ButtonsToggleAndRadioGroupsAreExclusive)
 	EXPECT_EQ(check->SendMessage(BM_GETCHECK), BST_UNCHECKED);
 	two->SendMessage(BM_SETCHECK, BST_CHECKED);
 	EXPECT_EQ(static_cast<CSkinButton *>(two)->GetCheck(), BST_CHECKED);
-	EXPECT_EQ(main.commands, (std::vector<UINT>{IDC_CHK_OPTION, IDC_CHK_OPTION, IDC_RAD_TWO, IDC_RAD_ONE, IDC_RAD_ONE}));
+	EXPECT_EQ(main.commands,
+	          (std::vector<UINT>{IDC_CHK_OPTION, IDC_CHK_OPTION, IDC_RAD_TWO, IDC_RAD_ONE, IDC_RAD_ONE}));
 }
 
 TEST_F(SkinWindows, ComboEditSliderAndProgressAnswerTheirMessages)
@@ -424,9 +426,11 @@ TEST_F(SkinWindows, ComboEditSliderAndProgressAnswerTheirMessages)
 	// The user clicks at the far right: the parent hears the new position.
 	QWidget *face = orvane::win::WidgetOf(slider);
 	const QPoint at(face->width() - 1, face->height() / 2);
-	QMouseEvent press(QEvent::MouseButtonPress, at, face->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+	QMouseEvent press(QEvent::MouseButtonPress, at, face->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+	                  Qt::NoModifier);
 	QApplication::sendEvent(face, &press);
-	QMouseEvent release(QEvent::MouseButtonRelease, at, face->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+	QMouseEvent release(QEvent::MouseButtonRelease, at, face->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+	                    Qt::NoModifier);
 	QApplication::sendEvent(face, &release);
 	EXPECT_EQ(slider->GetPos(), 255);
 	ASSERT_FALSE(page1.scrolls.empty());
@@ -536,7 +540,7 @@ TEST_F(SkinWindows, DamagedSkinBuildsWhatItCan)
 	const QImage image = orvane::win::RenderWindow(main.GetSafeHwnd());
 	ASSERT_FALSE(image.isNull());
 	const QColor body((uikit_fixture::MainBodyRgb >> 16) & 0xFF, (uikit_fixture::MainBodyRgb >> 8) & 0xFF,
-		uikit_fixture::MainBodyRgb & 0xFF);
+	                  uikit_fixture::MainBodyRgb & 0xFF);
 	EXPECT_EQ(image.pixelColor(162, 128), body);
 
 	TestWnd dialog(IDW_FIX_DIALOG);
@@ -565,7 +569,7 @@ TEST_F(SkinWindows, ButtonTakesBitmapsInPlaceOfItsImages)
 	};
 	auto face = [button] { return orvane::win::RenderWindow(button->GetSafeHwnd()); };
 	const QColor layoutNormal((uikit_fixture::StateRgb[0] >> 16) & 0xFF, (uikit_fixture::StateRgb[0] >> 8) & 0xFF,
-		uikit_fixture::StateRgb[0] & 0xFF);
+	                          uikit_fixture::StateRgb[0] & 0xFF);
 	EXPECT_EQ(face().pixelColor(5, 12), layoutNormal);
 
 	const HBITMAP avatar = picture("face.bmp", Qt::red, Qt::blue);
@@ -573,7 +577,7 @@ TEST_F(SkinWindows, ButtonTakesBitmapsInPlaceOfItsImages)
 	button->SetBkBitmaps(avatar, avatar, avatar, avatar, 1, 1);
 	DeleteObject(avatar); // the button keeps its own copy
 	QImage shown = face();
-	EXPECT_EQ(shown.pixelColor(5, 12), QColor(Qt::red));   // stretched over the whole 70 x 24 button
+	EXPECT_EQ(shown.pixelColor(5, 12), QColor(Qt::red)); // stretched over the whole 70 x 24 button
 	EXPECT_EQ(shown.pixelColor(64, 12), QColor(Qt::blue));
 	button->EnableWindow(FALSE);
 	EXPECT_EQ(face().pixelColor(64, 12), QColor(Qt::blue));
@@ -597,9 +601,9 @@ TEST_F(SkinWindows, Snapshots)
 {
 	const QString folder = QStringLiteral(ORVANE_BINARY_DIR "/snapshots/uikit");
 	QDir().mkpath(folder);
-	const std::pair<UINT, const char *> windows[] = {{IDW_FIX_MAIN, "fix_main"}, {IDW_FIX_DIALOG, "fix_dialog"},
-		{IDW_FIX_SETTING, "fix_setting"}, {IDW_FIX_PAGE1, "fix_page1"}, {IDW_FIX_PAGE2, "fix_page2"},
-		{IDW_FIX_PANE, "fix_pane"}};
+	const std::pair<UINT, const char *> windows[] = {{IDW_FIX_MAIN, "fix_main"},       {IDW_FIX_DIALOG, "fix_dialog"},
+	                                                 {IDW_FIX_SETTING, "fix_setting"}, {IDW_FIX_PAGE1, "fix_page1"},
+	                                                 {IDW_FIX_PAGE2, "fix_page2"},     {IDW_FIX_PANE, "fix_pane"}};
 	for (const auto &[id, name] : windows) {
 		TestWnd window(id);
 		ASSERT_TRUE(window.CreateTopLevel(128, WS_POPUP | WS_VISIBLE)) << name;

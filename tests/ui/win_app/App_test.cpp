@@ -66,18 +66,18 @@ TEST(WinThread, UserInterfaceThreadRunsItsQueueUntilWmQuitAndDeletesItself)
 	EXPECT_EQ(g_handlerThread.load(), id);
 	EXPECT_EQ(g_exitCode.load(), 9);
 	ASSERT_TRUE(WaitUntil([id] { return !PostThreadMessage(id, WM_WORK, 0, 0); }, 5000))
-		<< "a finished thread has no queue";
+	    << "a finished thread has no queue";
 }
 
 TEST(WinThread, WorkerThreadAndUnknownClasses)
 {
 	std::atomic<int> ran{0};
 	CWinThread *worker = AfxBeginThread(
-		[](LPVOID p) -> UINT {
-			++*static_cast<std::atomic<int> *>(p);
-			return 0;
-		},
-		&ran);
+	    [](LPVOID p) -> UINT {
+		    ++*static_cast<std::atomic<int> *>(p);
+		    return 0;
+	    },
+	    &ran);
 	ASSERT_NE(worker, nullptr);
 	ASSERT_TRUE(WaitUntil([&] { return ran.load() == 1; }));
 	EXPECT_EQ(AfxBeginThread(RUNTIME_CLASS(CWinApp)), nullptr) << "not dynamically creatable";

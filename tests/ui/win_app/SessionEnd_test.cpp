@@ -12,12 +12,10 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 
 // Records the session-end messages it receives.
-class CRecordingWnd : public CWnd
-{
+class CRecordingWnd : public CWnd {
 public:
 	explicit CRecordingWnd(std::vector<std::string> &log, const char *name) : m_log(log), m_name(name) {}
 	LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
@@ -36,8 +34,7 @@ private:
 
 // The start-up of a program that is told to end while it still starts: the signal comes before any window
 // exists, then a modal window runs (as a login window does), then another, then the main window is made.
-class CStartingApp : public CWinApp
-{
+class CStartingApp : public CWinApp {
 public:
 	explicit CStartingApp(int signal) : CWinApp(L"Orvane"), m_signal(signal) {}
 	std::vector<std::string> log;
@@ -71,9 +68,7 @@ private:
 	int m_signal;
 };
 
-class SessionEndAtStartUp : public ::testing::TestWithParam<int>
-{
-};
+class SessionEndAtStartUp : public ::testing::TestWithParam<int> {};
 
 TEST_P(SessionEndAtStartUp, EndsTheStartUpModalRunAndTheLoopDoesNotStart)
 {

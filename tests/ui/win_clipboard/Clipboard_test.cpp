@@ -74,10 +74,7 @@ BEGIN_MESSAGE_MAP(CViewerWnd, CWnd)
 	ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-bool Create(CWnd &window)
-{
-	return window.CreateEx(0, L"Viewer", L"", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0);
-}
+bool Create(CWnd &window) { return window.CreateEx(0, L"Viewer", L"", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0); }
 
 HGLOBAL WideBlock(const std::wstring &text)
 {
@@ -141,11 +138,11 @@ TEST_F(ClipboardTest, TextGoesOutAndComesBackInBothFormats)
 		std::string readNarrow;
 	};
 	const Case cases[] = {
-		{CP_UTF8, true, L"555 0123", "", L"555 0123", "555 0123"},
-		{CP_UTF8, false, L"", "caf\xC3\xA9", L"caf\u00E9", "caf\xC3\xA9"},
-		{CP_WINDOWS_1252, false, L"", "caf\xE9", L"caf\u00E9", "caf\xE9"},
-		// A character the legacy code page has no byte for reads back as '?' in the ANSI form only.
-		{CP_WINDOWS_1252, true, L"\u4E2D 7", "", L"\u4E2D 7", "? 7"},
+	    {CP_UTF8, true, L"555 0123", "", L"555 0123", "555 0123"},
+	    {CP_UTF8, false, L"", "caf\xC3\xA9", L"caf\u00E9", "caf\xC3\xA9"},
+	    {CP_WINDOWS_1252, false, L"", "caf\xE9", L"caf\u00E9", "caf\xE9"},
+	    // A character the legacy code page has no byte for reads back as '?' in the ANSI form only.
+	    {CP_WINDOWS_1252, true, L"\u4E2D 7", "", L"\u4E2D 7", "? 7"},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.readNarrow);

@@ -97,10 +97,9 @@ TEST(Drawing, FillsAndLinesLandOnTheirPixels)
 		COLORREF colour;
 	};
 	const Probe probes[] = {
-		{2, 3, kBlue}, {5, 4, kBlue}, {6, 4, kWhite}, {5, 5, kWhite}, {1, 3, kWhite},
-		{10, 10, kRed}, {12, 11, kRed}, {13, 11, kWhite}, {12, 12, kWhite},
-		{20, 0, kGrey}, {29, 0, kGrey}, {30, 0, kWhite}, {20, 1, kWhite},
-		{35, 5, kGrey}, {35, 8, kGrey}, {35, 9, kWhite},
+	    {2, 3, kBlue},   {5, 4, kBlue},    {6, 4, kWhite},   {5, 5, kWhite},  {1, 3, kWhite}, {10, 10, kRed},
+	    {12, 11, kRed},  {13, 11, kWhite}, {12, 12, kWhite}, {20, 0, kGrey},  {29, 0, kGrey}, {30, 0, kWhite},
+	    {20, 1, kWhite}, {35, 5, kGrey},   {35, 8, kGrey},   {35, 9, kWhite},
 	};
 	for (const Probe &p : probes)
 		EXPECT_EQ(canvas.At(p.x, p.y), p.colour) << p.x << "," << p.y;
@@ -212,11 +211,11 @@ TEST(Drawing, TextIsAlignedByItsFlags)
 		bool centreX, right, centreY, bottom;
 	};
 	const Case cases[] = {
-		{DT_SINGLELINE, false, false, false, false},
-		{DT_SINGLELINE | DT_CENTER | DT_VCENTER, true, false, true, false},
-		{DT_SINGLELINE | DT_RIGHT | DT_BOTTOM, false, true, false, true},
-		// Without DT_SINGLELINE the vertical flags do nothing.
-		{DT_CENTER | DT_VCENTER | DT_WORDBREAK, true, false, false, false},
+	    {DT_SINGLELINE, false, false, false, false},
+	    {DT_SINGLELINE | DT_CENTER | DT_VCENTER, true, false, true, false},
+	    {DT_SINGLELINE | DT_RIGHT | DT_BOTTOM, false, true, false, true},
+	    // Without DT_SINGLELINE the vertical flags do nothing.
+	    {DT_CENTER | DT_VCENTER | DT_WORDBREAK, true, false, false, false},
 	};
 	const CRect area(10, 10, 190, 70);
 	for (const Case &c : cases) {
@@ -275,7 +274,7 @@ TEST(Drawing, TextBackgroundEllipsisAndMeasure)
 std::vector<BYTE> Dib(int depth, bool topDown)
 {
 	const COLORREF pixels[2][3] = {{RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255)},
-		{RGB(255, 255, 255), RGB(0, 0, 0), RGB(0, 0, 255)}};
+	                               {RGB(255, 255, 255), RGB(0, 0, 0), RGB(0, 0, 255)}};
 	const COLORREF palette[] = {RGB(0, 0, 0), RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 255)};
 	auto index = [&](COLORREF c) {
 		for (int i = 0; i < 5; ++i)
@@ -359,8 +358,8 @@ TEST(Drawing, DeviceIndependentBitmapsInEveryDepth)
 	reinterpret_cast<BITMAPINFOHEADER *>(bad.data())->biBitCount = 7;
 	Canvas canvas(2, 2);
 	EXPECT_EQ(StretchDIBits(canvas.dc, 0, 0, 1, 1, 0, 0, 1, 1, bad.data() + 40,
-				  reinterpret_cast<const BITMAPINFO *>(bad.data()), DIB_RGB_COLORS, SRCCOPY),
-		0);
+	                        reinterpret_cast<const BITMAPINFO *>(bad.data()), DIB_RGB_COLORS, SRCCOPY),
+	          0);
 }
 
 TEST(Drawing, ABitmapResourceReadsAsTheFileReaderSeesIt)
@@ -371,7 +370,8 @@ TEST(Drawing, ABitmapResourceReadsAsTheFileReaderSeesIt)
 	const DWORD size = SizeofResource(nullptr, found);
 	// The same data as a file, for Qt's own reader.
 	const auto *header = reinterpret_cast<const BITMAPINFOHEADER *>(packed);
-	const DWORD colours = header->biBitCount <= 8 ? (header->biClrUsed ? header->biClrUsed : 1u << header->biBitCount) : 0;
+	const DWORD colours =
+	    header->biBitCount <= 8 ? (header->biClrUsed ? header->biClrUsed : 1u << header->biBitCount) : 0;
 	BITMAPFILEHEADER file;
 	file.bfType = 0x4D42;
 	file.bfSize = DWORD(sizeof(file)) + size;

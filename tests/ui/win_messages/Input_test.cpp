@@ -30,8 +30,9 @@ public:
 	std::vector<Seen> seen;
 	LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
 	{
-		if ((message >= WM_KEYFIRST && message <= WM_KEYLAST) || (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
-			message == WM_MOUSELEAVE || message == WM_CONTEXTMENU)
+		if ((message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
+		    (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) || message == WM_MOUSELEAVE ||
+		    message == WM_CONTEXTMENU)
 			seen.push_back(Seen{message, wParam, lParam, GetKeyState(VK_SHIFT) < 0});
 		return CWnd::WindowProc(message, wParam, lParam);
 	}
@@ -66,19 +67,30 @@ TEST_F(Input, KeysArriveAsKeyDownWithVirtualKeyCodes)
 		bool shift;
 	};
 	const Case cases[] = {
-		{Qt::Key_0, Qt::NoModifier, '0', false}, {Qt::Key_5, Qt::NoModifier, '5', false},
-		{Qt::Key_9, Qt::NoModifier, '9', false}, {Qt::Key_A, Qt::NoModifier, 'A', false},
-		{Qt::Key_Z, Qt::NoModifier, 'Z', false}, {Qt::Key_Return, Qt::NoModifier, VK_RETURN, false},
-		{Qt::Key_Enter, Qt::KeypadModifier, VK_RETURN, false}, {Qt::Key_Escape, Qt::NoModifier, VK_ESCAPE, false},
-		{Qt::Key_Delete, Qt::NoModifier, VK_DELETE, false}, {Qt::Key_Backspace, Qt::NoModifier, VK_BACK, false},
-		{Qt::Key_Tab, Qt::NoModifier, VK_TAB, false}, {Qt::Key_F1, Qt::NoModifier, VK_F1, false},
-		{Qt::Key_F5, Qt::NoModifier, 0x74, false}, {Qt::Key_F12, Qt::NoModifier, VK_F12, false},
-		{Qt::Key_Left, Qt::NoModifier, VK_LEFT, false}, {Qt::Key_7, Qt::KeypadModifier, VK_NUMPAD7, false},
-		{Qt::Key_Asterisk, Qt::KeypadModifier, VK_MULTIPLY, false},
-		// Shift+digit: Qt may report the digit or the symbol it types; Windows reports the digit key.
-		{Qt::Key_3, Qt::ShiftModifier, '3', true}, {Qt::Key_NumberSign, Qt::ShiftModifier, '3', true},
-		{Qt::Key_Exclam, Qt::ShiftModifier, '1', true}, {Qt::Key_ParenRight, Qt::ShiftModifier, '0', true},
-		{Qt::Key_Asterisk, Qt::ShiftModifier, '8', true}, {Qt::Key_A, Qt::ShiftModifier, 'A', true},
+	    {Qt::Key_0, Qt::NoModifier, '0', false},
+	    {Qt::Key_5, Qt::NoModifier, '5', false},
+	    {Qt::Key_9, Qt::NoModifier, '9', false},
+	    {Qt::Key_A, Qt::NoModifier, 'A', false},
+	    {Qt::Key_Z, Qt::NoModifier, 'Z', false},
+	    {Qt::Key_Return, Qt::NoModifier, VK_RETURN, false},
+	    {Qt::Key_Enter, Qt::KeypadModifier, VK_RETURN, false},
+	    {Qt::Key_Escape, Qt::NoModifier, VK_ESCAPE, false},
+	    {Qt::Key_Delete, Qt::NoModifier, VK_DELETE, false},
+	    {Qt::Key_Backspace, Qt::NoModifier, VK_BACK, false},
+	    {Qt::Key_Tab, Qt::NoModifier, VK_TAB, false},
+	    {Qt::Key_F1, Qt::NoModifier, VK_F1, false},
+	    {Qt::Key_F5, Qt::NoModifier, 0x74, false},
+	    {Qt::Key_F12, Qt::NoModifier, VK_F12, false},
+	    {Qt::Key_Left, Qt::NoModifier, VK_LEFT, false},
+	    {Qt::Key_7, Qt::KeypadModifier, VK_NUMPAD7, false},
+	    {Qt::Key_Asterisk, Qt::KeypadModifier, VK_MULTIPLY, false},
+	    // Shift+digit: Qt may report the digit or the symbol it types; Windows reports the digit key.
+	    {Qt::Key_3, Qt::ShiftModifier, '3', true},
+	    {Qt::Key_NumberSign, Qt::ShiftModifier, '3', true},
+	    {Qt::Key_Exclam, Qt::ShiftModifier, '1', true},
+	    {Qt::Key_ParenRight, Qt::ShiftModifier, '0', true},
+	    {Qt::Key_Asterisk, Qt::ShiftModifier, '8', true},
+	    {Qt::Key_A, Qt::ShiftModifier, 'A', true},
 	};
 	for (const Case &c : cases) {
 		window.seen.clear();
@@ -133,7 +145,7 @@ TEST_F(Input, MouseButtonsDoubleClicksWheelAndLeave)
 	EXPECT_EQ(window.Of(WM_RBUTTONUP).size(), 1u);
 
 	QWheelEvent wheel(QPointF(10, 10), QPointF(widget->mapToGlobal(QPoint(10, 10))), QPoint(), QPoint(0, 120),
-		Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+	                  Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
 	QCoreApplication::sendEvent(widget, &wheel);
 	auto wheels = window.Of(WM_MOUSEWHEEL);
 	ASSERT_EQ(wheels.size(), 1u);

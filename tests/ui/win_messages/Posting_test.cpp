@@ -54,7 +54,10 @@ BEGIN_MESSAGE_MAP(CCounterWnd, CWnd)
 	ON_MESSAGE(WM_USER + 8001, OnBorrowedPayload)
 END_MESSAGE_MAP()
 
-bool CreatePopup(CWnd &window) { return window.CreateEx(0, L"Counter", L"", WS_POPUP, CRect(0, 0, 50, 50), nullptr, 0); }
+bool CreatePopup(CWnd &window)
+{
+	return window.CreateEx(0, L"Counter", L"", WS_POPUP, CRect(0, 0, 50, 50), nullptr, 0);
+}
 
 TEST(Posting, FourThreadsTenThousandEachArriveCompleteAndInPerThreadOrder)
 {
@@ -75,7 +78,7 @@ TEST(Posting, FourThreadsTenThousandEachArriveCompleteAndInPerThreadOrder)
 		thread.join();
 	EXPECT_EQ(refused.load(), 0);
 	ASSERT_TRUE(WaitUntil([&] { return window.received.load() == kThreads * kPerThread; }, 60000))
-		<< window.received.load();
+	    << window.received.load();
 	EXPECT_EQ(window.outOfOrder, 0);
 	for (int t = 0; t < kThreads; ++t)
 		EXPECT_EQ(window.last[size_t(t)], kPerThread - 1);

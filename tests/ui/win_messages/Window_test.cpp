@@ -26,7 +26,10 @@ protected:
 	}
 	afx_msg void OnDestroy() { g_log += m_name + ":destroy;"; }
 	afx_msg void OnNcDestroy() { g_log += m_name + ":ncdestroy;"; }
-	afx_msg void OnSize(UINT, int cx, int cy) { g_log += m_name + ":size(" + std::to_string(cx) + "x" + std::to_string(cy) + ");"; }
+	afx_msg void OnSize(UINT, int cx, int cy)
+	{
+		g_log += m_name + ":size(" + std::to_string(cx) + "x" + std::to_string(cy) + ");";
+	}
 	DECLARE_MESSAGE_MAP()
 
 private:

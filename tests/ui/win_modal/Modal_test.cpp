@@ -163,9 +163,7 @@ TEST_F(Modal, EndBeforeTheRunAndDestructionDuringIt)
 
 	CDialogWnd doomed;
 	ASSERT_TRUE(doomed.CreatePopup());
-	SetModalRunHook([](CWnd &window) {
-		QTimer::singleShot(0, [hWnd = window.m_hWnd] { DestroyWindow(hWnd); });
-	});
+	SetModalRunHook([](CWnd &window) { QTimer::singleShot(0, [hWnd = window.m_hWnd] { DestroyWindow(hWnd); }); });
 	EXPECT_EQ(doomed.RunModalLoop(), -1);
 	EXPECT_FALSE(doomed.IsWindow());
 }

@@ -143,10 +143,10 @@ TEST_F(PopupTest, StylerSeesEveryMenuAndBadCallsFail)
 	std::vector<HMENU> styled;
 	SetPopupMenuHook([](const PopupMenuShown &) { return 200u; });
 	const UINT chosen = orvane::win::TrackPopupMenuStyled(menu.GetSubMenu(0)->m_hMenu, TPM_RETURNCMD, 0, 0,
-		owner.m_hWnd, [&](QMenu &qmenu, HMENU source) {
-			styled.push_back(source);
-			qmenu.setObjectName(QStringLiteral("skinned"));
-		});
+	                                                      owner.m_hWnd, [&](QMenu &qmenu, HMENU source) {
+		                                                      styled.push_back(source);
+		                                                      qmenu.setObjectName(QStringLiteral("skinned"));
+	                                                      });
 	EXPECT_EQ(chosen, 200u);
 	ASSERT_EQ(styled.size(), 2u);
 	EXPECT_EQ(styled[0], menu.GetSubMenu(0)->m_hMenu);

@@ -107,10 +107,10 @@ TEST_F(TrayTest, ClicksArriveAsTheCallbackMessageWithTheMouseMessage)
 		std::vector<LPARAM> messages;
 	};
 	const Case cases[] = {
-		{TrayClick::Left, {WM_LBUTTONDOWN, WM_LBUTTONUP}},
-		{TrayClick::Double, {WM_LBUTTONDBLCLK, WM_LBUTTONUP}},
-		{TrayClick::Right, {WM_RBUTTONDOWN, WM_RBUTTONUP}},
-		{TrayClick::Middle, {WM_MBUTTONDOWN, WM_MBUTTONUP}},
+	    {TrayClick::Left, {WM_LBUTTONDOWN, WM_LBUTTONUP}},
+	    {TrayClick::Double, {WM_LBUTTONDBLCLK, WM_LBUTTONUP}},
+	    {TrayClick::Right, {WM_RBUTTONDOWN, WM_RBUTTONUP}},
+	    {TrayClick::Middle, {WM_MBUTTONDOWN, WM_MBUTTONUP}},
 	};
 	for (const Case &c : cases) {
 		owner.m_calls.clear();

@@ -42,8 +42,7 @@
 #include <memory>
 #include <string>
 
-namespace
-{
+namespace {
 
 // What the X server shows in the widget's window, once the window is exposed and painted.
 QImage ScreenShotOf(QWidget &widget)
@@ -115,8 +114,7 @@ struct MenuPoll {
 	}
 };
 
-class X11PopupsTest : public ::testing::Test
-{
+class X11PopupsTest : public ::testing::Test {
 protected:
 	static void SetUpTestSuite()
 	{

@@ -45,13 +45,13 @@ struct KnownAnswer {
 TEST(Des, KnownAnswers)
 {
 	const KnownAnswer cases[] = {
-		// The three-key example of NIST SP 800-67.
-		{"0123456789ABCDEF23456789ABCDEF01456789ABCDEF0123", "54686520717566636B2062726F776E20666F78206A756D70",
-		 "A826FD8CE53B855FCCE21C8112256FE668D5C05DD9B6B900"},
-		// One key three times is single DES: the classic worked example.
-		{"133457799BBCDFF1133457799BBCDFF1133457799BBCDFF1", "0123456789ABCDEF", "85E813540F0AB405"},
-		// FIPS 81 / NBS known answer with the all-zero-ish key.
-		{"0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF", "4E6F772069732074", "3FA40E8A984D4815"},
+	    // The three-key example of NIST SP 800-67.
+	    {"0123456789ABCDEF23456789ABCDEF01456789ABCDEF0123", "54686520717566636B2062726F776E20666F78206A756D70",
+	     "A826FD8CE53B855FCCE21C8112256FE668D5C05DD9B6B900"},
+	    // One key three times is single DES: the classic worked example.
+	    {"133457799BBCDFF1133457799BBCDFF1133457799BBCDFF1", "0123456789ABCDEF", "85E813540F0AB405"},
+	    // FIPS 81 / NBS known answer with the all-zero-ish key.
+	    {"0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF", "4E6F772069732074", "3FA40E8A984D4815"},
 	};
 	for (const auto &c : cases) {
 		const Des des(key(c.key));
@@ -171,7 +171,8 @@ TEST_F(CryptoTest, StoredFormLengthsAndEdges)
 
 TEST_F(CryptoTest, RoundTripsAndAcceptsLowerCase)
 {
-	for (const std::string &text : std::vector<std::string>{"a", "secret", "exactly8", "p@ss w0rd with spaces and ümlauts", std::string(16384, 'z')}) {
+	for (const std::string &text : std::vector<std::string>{
+	         "a", "secret", "exactly8", "p@ss w0rd with spaces and ümlauts", std::string(16384, 'z')}) {
 		std::string hexText, back;
 		ASSERT_TRUE(Crypto::Encrypt(text, hexText));
 		ASSERT_TRUE(Crypto::Decrypt(hexText, back));
@@ -192,7 +193,8 @@ TEST_F(CryptoTest, DecryptNeverReadsPastWhatWasDeciphered)
 {
 	// 16 hex digits that no key of ours enciphered decipher to 8 bytes of noise: never taken for a password,
 	// and never read on into the rest of the buffer.
-	for (const std::string &stored : std::vector<std::string>{"FFFFFFFFFFFFFFFF", "0102030405060708", "A1B2C3D4E5F60718"}) {
+	for (const std::string &stored :
+	     std::vector<std::string>{"FFFFFFFFFFFFFFFF", "0102030405060708", "A1B2C3D4E5F60718"}) {
 		std::string back = "untouched";
 		EXPECT_FALSE(Crypto::Decrypt(stored, back)) << stored;
 		EXPECT_EQ(back, "untouched") << stored;
@@ -279,8 +281,7 @@ TEST_F(CryptoTest, TheKeyFolderIsMadeWithItsParents)
 	setenv("XDG_CONFIG_HOME", deep.c_str(), 1);
 	std::string stored;
 	ASSERT_TRUE(Crypto::Encrypt("secret", stored));
-	struct stat info {
-	};
+	struct stat info {};
 	ASSERT_EQ(stat((deep + "/Orvane/password.key").c_str(), &info), 0);
 	EXPECT_EQ(info.st_mode & 0777, 0600u);
 	ASSERT_EQ(stat((deep + "/Orvane").c_str(), &info), 0);
@@ -296,9 +297,7 @@ struct KeyFileCase {
 	const char *problemNames; // part of the problem text; empty: none
 };
 
-class KeyFileStates : public CryptoTest, public testing::WithParamInterface<KeyFileCase>
-{
-};
+class KeyFileStates : public CryptoTest, public testing::WithParamInterface<KeyFileCase> {};
 
 const KeyFileCase keyFileCases[] = {
     {"Truncated", [](const std::string &path) { WriteTestFile(path, std::string(9, 'k')); }, false,
@@ -325,16 +324,14 @@ TEST_P(KeyFileStates, AreRefusedByNameOrMadePrivate)
 	const std::string path = Crypto::KeyFilePath();
 	c.damage(path);
 	const std::string before = ReadTestFile(path);
-	struct stat was {
-	};
+	struct stat was {};
 	ASSERT_EQ(lstat(path.c_str(), &was), 0);
 	std::string stored = "untouched";
 	EXPECT_EQ(Crypto::Encrypt("secret", stored), c.usable);
 	const std::string problem = Crypto::KeyFileProblem();
 	if (c.usable) {
 		EXPECT_EQ(problem, "");
-		struct stat info {
-		};
+		struct stat info {};
 		ASSERT_EQ(stat(path.c_str(), &info), 0);
 		EXPECT_EQ(info.st_mode & 0777, 0600u) << "made private before use";
 		std::string back;
@@ -345,8 +342,7 @@ TEST_P(KeyFileStates, AreRefusedByNameOrMadePrivate)
 		EXPECT_NE(problem.find(path), std::string::npos) << problem;
 		EXPECT_NE(problem.find(c.problemNames), std::string::npos) << problem;
 		EXPECT_NE(problem.find("move it away"), std::string::npos) << "says what to do: " << problem;
-		struct stat now {
-		};
+		struct stat now {};
 		ASSERT_EQ(lstat(path.c_str(), &now), 0);
 		EXPECT_EQ(now.st_mode & S_IFMT, was.st_mode & S_IFMT) << "never replaced";
 		EXPECT_EQ(ReadTestFile(path), before) << "never replaced";

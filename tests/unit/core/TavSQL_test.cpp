@@ -119,8 +119,14 @@ TEST_F(TavSQLTest, HostileValuesRoundTripThroughTheQuotingHelper)
 	TavSQL db;
 	ASSERT_TRUE(db.Open(file));
 	ASSERT_TRUE(db.Exec("create table User (Name text, Note text)"));
-	const std::string values[] = {"o'brien", "100% sure", "x'); DROP TABLE User; --", "quote \" and ' both", "",
-	                              "%s %d %q", "Gr\xC3\xBC\xC3\x9F" "e"};
+	const std::string values[] = {"o'brien",
+	                              "100% sure",
+	                              "x'); DROP TABLE User; --",
+	                              "quote \" and ' both",
+	                              "",
+	                              "%s %d %q",
+	                              "Gr\xC3\xBC\xC3\x9F"
+	                              "e"};
 	for (const auto &value : values)
 		ASSERT_TRUE(db.Exec(SqlFormat("insert into User values (%Q, '%q')", value.c_str(), value.c_str()))) << value;
 	EXPECT_TRUE(db.TableExists("User"));

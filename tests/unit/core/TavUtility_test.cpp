@@ -21,9 +21,16 @@ TEST(TavUtility, Base64EncodeBothAlphabets)
 		std::string out;
 	};
 	const Case cases[] = {
-		{"abc", true, "YWJj"}, {"ab", true, "YWI."}, {"a", true, "YQ.."}, {"", true, ""},
-		{"ab", false, "YWI="}, {"a", false, "YQ=="}, {"\xfb\xff\xbf", false, "+/+/"}, {"\xfb\xff\xbf", true, "-_-_"},
-		{"foobar", false, "Zm9vYmFy"}, {"fooba", true, "Zm9vYmE."},
+	    {"abc", true, "YWJj"},
+	    {"ab", true, "YWI."},
+	    {"a", true, "YQ.."},
+	    {"", true, ""},
+	    {"ab", false, "YWI="},
+	    {"a", false, "YQ=="},
+	    {"\xfb\xff\xbf", false, "+/+/"},
+	    {"\xfb\xff\xbf", true, "-_-_"},
+	    {"foobar", false, "Zm9vYmFy"},
+	    {"fooba", true, "Zm9vYmE."},
 	};
 	for (const auto &c : cases)
 		EXPECT_EQ(u.Base64Encode(c.in, c.urlSafe), c.out) << c.in;
@@ -38,10 +45,9 @@ TEST(TavUtility, Base64DecodeRules)
 		std::string in, out;
 	};
 	const Case cases[] = {
-		{"YWI.", "ab"}, {"YWI=", "ab"}, {"YQ..", "a"}, {"YQ==", "a"}, {"YQ", ""}, {"YWJj", "abc"},
-		{"Y W\nJ j", "abc"},      // characters outside the alphabet are skipped
-		{"-_-_", "\xfb\xff\xbf"}, {"+/+/", "\xfb\xff\xbf"},
-		{"YWJjZA..", "abcd"},     // pad stops decoding
+	    {"YWI.", "ab"},           {"YWI=", "ab"},           {"YQ..", "a"},        {"YQ==", "a"}, {"YQ", ""},
+	    {"YWJj", "abc"},          {"Y W\nJ j", "abc"}, // characters outside the alphabet are skipped
+	    {"-_-_", "\xfb\xff\xbf"}, {"+/+/", "\xfb\xff\xbf"}, {"YWJjZA..", "abcd"}, // pad stops decoding
 	};
 	for (const auto &c : cases)
 		EXPECT_EQ(u.Base64Decode(c.in), c.out) << c.in;
@@ -128,12 +134,14 @@ TEST(TavUtility, AppDirectoryWithAndWithoutSeparator)
 TEST(TextConversions, RoundTripsAndLoss)
 {
 	const CString wide(L"Gr\u00FC\u00DFe \u4F60\u597D");
-	EXPECT_EQ(Utf8FromCString(wide), "Gr\xC3\xBC\xC3\x9F" "e \xE4\xBD\xA0\xE5\xA5\xBD");
+	EXPECT_EQ(Utf8FromCString(wide), "Gr\xC3\xBC\xC3\x9F"
+	                                 "e \xE4\xBD\xA0\xE5\xA5\xBD");
 	EXPECT_EQ(CStringFromUtf8(Utf8FromCString(wide)), wide);
 	EXPECT_EQ(AnsiToWide(WideToAnsi(wide)), wide);
 	{
 		AnsiCodePage cp(CP_WINDOWS_1252);
-		EXPECT_EQ(WideToAnsi(wide), "Gr\xFC\xDF" "e ??");
+		EXPECT_EQ(WideToAnsi(wide), "Gr\xFC\xDF"
+		                            "e ??");
 		EXPECT_EQ(AnsiToWide(WideToAnsi(wide)), L"Gr\u00FC\u00DFe ??");
 		// UTF-8 conversions do not depend on the ANSI code page.
 		EXPECT_EQ(CStringFromUtf8(Utf8FromCString(wide)), wide);

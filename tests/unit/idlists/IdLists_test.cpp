@@ -12,11 +12,9 @@
 
 #include <algorithm>
 
-namespace
-{
+namespace {
 
-class IdListsTest : public ::testing::Test
-{
+class IdListsTest : public ::testing::Test {
 protected:
 	QTemporaryDir dir;
 

@@ -21,8 +21,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-namespace
-{
+namespace {
 
 const DesKey testKey = {0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE, 0x01, 0x23, 0x45, 0x67,
                         0x89, 0xAB, 0xCD, 0xEF, 0xF0, 0xE1, 0xD2, 0xC3, 0xB4, 0xA5, 0x96, 0x87};
@@ -50,8 +49,7 @@ std::set<std::string> filesIn(const std::string &folder)
 const char *const sampleIni =
     "[Info]\nlanguage=Sample\n[DLG_LOGIN]\n20000=Orvane sample\n[CALL_WND]\n30013=Registration failed\n";
 
-class LanguageFilesTest : public testing::Test
-{
+class LanguageFilesTest : public testing::Test {
 protected:
 	void SetUp() override
 	{

@@ -12,11 +12,9 @@
 
 using namespace std::string_literals;
 
-namespace
-{
+namespace {
 
-class IniTest : public testing::Test
-{
+class IniTest : public testing::Test {
 protected:
 	CString write(const std::string &text)
 	{

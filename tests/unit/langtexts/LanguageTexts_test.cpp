@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 
 std::string sourcePath(const LanguageFile &file)
 {

@@ -10,8 +10,7 @@
 #include <atomic>
 #include <iterator>
 
-namespace
-{
+namespace {
 
 std::atomic<int> g_seen{0};
 std::atomic<int> g_seenWithClosedSession{0};
@@ -20,8 +19,7 @@ std::atomic<int> g_exitResult{-1};
 std::atomic<bool> g_destroyed{false};
 
 // Watches the thread without changing what it does.
-class CWatchedProvisionThread : public CProvisionThread
-{
+class CWatchedProvisionThread : public CProvisionThread {
 	DECLARE_DYNCREATE(CWatchedProvisionThread)
 public:
 	~CWatchedProvisionThread() override { g_destroyed = true; }

@@ -15,13 +15,11 @@
 #include <ctime>
 #include <string>
 
-namespace
-{
+namespace {
 
 std::string Narrow(const CString &text) { return Utf8FromCString(text); }
 
-class SessionsTest : public ::testing::Test
-{
+class SessionsTest : public ::testing::Test {
 protected:
 	static void SetUpTestSuite()
 	{
@@ -42,9 +40,7 @@ struct DurationCase {
 	const char *text;
 };
 
-class DurationText : public SessionsTest, public ::testing::WithParamInterface<DurationCase>
-{
-};
+class DurationText : public SessionsTest, public ::testing::WithParamInterface<DurationCase> {};
 
 TEST_P(DurationText, FromTheTwoTicks)
 {
@@ -61,17 +57,17 @@ TEST_P(DurationText, FromTheTwoTicks)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DurationText,
-	::testing::Values(DurationCase{"NeverConnected", 0, 3725000, "00:00:00"},
-		DurationCase{"NeverConnectedNoEnd", 0, 0, "00:00:00"},
-		DurationCase{"UnderASecond", 5000, 5999, "00:00:00"},
-		DurationCase{"OneSecond", 5000, 6000, "00:00:01"},
-		DurationCase{"HourMinutesSeconds", 1000, 1000 + 3725000, "01:02:05"},
-		DurationCase{"ClockWrap", 0xFFFFFFFFu - 999u, 1000, "00:00:02"},
-		DurationCase{"EndBeforeStartWrapsToo", 10000, 9000, "1193:02:46"},
-		DurationCase{"Exactly100Hours", 1, 1 + 360000000u, "100:00:00"},
-		DurationCase{"Over100Hours", 7, 7 + 3u * 360000000u + 59000u, "300:00:59"},
-		DurationCase{"JustUnderAMinute", 100, 100 + 59999, "00:00:59"}),
-	[](const auto &info) { return std::string(info.param.name); });
+                         ::testing::Values(DurationCase{"NeverConnected", 0, 3725000, "00:00:00"},
+                                           DurationCase{"NeverConnectedNoEnd", 0, 0, "00:00:00"},
+                                           DurationCase{"UnderASecond", 5000, 5999, "00:00:00"},
+                                           DurationCase{"OneSecond", 5000, 6000, "00:00:01"},
+                                           DurationCase{"HourMinutesSeconds", 1000, 1000 + 3725000, "01:02:05"},
+                                           DurationCase{"ClockWrap", 0xFFFFFFFFu - 999u, 1000, "00:00:02"},
+                                           DurationCase{"EndBeforeStartWrapsToo", 10000, 9000, "1193:02:46"},
+                                           DurationCase{"Exactly100Hours", 1, 1 + 360000000u, "100:00:00"},
+                                           DurationCase{"Over100Hours", 7, 7 + 3u * 360000000u + 59000u, "300:00:59"},
+                                           DurationCase{"JustUnderAMinute", 100, 100 + 59999, "00:00:59"}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(SessionsTest, DurationUsesTheStampsNotTheClockNow)
 {
@@ -85,8 +81,7 @@ TEST_F(SessionsTest, DurationUsesTheStampsNotTheClockNow)
 	EXPECT_EQ(Narrow(info.GetDurationText()), "00:00:03");
 }
 
-class StartTimeText : public SessionsTest
-{
+class StartTimeText : public SessionsTest {
 protected:
 	void SetUp() override
 	{
@@ -121,13 +116,13 @@ TEST_F(StartTimeText, LocalTimeWithTheMeridiem)
 		std::int64_t seconds;
 		const char *text;
 	} cases[] = {
-		{"UTC0", 1765800000, "2025-12-15 12:00:00 PM"},
-		{"UTC0", 1765799999, "2025-12-15 11:59:59 AM"},
-		{"JST-9", 1765800000, "2025-12-15 21:00:00 PM"},
-		{"EST5", 1765800000, "2025-12-15 07:00:00 AM"},
-		// Never stamped: formatted like any other value.
-		{"UTC0", 0, "1970-01-01 00:00:00 AM"},
-		{"EST5", 0, "1969-12-31 19:00:00 PM"},
+	    {"UTC0", 1765800000, "2025-12-15 12:00:00 PM"},
+	    {"UTC0", 1765799999, "2025-12-15 11:59:59 AM"},
+	    {"JST-9", 1765800000, "2025-12-15 21:00:00 PM"},
+	    {"EST5", 1765800000, "2025-12-15 07:00:00 AM"},
+	    // Never stamped: formatted like any other value.
+	    {"UTC0", 0, "1970-01-01 00:00:00 AM"},
+	    {"EST5", 0, "1969-12-31 19:00:00 PM"},
 	};
 	for (const Case &c : cases) {
 		UseZone(c.zone);
@@ -199,20 +194,13 @@ TEST_F(SessionsTest, RunningCallTime)
 		int ticks;
 		const char *text;
 	} cases[] = {
-		{1, "Call time 00:00:01"},
-		{9, "Call time 00:00:09"},
-		{10, "Call time 00:00:10"},
-		{59, "Call time 00:00:59"},
-		{60, "Call time 00:01:00"},
-		{61, "Call time 00:01:01"},
-		{600, "Call time 00:10:00"},
-		{3599, "Call time 00:59:59"},
-		{3600, "Call time 01:00:00"},
-		{3661, "Call time 01:01:01"},
-		{36000, "Call time 10:00:00"},
-		{359999, "Call time 99:59:59"},
-		{360000, "Call time 100:00:00"},
-		{360001 + 3600, "Call time 101:00:01"},
+	    {1, "Call time 00:00:01"},       {9, "Call time 00:00:09"},
+	    {10, "Call time 00:00:10"},      {59, "Call time 00:00:59"},
+	    {60, "Call time 00:01:00"},      {61, "Call time 00:01:01"},
+	    {600, "Call time 00:10:00"},     {3599, "Call time 00:59:59"},
+	    {3600, "Call time 01:00:00"},    {3661, "Call time 01:01:01"},
+	    {36000, "Call time 10:00:00"},   {359999, "Call time 99:59:59"},
+	    {360000, "Call time 100:00:00"}, {360001 + 3600, "Call time 101:00:01"},
 	};
 	for (const Case &c : cases) {
 		Session session;

@@ -5,8 +5,7 @@
 
 #include <string>
 
-namespace
-{
+namespace {
 
 using Action = SipDatagramGuard::Action;
 constexpr std::size_t kMax = SipDatagramGuard::kMaxLine;
@@ -37,9 +36,7 @@ struct Case {
 	int code; // of the answer, 0 when none
 };
 
-class Verdicts : public ::testing::TestWithParam<Case>
-{
-};
+class Verdicts : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Verdicts, EachDatagramIsPassedOrRefusedOnItsOwn)
 {

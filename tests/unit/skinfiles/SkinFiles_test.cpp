@@ -18,8 +18,7 @@
 
 namespace fs = std::filesystem;
 
-namespace
-{
+namespace {
 
 template <typename T> T Little(const std::string &bytes, size_t at)
 {
@@ -182,8 +181,7 @@ TEST(DIBSectionLite, LoadsEveryCarriedBitmap)
 	EXPECT_EQ(seen.size(), 84u);
 }
 
-class SkinFilesTest : public ::testing::Test
-{
+class SkinFilesTest : public ::testing::Test {
 protected:
 	void SetUp() override
 	{

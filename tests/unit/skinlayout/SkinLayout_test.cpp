@@ -13,8 +13,7 @@
 
 #include <cstring>
 
-namespace
-{
+namespace {
 
 QByteArray Resource(const char *type, int number)
 {
@@ -199,7 +198,8 @@ TEST(SkinLayout, HasTheWindowsWithTheirSizesBandsMasksAndAreas)
 		}
 	}
 	EXPECT_EQ(useMask, 12);
-	EXPECT_EQ(maskOne, 15) << "the settings window too: a mask colour the layout does not hold would be reported at every start";
+	EXPECT_EQ(maskOne, 15)
+	    << "the settings window too: a mask colour the layout does not hold would be reported at every start";
 	EXPECT_EQ(resizing, 8);
 }
 

@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 
 struct ExpectedSound {
 	std::string name;
@@ -22,15 +21,9 @@ struct ExpectedSound {
 	double maxSeconds;
 };
 
-void PrintTo(const ExpectedSound &sound, std::ostream *out)
-{
-	*out << '"' << sound.name << '"';
-}
+void PrintTo(const ExpectedSound &sound, std::ostream *out) { *out << '"' << sound.name << '"'; }
 
-std::string SoundPath(const std::string &name)
-{
-	return std::string(ORVANE_BINARY_DIR) + "/sound/" + name + ".wav";
-}
+std::string SoundPath(const std::string &name) { return std::string(ORVANE_BINARY_DIR) + "/sound/" + name + ".wav"; }
 
 const std::vector<ExpectedSound> &Sounds()
 {
@@ -60,9 +53,7 @@ const std::vector<ExpectedSound> &Sounds()
 	return sounds;
 }
 
-class SoundFileTest : public testing::TestWithParam<ExpectedSound>
-{
-};
+class SoundFileTest : public testing::TestWithParam<ExpectedSound> {};
 
 TEST_P(SoundFileTest, IsACleanToneOfItsFrequencies)
 {

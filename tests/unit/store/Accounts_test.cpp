@@ -6,8 +6,7 @@
 
 #include <functional>
 
-namespace
-{
+namespace {
 
 UserInfo completeAccount(const std::string &name = "alice")
 {

@@ -12,8 +12,7 @@
 
 #include <sstream>
 
-namespace
-{
+namespace {
 
 const wchar_t runKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 
@@ -90,7 +89,4 @@ TEST(AutoRun, EmptyOrOverlongValuesReadAsNotEnabled)
 	EXPECT_FALSE(IsAutoRunEnabled()) << "with its terminator it no longer fits 1024 bytes";
 }
 
-TEST(SystemVersion, ReportsVistaOrLater)
-{
-	EXPECT_TRUE(IsVistaOrLater());
-}
+TEST(SystemVersion, ReportsVistaOrLater) { EXPECT_TRUE(IsVistaOrLater()); }

@@ -8,8 +8,7 @@
 #include <set>
 #include <sstream>
 
-namespace
-{
+namespace {
 
 const std::string current = "2.2.2017.0.06";
 
@@ -52,9 +51,7 @@ struct VersionScenario {
 	bool messagesSurvive;
 };
 
-class VersionRule : public StoreTest, public testing::WithParamInterface<VersionScenario>
-{
-};
+class VersionRule : public StoreTest, public testing::WithParamInterface<VersionScenario> {};
 
 TEST_P(VersionRule, DropsOutdatedTablesAndASecondStartWritesNothing)
 {

@@ -17,8 +17,7 @@
 #include <string>
 #include <vector>
 
-class StoreTest : public testing::Test
-{
+class StoreTest : public testing::Test {
 protected:
 	void SetUp() override
 	{

@@ -22,24 +22,24 @@ struct TextCase {
 const std::vector<TextCase> &textCases()
 {
 	static const std::vector<TextCase> cases = {
-		{"DisplayName", &TavrelEventFields::displayName,
-			[](const SdkEvent &e, char *b, int n) { return e.GetDisplayName(b, n); }},
-		{"RemoteUri", &TavrelEventFields::remoteUri,
-			[](const SdkEvent &e, char *b, int n) { return e.GetRemoteUri(b, n); }},
-		{"StatusText", &TavrelEventFields::statusText,
-			[](const SdkEvent &e, char *b, int n) { return e.GetStatusText(b, n); }},
-		{"ReferTo", &TavrelEventFields::referTo, [](const SdkEvent &e, char *b, int n) { return e.GetReferTo(b, n); }},
-		{"SignalingMessage", &TavrelEventFields::signalingMessage,
-			[](const SdkEvent &e, char *b, int n) { return e.GetSignalingMessage(b, n); }},
-		{"SubscribeText", &TavrelEventFields::subscribeText,
-			[](const SdkEvent &e, char *b, int n) { return e.GetSubscribeText(b, n); }},
-		{"MessageBody", &TavrelEventFields::messageBody,
-			[](const SdkEvent &e, char *b, int n) {
-				int size = n;
-				const int r = e.GetMessageBody(b, &size);
-				EXPECT_EQ(size, r);
-				return r;
-			}},
+	    {"DisplayName", &TavrelEventFields::displayName,
+	     [](const SdkEvent &e, char *b, int n) { return e.GetDisplayName(b, n); }},
+	    {"RemoteUri", &TavrelEventFields::remoteUri,
+	     [](const SdkEvent &e, char *b, int n) { return e.GetRemoteUri(b, n); }},
+	    {"StatusText", &TavrelEventFields::statusText,
+	     [](const SdkEvent &e, char *b, int n) { return e.GetStatusText(b, n); }},
+	    {"ReferTo", &TavrelEventFields::referTo, [](const SdkEvent &e, char *b, int n) { return e.GetReferTo(b, n); }},
+	    {"SignalingMessage", &TavrelEventFields::signalingMessage,
+	     [](const SdkEvent &e, char *b, int n) { return e.GetSignalingMessage(b, n); }},
+	    {"SubscribeText", &TavrelEventFields::subscribeText,
+	     [](const SdkEvent &e, char *b, int n) { return e.GetSubscribeText(b, n); }},
+	    {"MessageBody", &TavrelEventFields::messageBody,
+	     [](const SdkEvent &e, char *b, int n) {
+		     int size = n;
+		     const int r = e.GetMessageBody(b, &size);
+		     EXPECT_EQ(size, r);
+		     return r;
+	     }},
 	};
 	return cases;
 }

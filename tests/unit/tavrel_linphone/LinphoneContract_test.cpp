@@ -10,9 +10,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -178,7 +178,8 @@ TEST_F(LinphoneContract, SessionIdsArePositiveAndNeverReused)
 		TAVREL_HANDLE h = start(receiver);
 		EXPECT_LE(Tavrel_call(h, "bob", 1, 1), 0) << "no account yet";
 		// A server that is not there: the INVITEs go nowhere, but each call still gets its id.
-		ASSERT_EQ(Tavrel_setUser(h, "alice", "Alice", "alice", "pw", "127.0.0.1", 0, "", "127.0.0.1", 5, "", 0, "", 0), 0);
+		ASSERT_EQ(Tavrel_setUser(h, "alice", "Alice", "alice", "pw", "127.0.0.1", 0, "", "127.0.0.1", 5, "", 0, "", 0),
+		          0);
 		for (int i = 0; i < 3; ++i) {
 			const int id = Tavrel_call(h, "bob", 1, 1);
 			EXPECT_GT(id, 0);

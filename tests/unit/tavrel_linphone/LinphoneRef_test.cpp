@@ -6,8 +6,7 @@
 
 #include <utility>
 
-namespace
-{
+namespace {
 
 struct Counted {
 	int refs = 1; // the one its maker hands out

@@ -35,7 +35,8 @@ protected:
 	TAVREL_HANDLE init()
 	{
 		int error = -1;
-		TAVREL_HANDLE h = Tavrel_initialize(&receiver, 0, 1, "/tmp/log", 5, "Orvane v1.0.0, Build 11212017", 0, 0, &error);
+		TAVREL_HANDLE h =
+		    Tavrel_initialize(&receiver, 0, 1, "/tmp/log", 5, "Orvane v1.0.0, Build 11212017", 0, 0, &error);
 		EXPECT_EQ(error, 0);
 		EXPECT_NE(h, nullptr);
 		return h;
@@ -54,13 +55,13 @@ TEST_F(RecordingBackEnd, LogsEveryCallWithItsArgumentsInOrder)
 	Tavrel_getPlayoutDeviceName(h, 0, name, 16);
 	Tavrel_unInitialize(h);
 	const std::vector<std::string> expected = {
-		"Tavrel_initialize(dispatcher, 0, 1, /tmp/log, 5, Orvane v1.0.0, Build 11212017, 0, 0)",
-		"Tavrel_setUser(alice, Alice Ä, alice, pw, , 0, , 127.0.0.1, 5099, , 0, , 0)",
-		"Tavrel_registerServer(90, 0)",
-		"Tavrel_sendDtmf(3, 0, 11, 160, 0)",
-		"Tavrel_setRemoteVideoWindow(3, 0)",
-		"Tavrel_getPlayoutDeviceName(0, buf:16)",
-		"Tavrel_unInitialize()",
+	    "Tavrel_initialize(dispatcher, 0, 1, /tmp/log, 5, Orvane v1.0.0, Build 11212017, 0, 0)",
+	    "Tavrel_setUser(alice, Alice Ä, alice, pw, , 0, , 127.0.0.1, 5099, , 0, , 0)",
+	    "Tavrel_registerServer(90, 0)",
+	    "Tavrel_sendDtmf(3, 0, 11, 160, 0)",
+	    "Tavrel_setRemoteVideoWindow(3, 0)",
+	    "Tavrel_getPlayoutDeviceName(0, buf:16)",
+	    "Tavrel_unInitialize()",
 	};
 	EXPECT_EQ(TavrelRecording::CallTexts(), expected);
 	for (const auto &c : TavrelRecording::Calls())

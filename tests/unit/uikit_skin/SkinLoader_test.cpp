@@ -63,10 +63,10 @@ TEST_F(SkinLoaderTest, CountsEveryControlType)
 {
 	ASSERT_EQ(load(), LibUIDK::SKIN_LOADED);
 	const std::pair<ControlType, int> expected[] = {
-		{ControlType::Static, 7},   {ControlType::PushButton, 10}, {ControlType::Check, 2},
-		{ControlType::Edit, 3},     {ControlType::ComboBox, 2},    {ControlType::Radio, 2},
-		{ControlType::TreeCtrl, 2}, {ControlType::SliderEx, 1},    {ControlType::Progress, 1},
-		{ControlType::Rect, 2},
+	    {ControlType::Static, 7},   {ControlType::PushButton, 10}, {ControlType::Check, 2},
+	    {ControlType::Edit, 3},     {ControlType::ComboBox, 2},    {ControlType::Radio, 2},
+	    {ControlType::TreeCtrl, 2}, {ControlType::SliderEx, 1},    {ControlType::Progress, 1},
+	    {ControlType::Rect, 2},
 	};
 	for (const auto &[type, count] : expected)
 		EXPECT_EQ(skin->countControls(type), count) << ControlTypeName(type);
@@ -83,8 +83,8 @@ TEST_F(SkinLoaderTest, ColourValueIsBlueGreenRed)
 	EXPECT_EQ(SkinRegistry::color(QString(), Qt::red), QColor(Qt::red));
 
 	const std::pair<const char *, std::optional<COLORREF>> cases[] = {
-		{"#00FF00FF", 0xFF00FF}, {"#00000000", 0}, {"#00ffffff", 0xFFFFFF}, {"#FF123456", 0x123456},
-		{"00FF00FF", std::nullopt}, {"#", std::nullopt}, {"#00GG0000", std::nullopt}, {"", std::nullopt},
+	    {"#00FF00FF", 0xFF00FF},    {"#00000000", 0},    {"#00ffffff", 0xFFFFFF},     {"#FF123456", 0x123456},
+	    {"00FF00FF", std::nullopt}, {"#", std::nullopt}, {"#00GG0000", std::nullopt}, {"", std::nullopt},
 	};
 	for (const auto &[text, value] : cases)
 		EXPECT_EQ(ParseColorValue(QString::fromLatin1(text)), value) << text;
@@ -136,7 +136,7 @@ TEST_F(SkinLoaderTest, ReadsWindowAttributes)
 	EXPECT_EQ(main->controls.size(), 11u);
 	// Every attribute stays available, also those the kit does not interpret.
 	EXPECT_EQ(main->attributes.at(QStringLiteral("AlphaFormat")).at(QStringLiteral("Value")),
-		QStringLiteral("AC_SRC_ALPHA"));
+	          QStringLiteral("AC_SRC_ALPHA"));
 
 	const SkinWindow *dialog = skin->findWindow(2012);
 	ASSERT_TRUE(dialog);
@@ -268,33 +268,32 @@ TEST_F(SkinLoaderTest, ResultCodes)
 {
 	// Missing layout, and a layout without its id header.
 	EXPECT_EQ(SkinLoader::Load(QString::fromStdString(home.path("nowhere/the.xui")), skin, &problems),
-		LibUIDK::SKIN_FILE_MISSING);
+	          LibUIDK::SKIN_FILE_MISSING);
 	EXPECT_FALSE(skin);
 	const std::string layout = WriteUikitFixture(home.path("noheader"));
 	ASSERT_EQ(std::remove(home.path("noheader/Resource.h").c_str()), 0);
 	EXPECT_EQ(SkinLoader::Load(QString::fromStdString(layout), skin, &problems), LibUIDK::SKIN_FILE_MISSING);
 	EXPECT_TRUE(problemMentions(QStringLiteral("Resource.h")));
 
-	EXPECT_EQ(load([](std::string text) {
-		return replaceOnce(text, "Version=\"0700\"", "Version=\"0600\"");
-	}),
-		LibUIDK::SKIN_VERSION_TOO_OLD);
+	EXPECT_EQ(load([](std::string text) { return replaceOnce(text, "Version=\"0700\"", "Version=\"0600\""); }),
+	          LibUIDK::SKIN_VERSION_TOO_OLD);
 	EXPECT_FALSE(skin);
 	EXPECT_EQ(load([](std::string text) {
-		return replaceOnce(text, "<Version Version=\"0700\" Build=\"4467\" ChangeList=\"4485\"/>", "");
-	}),
-		LibUIDK::SKIN_VERSION_TOO_OLD);
+		          return replaceOnce(text, "<Version Version=\"0700\" Build=\"4467\" ChangeList=\"4485\"/>", "");
+	          }),
+	          LibUIDK::SKIN_VERSION_TOO_OLD);
 	EXPECT_EQ(load([](std::string text) { return replaceOnce(text, "Version=\"0700\"", "Version=\"0701\""); }),
-		LibUIDK::SKIN_LOADED);
+	          LibUIDK::SKIN_LOADED);
 }
 
 TEST_F(SkinLoaderTest, MalformedXmlHasItsOwnCodeAndNamesLineAndColumn)
 {
 	// An attribute without quotes on line 10 of the layout.
 	EXPECT_EQ(load([](std::string text) {
-		return replaceOnce(text, "<BackgroundNormal RelativePath=\"FIX_MAIN.bmp\"/>", "<BackgroundNormal RelativePath=FIX/>");
-	}),
-		LibUIDK::SKIN_MALFORMED_XML);
+		          return replaceOnce(text, "<BackgroundNormal RelativePath=\"FIX_MAIN.bmp\"/>",
+		                             "<BackgroundNormal RelativePath=FIX/>");
+	          }),
+	          LibUIDK::SKIN_MALFORMED_XML);
 	EXPECT_NE(LibUIDK::SKIN_MALFORMED_XML, LibUIDK::SKIN_LOADED);
 	EXPECT_NE(LibUIDK::SKIN_MALFORMED_XML, LibUIDK::SKIN_FILE_MISSING);
 	EXPECT_NE(LibUIDK::SKIN_MALFORMED_XML, LibUIDK::SKIN_VERSION_TOO_OLD);
@@ -310,7 +309,7 @@ TEST_F(SkinLoaderTest, TruncatedFilesNeverLoad)
 	for (size_t cut : {size_t(0), size_t(10), size_t(200), full.size() / 3, full.size() / 2, full.size() - 20}) {
 		const int result = load([cut](std::string text) { return text.substr(0, cut); });
 		EXPECT_TRUE(result == LibUIDK::SKIN_MALFORMED_XML || result == LibUIDK::SKIN_VERSION_TOO_OLD)
-			<< "cut at " << cut << ": " << result;
+		    << "cut at " << cut << ": " << result;
 		EXPECT_FALSE(skin);
 	}
 }
@@ -318,12 +317,13 @@ TEST_F(SkinLoaderTest, TruncatedFilesNeverLoad)
 TEST_F(SkinLoaderTest, UnknownControlTypeIsSkippedAndLogged)
 {
 	ASSERT_EQ(load([](std::string text) {
-		text = replaceOnce(text, "<EDIT>\n\t\t\t\t\t<ID Value=\"IDC_EDT_NAME\"/>", "<SPINNER>\n\t\t\t\t\t<ID Value=\"IDC_EDT_NAME\"/>");
-		const size_t open = text.find("<SPINNER>");
-		const size_t close = text.find("</EDIT>", open);
-		return text.replace(close, 7, "</SPINNER>");
-	}),
-		LibUIDK::SKIN_LOADED);
+		          text = replaceOnce(text, "<EDIT>\n\t\t\t\t\t<ID Value=\"IDC_EDT_NAME\"/>",
+		                             "<SPINNER>\n\t\t\t\t\t<ID Value=\"IDC_EDT_NAME\"/>");
+		          const size_t open = text.find("<SPINNER>");
+		          const size_t close = text.find("</EDIT>", open);
+		          return text.replace(close, 7, "</SPINNER>");
+	          }),
+	          LibUIDK::SKIN_LOADED);
 	EXPECT_TRUE(problemMentions(QStringLiteral("unknown control type \"SPINNER\"")));
 	EXPECT_EQ(skin->countControls(ControlType::Edit), 2);
 	EXPECT_EQ(skin->findWindow(2000)->findControl(2008), nullptr);
@@ -333,10 +333,10 @@ TEST_F(SkinLoaderTest, UnknownControlTypeIsSkippedAndLogged)
 TEST_F(SkinLoaderTest, IdsNotInResourceHeaderAreSkippedAndLogged)
 {
 	ASSERT_EQ(load([](std::string text) {
-		text = replaceOnce(text, "<ID Value=\"IDC_CHK_OPTION\"/>", "<ID Value=\"IDC_CHK_NOWHERE\"/>");
-		return replaceOnce(text, "<ID Value=\"IDW_FIX_PANE\"/>", "<ID Value=\"IDW_NOWHERE\"/>");
-	}),
-		LibUIDK::SKIN_LOADED);
+		          text = replaceOnce(text, "<ID Value=\"IDC_CHK_OPTION\"/>", "<ID Value=\"IDC_CHK_NOWHERE\"/>");
+		          return replaceOnce(text, "<ID Value=\"IDW_FIX_PANE\"/>", "<ID Value=\"IDW_NOWHERE\"/>");
+	          }),
+	          LibUIDK::SKIN_LOADED);
 	EXPECT_TRUE(problemMentions(QStringLiteral("\"IDC_CHK_NOWHERE\"")));
 	EXPECT_TRUE(problemMentions(QStringLiteral("\"IDW_NOWHERE\"")));
 	EXPECT_EQ(skin->windows.size(), 5u);
@@ -347,10 +347,11 @@ TEST_F(SkinLoaderTest, IdsNotInResourceHeaderAreSkippedAndLogged)
 TEST_F(SkinLoaderTest, FontsAndColoursNotInTheLayoutAreLoggedAndFallBack)
 {
 	ASSERT_EQ(load([](std::string text) {
-		text = replaceOnce(text, "<MaskColorResID Value=\"IDR_COLOR_1\"/>", "<MaskColorResID Value=\"IDR_COLOR_MASK\"/>");
-		return replaceOnce(text, "<FontResN Value=\"IDR_FONT_35\"/>", "<FontResN Value=\"IDR_FONT_99\"/>");
-	}),
-		LibUIDK::SKIN_LOADED);
+		          text = replaceOnce(text, "<MaskColorResID Value=\"IDR_COLOR_1\"/>",
+		                             "<MaskColorResID Value=\"IDR_COLOR_MASK\"/>");
+		          return replaceOnce(text, "<FontResN Value=\"IDR_FONT_35\"/>", "<FontResN Value=\"IDR_FONT_99\"/>");
+	          }),
+	          LibUIDK::SKIN_LOADED);
 	EXPECT_TRUE(problemMentions(QStringLiteral("colour \"IDR_COLOR_MASK\"")));
 	EXPECT_TRUE(problemMentions(QStringLiteral("font \"IDR_FONT_99\"")));
 	// Named once each, however often they are used.
@@ -365,10 +366,8 @@ TEST_F(SkinLoaderTest, FontsAndColoursNotInTheLayoutAreLoggedAndFallBack)
 
 TEST_F(SkinLoaderTest, MissingImageIsLoggedAndDrawsNothing)
 {
-	ASSERT_EQ(load([](std::string text) {
-		return replaceOnce(text, "btn_close_h.bmp", "not_there.bmp");
-	}),
-		LibUIDK::SKIN_LOADED);
+	ASSERT_EQ(load([](std::string text) { return replaceOnce(text, "btn_close_h.bmp", "not_there.bmp"); }),
+	          LibUIDK::SKIN_LOADED);
 	EXPECT_TRUE(problemMentions(QStringLiteral("\"not_there.bmp\"")));
 	SkinRegistry::set(std::move(skin));
 	EXPECT_TRUE(SkinRegistry::image(QStringLiteral("not_there.bmp")).isNull());
@@ -385,12 +384,12 @@ TEST(ResourceHeader, ReadsDefinesAndLeavesOtherLines)
 {
 	Skin skin;
 	const QByteArray text = "//WARNING: DO NOT EDIT OR DELETE THIS HEADER FILE!\r\n\r\n#pragma once\r\n\r\n"
-							"#define IDW_MAIN                       1000\r\n"
-							"#define IDC_A_NAME_OF_31_CHARACTERS_XYZ 1001\r\n"
-							"#define IDC_HEX 0x3F0\r\n"
-							"#define IDC_BROKEN abc\r\n"
-							"#define IDW_MAIN 1999\r\n"
-							"int x = 3;\r\n";
+	                        "#define IDW_MAIN                       1000\r\n"
+	                        "#define IDC_A_NAME_OF_31_CHARACTERS_XYZ 1001\r\n"
+	                        "#define IDC_HEX 0x3F0\r\n"
+	                        "#define IDC_BROKEN abc\r\n"
+	                        "#define IDW_MAIN 1999\r\n"
+	                        "int x = 3;\r\n";
 	SkinLoader::ParseResourceHeader(text, skin);
 	EXPECT_EQ(skin.ids.size(), 3u);
 	EXPECT_EQ(skin.idOf(QStringLiteral("IDW_MAIN")), 1000);

@@ -134,7 +134,7 @@ TEST_F(SkinFixture, TextIsPlacedByTheLayoutsAlignment)
 	QPainter painter(&canvas);
 	const SkinControl &check = control(2000, 2005);
 	DrawControlText(painter, canvas.rect(), QStringLiteral("Remember me"), ControlFont(check, StateNormal, false),
-		Qt::white, check.textAlignment, check.type, false);
+	                Qt::white, check.textAlignment, check.type, false);
 	painter.end();
 	// Nothing left of the 20-pixel offset, something right of it.
 	int lit = 0;
@@ -148,7 +148,7 @@ TEST_F(SkinFixture, TextIsPlacedByTheLayoutsAlignment)
 	// Push buttons centre by default.
 	const TextAlignment none;
 	EXPECT_EQ(TextFlags(none, ControlType::PushButton, false) & (Qt::AlignHCenter | Qt::AlignVCenter),
-		int(Qt::AlignHCenter | Qt::AlignVCenter));
+	          int(Qt::AlignHCenter | Qt::AlignVCenter));
 	EXPECT_TRUE(TextFlags(none, ControlType::Static, true) & Qt::TextWordWrap);
 	EXPECT_TRUE(TextFlags(none, ControlType::Static, false) & Qt::AlignLeft);
 }

@@ -36,14 +36,16 @@ TEST(CodePage, Utf8RoundTripsEveryPlane)
 {
 	const std::wstring text = L"Gr\u00FC\u00DFe \u4F60\u597D \U0001F600";
 	const std::string utf8 = toNarrow(CP_UTF8, text);
-	EXPECT_EQ(utf8, "Gr\xC3\xBC\xC3\x9F" "e \xE4\xBD\xA0\xE5\xA5\xBD \xF0\x9F\x98\x80");
+	EXPECT_EQ(utf8, "Gr\xC3\xBC\xC3\x9F"
+	                "e \xE4\xBD\xA0\xE5\xA5\xBD \xF0\x9F\x98\x80");
 	EXPECT_EQ(toWide(CP_UTF8, utf8), text);
 }
 
 TEST(CodePage, InvalidUtf8IsReplacedOrRefused)
 {
 	const std::string bad = "a\xC3(b\xED\xA0\x80";
-	EXPECT_EQ(toWide(CP_UTF8, bad), std::wstring(L"a\uFFFD(b\uFFFD\uFFFD\uFFFD").substr(0, toWide(CP_UTF8, bad).size()));
+	EXPECT_EQ(toWide(CP_UTF8, bad),
+	          std::wstring(L"a\uFFFD(b\uFFFD\uFFFD\uFFFD").substr(0, toWide(CP_UTF8, bad).size()));
 	EXPECT_EQ(toWide(CP_UTF8, bad).substr(0, 4), L"a\uFFFD(b");
 	SetLastError(0);
 	EXPECT_EQ(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bad.data(), int(bad.size()), nullptr, 0), 0);
@@ -67,7 +69,8 @@ TEST(CodePage, Windows1252ShowsTheDocumentedLoss)
 	BOOL usedDefault = FALSE;
 	EXPECT_EQ(toNarrow(CP_ACP, L"caf\u00E9 \u20AC", &usedDefault), "caf\xE9 \x80");
 	EXPECT_FALSE(usedDefault);
-	EXPECT_EQ(toNarrow(CP_ACP, L"\u4F60\u597D!", &usedDefault), "?" "?!");
+	EXPECT_EQ(toNarrow(CP_ACP, L"\u4F60\u597D!", &usedDefault), "?"
+	                                                            "?!");
 	EXPECT_TRUE(usedDefault);
 	EXPECT_EQ(toWide(CP_ACP, "caf\xE9 \x80\x81"), L"caf\u00E9 \u20AC\u0081");
 }
@@ -130,7 +133,11 @@ TEST(CString, BufferProtocol)
 
 TEST(CString, NarrowConstructionUsesTheAnsiCodePage)
 {
-	EXPECT_EQ(CString("Gr\xC3\xBC\xC3\x9F" "e"), L"Gr\u00FC\u00DFe");
+	EXPECT_EQ(CString("Gr\xC3\xBC\xC3\x9F"
+	                  "e"),
+	          L"Gr\u00FC\u00DFe");
 	AnsiCodePage cp(CP_WINDOWS_1252);
-	EXPECT_EQ(CString("Gr\xFC\xDF" "e"), L"Gr\u00FC\u00DFe");
+	EXPECT_EQ(CString("Gr\xFC\xDF"
+	                  "e"),
+	          L"Gr\u00FC\u00DFe");
 }

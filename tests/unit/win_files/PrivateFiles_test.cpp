@@ -14,8 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace
-{
+namespace {
 
 namespace fs = std::filesystem;
 
@@ -26,15 +25,11 @@ constexpr mode_t UsualUmask = 022;
 // The permission bits of what is at the path, the link itself for a link; -1 when nothing is there.
 int modeOf(const std::string &path)
 {
-	struct stat info {
-	};
+	struct stat info {};
 	return lstat(path.c_str(), &info) == 0 ? int(info.st_mode & 07777) : -1;
 }
 
-void setMode(const std::string &path, mode_t mode)
-{
-	ASSERT_EQ(chmod(path.c_str(), mode), 0) << path;
-}
+void setMode(const std::string &path, mode_t mode) { ASSERT_EQ(chmod(path.c_str(), mode), 0) << path; }
 
 std::vector<std::string> namesIn(const std::string &folder)
 {
@@ -47,8 +42,7 @@ std::vector<std::string> namesIn(const std::string &folder)
 
 // Sets the umask while the object lives, so modes show what the helpers ask for rather than what the umask
 // leaves of it.
-class Umask
-{
+class Umask {
 public:
 	explicit Umask(mode_t mask) : m_saved(umask(mask)) {}
 	~Umask() { umask(m_saved); }
@@ -57,13 +51,9 @@ private:
 	mode_t m_saved;
 };
 
-std::string keyBytes(char fill)
-{
-	return std::string(KeySize, fill);
-}
+std::string keyBytes(char fill) { return std::string(KeySize, fill); }
 
-class PrivateFilesTest : public ::testing::Test
-{
+class PrivateFilesTest : public ::testing::Test {
 protected:
 	TempHome home;
 	std::string folder = home.path("files");

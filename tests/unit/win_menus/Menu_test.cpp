@@ -40,7 +40,8 @@ TEST(Menu, MainMenuHasItsItemsInOrder)
 	ASSERT_TRUE(menu.LoadMenu(130));
 	CMenu *popup = menu.GetSubMenu(0);
 	ASSERT_NE(popup, nullptr);
-	EXPECT_EQ(ids(*popup), (std::vector<int>{32775, 0, 32778, -1, 0, 32776, 32777, 0, 32839, 0, 32784, 32785, 0, 32774}));
+	EXPECT_EQ(ids(*popup),
+	          (std::vector<int>{32775, 0, 32778, -1, 0, 32776, 32777, 0, 32839, 0, 32784, 32785, 0, 32774}));
 	CMenu *language = popup->GetSubMenu(3);
 	ASSERT_NE(language, nullptr);
 	EXPECT_EQ(ids(*language), (std::vector<int>{32844, 32873, 32845, 32846, 32847, 32851, 32871}));
@@ -125,8 +126,8 @@ TEST(Menu, TextFormatAndBuiltMenus)
 	EXPECT_EQ(ids(popup), (std::vector<int>{5, 0, -1}));
 	EXPECT_TRUE(DestroyMenu(bar));
 	EXPECT_FALSE(IsMenu(popup));
-	for (const char *bad : {"POPUP \"x\"\n", "MENUITEM x \"y\"", "POPUP \"x\"\nMENUITEM 70000 \"y\"\nEND",
-	                        "END", "POPUP \"x\" SHINY\nEND", "POPUP \"x\nEND"})
+	for (const char *bad : {"POPUP \"x\"\n", "MENUITEM x \"y\"", "POPUP \"x\"\nMENUITEM 70000 \"y\"\nEND", "END",
+	                        "POPUP \"x\" SHINY\nEND", "POPUP \"x\nEND"})
 		EXPECT_EQ(LoadMenuFromText(bad), nullptr) << bad;
 
 	CMenu made;

@@ -17,12 +17,24 @@ std::string unescape(const std::string &value)
 		}
 		const char next = value[++i];
 		switch (next) {
-		case 's': out += ' '; break;
-		case 'n': out += '\n'; break;
-		case 't': out += '\t'; break;
-		case 'r': out += '\r'; break;
-		case '\\': out += '\\'; break;
-		default: out += '\\'; out += next;
+		case 's':
+			out += ' ';
+			break;
+		case 'n':
+			out += '\n';
+			break;
+		case 't':
+			out += '\t';
+			break;
+		case 'r':
+			out += '\r';
+			break;
+		case '\\':
+			out += '\\';
+			break;
+		default:
+			out += '\\';
+			out += next;
 		}
 	}
 	return out;

@@ -7,7 +7,7 @@
 #include <vector>
 
 struct ParsedDesktopEntry {
-	std::map<std::string, std::string> values; // [Desktop Entry] keys, general escapes resolved
+	std::map<std::string, std::string> values;    // [Desktop Entry] keys, general escapes resolved
 	std::optional<std::vector<std::string>> exec; // Exec split into arguments; nullopt when malformed
 };
 

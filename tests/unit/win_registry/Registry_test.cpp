@@ -55,8 +55,8 @@ struct ChildMode {
 		HKEY key = nullptr;
 		if (std::strcmp(mode, "write") == 0) {
 			const DWORD number = 0xDEADBEEF;
-			const bool ok = RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Orvane\\Test", 0, nullptr, 0,
-			                                KEY_ALL_ACCESS, nullptr, &key, nullptr) == ERROR_SUCCESS &&
+			const bool ok = RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Orvane\\Test", 0, nullptr, 0, KEY_ALL_ACCESS,
+			                                nullptr, &key, nullptr) == ERROR_SUCCESS &&
 			                setText(key, L"Greeting", L"h\u00e9llo w\u00f6rld") == ERROR_SUCCESS &&
 			                RegSetValueExW(key, L"Count", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&number),
 			                               sizeof number) == ERROR_SUCCESS;
@@ -132,7 +132,8 @@ TEST_F(Registry, ValuesRoundTripWithCaseInsensitiveNames)
 	// A buffer too small is refused with the size needed, counting the NUL.
 	wchar_t small[4] = {};
 	size = sizeof small;
-	EXPECT_EQ(RegQueryValueExW(again, L"Name", nullptr, &type, reinterpret_cast<BYTE *>(small), &size), ERROR_MORE_DATA);
+	EXPECT_EQ(RegQueryValueExW(again, L"Name", nullptr, &type, reinterpret_cast<BYTE *>(small), &size),
+	          ERROR_MORE_DATA);
 	EXPECT_EQ(size, 7 * sizeof(wchar_t));
 
 	LONG status = 0;
@@ -173,9 +174,9 @@ TEST_F(Registry, AnsiFormsConvertThroughTheCodePage)
 {
 	ASSERT_TRUE(SetAnsiCodePage(CP_WINDOWS_1252));
 	HKEY key = nullptr;
-	ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Caf\xE9", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-	                          nullptr),
-	          ERROR_SUCCESS);
+	ASSERT_EQ(
+	    RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Caf\xE9", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+	    ERROR_SUCCESS);
 	const char text[] = "na\xEFve";
 	EXPECT_EQ(RegSetValueExA(key, "Word", 0, REG_SZ, reinterpret_cast<const BYTE *>(text), sizeof text), ERROR_SUCCESS);
 	EXPECT_EQ(readText(key, L"Word"), L"na\u00efve");
@@ -197,7 +198,8 @@ TEST_F(Registry, ValuesSurviveAProcessRestart)
 	ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"software\\orvane\\test", 0, KEY_READ, &key), ERROR_SUCCESS);
 	EXPECT_EQ(readText(key, L"Greeting"), L"h\u00e9llo w\u00f6rld");
 	DWORD number = 0, size = sizeof number;
-	EXPECT_EQ(RegQueryValueExW(key, L"Count", nullptr, nullptr, reinterpret_cast<BYTE *>(&number), &size), ERROR_SUCCESS);
+	EXPECT_EQ(RegQueryValueExW(key, L"Count", nullptr, nullptr, reinterpret_cast<BYTE *>(&number), &size),
+	          ERROR_SUCCESS);
 	EXPECT_EQ(number, 0xDEADBEEFu);
 	ASSERT_EQ(setText(key, L"Greeting", L"changed here"), ERROR_SUCCESS);
 	RegCloseKey(key);
@@ -221,8 +223,8 @@ TEST_F(Registry, UnreadableHiveIsKeptAside)
 
 // Folder names that would break or extend an unquoted command line.
 const char *const awkwardFolders[] = {
-	"plain", "with space", "q\"uote d\"", "it's", "dollar $HOME and `tick`", "100% sure",
-	"semi;colon & pipe|", "new\nline", "-dash",
+    "plain",     "with space",         "q\"uote d\"", "it's",  "dollar $HOME and `tick`",
+    "100% sure", "semi;colon & pipe|", "new\nline",   "-dash",
 };
 
 TEST_F(Registry, RunValueWritesAndRemovesTheAutostartEntry)
@@ -274,9 +276,9 @@ void registerSip(const std::wstring &program)
 	setText(key, nullptr, L"URL:sip Protocol");
 	setText(key, L"URL Protocol", L"");
 	RegCloseKey(key);
-	ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, L"sip\\DefaultIcon", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-	                          nullptr),
-	          ERROR_SUCCESS);
+	ASSERT_EQ(
+	    RegCreateKeyExW(HKEY_CLASSES_ROOT, L"sip\\DefaultIcon", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+	    ERROR_SUCCESS);
 	setText(key, nullptr, program);
 	RegCloseKey(key);
 	ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, L"sip\\shell\\open\\command", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,

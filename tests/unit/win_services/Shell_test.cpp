@@ -39,8 +39,10 @@ TEST(ShellExecute, UrlsReachTheOpenerExactly)
 {
 	Recorder recorder;
 	const char *const urls[] = {
-		"https://orvane.example/help", "mailto:", "mailto:support@orvane.example?subject=a b",
-		"https://orvane.example/?q=$(touch /tmp/x);rm -rf ~&y=`id`|z",
+	    "https://orvane.example/help",
+	    "mailto:",
+	    "mailto:support@orvane.example?subject=a b",
+	    "https://orvane.example/?q=$(touch /tmp/x);rm -rf ~&y=`id`|z",
 	};
 	for (const char *url : urls) {
 		SCOPED_TRACE(url);

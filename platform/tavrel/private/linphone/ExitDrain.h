@@ -9,8 +9,7 @@
 struct _LinphoneCore;
 struct _LinphoneAccount;
 
-class ExitDrain
-{
+class ExitDrain {
 public:
 	static constexpr std::chrono::milliseconds kLimit{2000};
 

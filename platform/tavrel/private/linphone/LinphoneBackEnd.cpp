@@ -65,7 +65,7 @@ void notifyReceived(LinphoneCore *core, LinphoneEvent *event, const char *name, 
 	std::string content;
 	if (body && linphone_content_get_buffer(body))
 		content.assign(reinterpret_cast<const char *>(linphone_content_get_buffer(body)),
-			linphone_content_get_size(body));
+		               linphone_content_get_size(body));
 	backEnd(core)->OnNotify(event, name, content);
 }
 
@@ -93,7 +93,7 @@ void quietConsoleOnce()
 using namespace tavrel_linphone;
 
 LinphoneBackEnd::LinphoneBackEnd(Tavrel::AbstractCallbackDispatcher *dispatcher, const Options &options)
-	: m_dispatcher(dispatcher), m_options(options)
+    : m_dispatcher(dispatcher), m_options(options)
 {
 }
 
@@ -159,7 +159,7 @@ bool LinphoneBackEnd::SetUpCore()
 	quietConsoleOnce();
 	LinphoneLoggingService *log = linphone_logging_service_get();
 	static const LinphoneLogLevel levels[] = {LinphoneLogLevelFatal, LinphoneLogLevelError, LinphoneLogLevelWarning,
-		LinphoneLogLevelMessage};
+	                                          LinphoneLogLevelMessage};
 	linphone_logging_service_set_log_level(log, levels[std::clamp(m_options.logLevel, 0, 3)]);
 	SdkLogFile::Attach(m_options.logPath);
 

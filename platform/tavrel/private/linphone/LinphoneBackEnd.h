@@ -56,9 +56,9 @@ public:
 
 	// --- account
 	int SetUser(const std::string &user, const std::string &displayName, const std::string &authName,
-		const std::string &password, const std::string &localIp, int localPort, const std::string &domain,
-		const std::string &proxy, int proxyPort, const std::string &stun, int stunPort, const std::string &outbound,
-		int outboundPort);
+	            const std::string &password, const std::string &localIp, int localPort, const std::string &domain,
+	            const std::string &proxy, int proxyPort, const std::string &stun, int stunPort,
+	            const std::string &outbound, int outboundPort);
 	int Register(int expires);
 	int Unregister();
 	int EnableMwi(bool on);
@@ -137,7 +137,7 @@ private:
 		std::string referPending; // a transfer asked for before the media ran
 		std::string recordFile;   // where the stack records this call
 		std::string recordTarget; // where the running recording goes when it stops
-		int referId = 0; // a call the stack placed for a transfer request: events wait for the answer
+		int referId = 0;          // a call the stack placed for a transfer request: events wait for the answer
 		bool hidden = false;
 		std::vector<TavrelEventFields> held;
 	};
@@ -202,7 +202,7 @@ private:
 		std::string uri;               // the URI the caller gave
 	};
 	std::map<_LinphoneFriend *, Watched> m_watchedUris; // our subscriptions by their friend
-	std::map<_LinphoneFriend *, int> m_lastPresence; // 0 unknown, 1 online, 2 offline
+	std::map<_LinphoneFriend *, int> m_lastPresence;    // 0 unknown, 1 online, 2 offline
 	std::vector<_LinphoneEvent *> m_events;
 	int m_placingOwnCall = 0;
 	int m_lastRefer = 0;

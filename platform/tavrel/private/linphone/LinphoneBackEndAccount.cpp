@@ -15,14 +15,14 @@ using namespace tavrel_linphone;
 // --- account -----------------------------------------------------------------------------------------------
 
 int LinphoneBackEnd::SetUser(const std::string &user, const std::string &displayName, const std::string &authName,
-	const std::string &password, const std::string &localIp, int localPort, const std::string &domain,
-	const std::string &proxy, int proxyPort, const std::string &stun, int stunPort, const std::string &outbound,
-	int outboundPort)
+                             const std::string &password, const std::string &localIp, int localPort,
+                             const std::string &domain, const std::string &proxy, int proxyPort,
+                             const std::string &stun, int stunPort, const std::string &outbound, int outboundPort)
 {
 	if (user.empty() || proxy.empty())
 		return -1;
-	m_user = {user, displayName, authName, password, localIp, domain, proxy, stun, outbound, localPort, proxyPort,
-		stunPort, outboundPort, true};
+	m_user = {user, displayName, authName,  password,  localIp,  domain,       proxy,
+	          stun, outbound,    localPort, proxyPort, stunPort, outboundPort, true};
 
 	// Bind SIP and RTP where the server reaches us: that address is the one our SDP must name.
 	const bool viaOutbound = !outbound.empty() && outboundPort > 0;
@@ -83,12 +83,13 @@ void LinphoneBackEnd::ApplyAccount()
 {
 	const User &u = m_user;
 	const std::string host = u.domain.empty() ? u.proxy : u.domain;
-	const char *transport = m_options.transport == TAVREL_TRANSPORT_TCP ? "tcp"
-							: m_options.transport == TAVREL_TRANSPORT_TLS ? "tls" : "udp";
+	const char *transport = m_options.transport == TAVREL_TRANSPORT_TCP   ? "tcp"
+	                        : m_options.transport == TAVREL_TRANSPORT_TLS ? "tls"
+	                                                                      : "udp";
 	const bool viaOutbound = !u.outbound.empty() && u.outboundPort > 0;
 	const std::string server = "sip:" + (viaOutbound ? u.outbound : u.proxy) + ":" +
-		std::to_string(viaOutbound ? u.outboundPort : (u.proxyPort > 0 ? u.proxyPort : 5060)) +
-		";transport=" + transport;
+	                           std::to_string(viaOutbound ? u.outboundPort : (u.proxyPort > 0 ? u.proxyPort : 5060)) +
+	                           ";transport=" + transport;
 	LinphoneFactory *factory = linphone_factory_get();
 	const AccountParamsRef params =
 	    AccountParamsRef::adopt(m_account ? linphone_account_params_clone(linphone_account_get_params(m_account.get()))

@@ -69,8 +69,9 @@ int LinphoneBackEnd::Reject(int session, int code)
 	if (!s)
 		return -1;
 	s->localEnd = true;
-	const LinphoneReason reason = code == 603 ? LinphoneReasonDeclined
-								: code == 480 ? LinphoneReasonTemporarilyUnavailable : LinphoneReasonBusy;
+	const LinphoneReason reason = code == 603   ? LinphoneReasonDeclined
+	                              : code == 480 ? LinphoneReasonTemporarilyUnavailable
+	                                            : LinphoneReasonBusy;
 	const LinphoneCallState state = linphone_call_get_state(s->call.get());
 	if (state == LinphoneCallStateIncomingReceived || state == LinphoneCallStateIncomingEarlyMedia)
 		return linphone_call_decline(s->call.get(), reason) == 0 ? 0 : -1;

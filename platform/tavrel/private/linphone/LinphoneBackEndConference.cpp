@@ -34,7 +34,7 @@ int LinphoneBackEnd::StartRecord(int session, const std::string &folder, const s
 	s->recordTarget = path;
 	const LinphoneCallState state = linphone_call_get_state(s->call.get());
 	if (state == LinphoneCallStateStreamsRunning || state == LinphoneCallStatePaused ||
-		state == LinphoneCallStatePausedByRemote) {
+	    state == LinphoneCallStatePausedByRemote) {
 		linphone_call_start_recording(s->call.get());
 		s->recordPending = false;
 	} else {
@@ -160,7 +160,7 @@ void LinphoneBackEnd::OnConferenceState(LinphoneConference *conference, int stat
 	if (conference != m_conf.get())
 		return;
 	if (state == LinphoneConferenceStateTerminationPending || state == LinphoneConferenceStateTerminated ||
-		state == LinphoneConferenceStateDeleted || state == LinphoneConferenceStateCreationFailed) {
+	    state == LinphoneConferenceStateDeleted || state == LinphoneConferenceStateCreationFailed) {
 		m_conf.reset();
 	}
 }

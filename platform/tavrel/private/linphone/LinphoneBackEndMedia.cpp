@@ -65,7 +65,7 @@ void LinphoneBackEnd::ApplyAudioCodecOrder(bool video)
 		for (size_t i = 0; i < order.size(); ++i)
 			for (const auto &c : kCodecs)
 				if (c.payload == order[i] && strcasecmp(linphone_payload_type_get_mime_type(pt), c.mime) == 0 &&
-					(video || linphone_payload_type_get_clock_rate(pt) == c.rate))
+				    (video || linphone_payload_type_get_clock_rate(pt) == c.rate))
 					index = int(i);
 		linphone_payload_type_enable(pt, index >= 0);
 		if (index >= 0 && !enabled[size_t(index)])
@@ -123,16 +123,16 @@ int LinphoneBackEnd::SetSessionTimer(int seconds, int refresher)
 	linphone_core_enable_session_expires(m_core, on);
 	if (on) {
 		linphone_core_set_session_expires_value(m_core, std::max(seconds, 90));
-		linphone_core_set_session_expires_refresher_value(m_core,
-			refresher == 0 ? LinphoneSessionExpiresRefresherUAC : LinphoneSessionExpiresRefresherUAS);
+		linphone_core_set_session_expires_refresher_value(m_core, refresher == 0 ? LinphoneSessionExpiresRefresherUAC
+		                                                                         : LinphoneSessionExpiresRefresherUAS);
 	}
 	return 0;
 }
 
 int LinphoneBackEnd::SetSrtpPolicy(int policy)
 {
-	const LinphoneMediaEncryption encryption = policy == TAVREL_SRTP_NONE ? LinphoneMediaEncryptionNone
-																		   : LinphoneMediaEncryptionSRTP;
+	const LinphoneMediaEncryption encryption =
+	    policy == TAVREL_SRTP_NONE ? LinphoneMediaEncryptionNone : LinphoneMediaEncryptionSRTP;
 	if (linphone_core_set_media_encryption(m_core, encryption) != 0)
 		return -1;
 	linphone_core_set_media_encryption_mandatory(m_core, policy == TAVREL_SRTP_FORCE);
@@ -166,7 +166,7 @@ std::vector<std::string> LinphoneBackEnd::Devices(int kind) const
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 		const bool fits = kind == 1 ? linphone_core_sound_device_can_capture(m_core, name)
-									: linphone_core_sound_device_can_playback(m_core, name);
+		                            : linphone_core_sound_device_can_playback(m_core, name);
 #pragma GCC diagnostic pop
 		if (fits)
 			names.push_back(text(name));
@@ -250,8 +250,8 @@ void LinphoneBackEnd::UseSilenceWithoutMicrophone()
 		logLine(BCTBX_LOG_WARNING, "the sound server's streams are not guarded: this build does not export them");
 	if (HasUsableCapture(capture)) {
 		logLine(BCTBX_LOG_MESSAGE, std::string("sound devices: capture ") +
-			text(linphone_core_get_capture_device(m_core)) + ", playback " +
-			text(linphone_core_get_playback_device(m_core)));
+		                               text(linphone_core_get_capture_device(m_core)) + ", playback " +
+		                               text(linphone_core_get_playback_device(m_core)));
 		return;
 	}
 	const std::string silence = dataFolder() + "/silence.wav";
@@ -261,7 +261,7 @@ void LinphoneBackEnd::UseSilenceWithoutMicrophone()
 	}
 	// Without this a peer that hears nothing ends the call; nothing received can be played either.
 	logLine(BCTBX_LOG_WARNING, "no microphone: no sound server runs and ALSA knows no sound card; calls send "
-		"silence and play nothing");
+	                           "silence and play nothing");
 	linphone_core_set_use_files(m_core, TRUE);
 	linphone_core_set_play_file(m_core, silence.c_str());
 	linphone_core_set_record_file(m_core, nullptr);

@@ -92,11 +92,12 @@ void LinphoneBackEnd::OnPresence(LinphoneFriend *fr)
 		if (status.empty()) {
 			LinphonePresenceActivity *activity = linphone_presence_model_get_activity(model);
 			const LinphonePresenceActivityType type =
-				activity ? linphone_presence_activity_get_type(activity) : LinphonePresenceActivityUnknown;
-			status = type == LinphonePresenceActivityBusy ? "Busy"
-				: type == LinphonePresenceActivityAway ? "Away"
-				: type == LinphonePresenceActivityOnThePhone ? "In call"
-				: online ? "Available" : "Offline";
+			    activity ? linphone_presence_activity_get_type(activity) : LinphonePresenceActivityUnknown;
+			status = type == LinphonePresenceActivityBusy         ? "Busy"
+			         : type == LinphonePresenceActivityAway       ? "Away"
+			         : type == LinphonePresenceActivityOnThePhone ? "In call"
+			         : online                                     ? "Available"
+			                                                      : "Offline";
 		}
 	}
 	f.type = online ? TAVREL_PRESENCE_ONLINE : TAVREL_PRESENCE_OFFLINE;

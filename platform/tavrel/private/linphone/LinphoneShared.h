@@ -20,8 +20,7 @@ template <class T> T *notLent(T *);
 // adopt() takes over a reference the caller already owns (what the *_create_* functions give), addRef() takes a
 // new one on an object the stack only lends (a callback's argument, what linphone_core_invite* gives).
 
-template <class T, void (*Unref)(T *), T *(*Ref)(T *) = notLent<T>> class LinphoneRef
-{
+template <class T, void (*Unref)(T *), T *(*Ref)(T *) = notLent<T>> class LinphoneRef {
 public:
 	LinphoneRef() = default;
 	static LinphoneRef adopt(T *object) { return LinphoneRef(object); }
@@ -55,19 +54,13 @@ private:
 	T *m_object = nullptr;
 };
 
-inline void freeList(bctbx_list_t *list)
-{
-	bctbx_list_free(list);
-}
+inline void freeList(bctbx_list_t *list) { bctbx_list_free(list); }
 // The payload types the stack lists are new objects each time, whatever its header says.
 inline void freePayloadTypes(bctbx_list_t *list)
 {
 	bctbx_list_free_with_data(list, reinterpret_cast<bctbx_list_free_func>(linphone_payload_type_unref));
 }
-inline void unrefPresenceModel(LinphonePresenceModel *model)
-{
-	linphone_presence_model_unref(model);
-}
+inline void unrefPresenceModel(LinphonePresenceModel *model) { linphone_presence_model_unref(model); }
 
 using CallRef = LinphoneRef<LinphoneCall, linphone_call_unref, linphone_call_ref>;
 using CallParamsRef = LinphoneRef<LinphoneCallParams, linphone_call_params_unref>;
@@ -131,10 +124,9 @@ struct CodecName {
 	int rate;
 };
 inline constexpr CodecName kCodecs[] = {
-	{0, "PCMU", 8000}, {3, "GSM", 8000}, {8, "PCMA", 8000}, {9, "G722", 8000}, {18, "G729", 8000},
-	{97, "iLBC", 8000}, {98, "AMR", 8000}, {99, "AMR-WB", 16000}, {100, "speex", 8000},
-	{102, "speex", 16000}, {121, "G7221", 16000}, {34, "H263", 90000}, {115, "H263-1998", 90000},
-	{125, "H264", 90000}, {96, "VP8", 90000},
+    {0, "PCMU", 8000},     {3, "GSM", 8000},    {8, "PCMA", 8000},         {9, "G722", 8000},    {18, "G729", 8000},
+    {97, "iLBC", 8000},    {98, "AMR", 8000},   {99, "AMR-WB", 16000},     {100, "speex", 8000}, {102, "speex", 16000},
+    {121, "G7221", 16000}, {34, "H263", 90000}, {115, "H263-1998", 90000}, {125, "H264", 90000}, {96, "VP8", 90000},
 };
 
 inline std::string dataFolder()
@@ -148,7 +140,7 @@ inline std::string dataFolder()
 inline bool isChanging(LinphoneCallState state)
 {
 	return state == LinphoneCallStatePausing || state == LinphoneCallStateResuming ||
-		state == LinphoneCallStateUpdating || state == LinphoneCallStateUpdatedByRemote;
+	       state == LinphoneCallStateUpdating || state == LinphoneCallStateUpdatedByRemote;
 }
 
 inline constexpr const char *kStatusWords[] = {"Available", "Busy", "Away", "Be right back", "In call"};

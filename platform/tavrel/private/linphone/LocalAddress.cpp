@@ -7,8 +7,7 @@
 
 #include <cstring>
 
-namespace
-{
+namespace {
 
 LocalAddress RouteSource(const addrinfo &server)
 {

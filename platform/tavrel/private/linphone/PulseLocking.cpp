@@ -43,8 +43,7 @@ size_t pa_stream_readable_size(const pa_stream *stream);
 int pa_stream_get_latency(pa_stream *stream, uint64_t *latency, int *negative);
 }
 
-namespace
-{
+namespace {
 
 template <typename Function> Function Real(const char *name)
 {
@@ -291,12 +290,6 @@ bool PulseLocking::Active()
 	return dlsym(RTLD_DEFAULT, "pa_stream_write") == reinterpret_cast<void *>(&pa_stream_write);
 }
 
-int PulseLocking::GuardedCalls()
-{
-	return g_guarded.load();
-}
+int PulseLocking::GuardedCalls() { return g_guarded.load(); }
 
-int PulseLocking::CallsWithoutLoop()
-{
-	return g_withoutLoop.load();
-}
+int PulseLocking::CallsWithoutLoop() { return g_withoutLoop.load(); }

@@ -7,8 +7,7 @@
 // loop's thread, which holds it already. The lock is recursive, so callers that hold it are unaffected.
 #pragma once
 
-class PulseLocking
-{
+class PulseLocking {
 public:
 	// Whether the stack's calls reach these definitions (the executable exports them).
 	static bool Active();

@@ -12,8 +12,7 @@
 struct _LpConfig;
 struct _LinphoneCore;
 
-class RegistrationWatch
-{
+class RegistrationWatch {
 public:
 	using Clock = std::chrono::steady_clock;
 

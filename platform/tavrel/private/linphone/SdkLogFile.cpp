@@ -12,8 +12,7 @@
 #include <ctime>
 #include <mutex>
 
-namespace
-{
+namespace {
 
 std::mutex g_mutex;
 std::string g_folder; // under g_mutex
@@ -108,8 +107,7 @@ bool SdkLogFile::Attach(const std::string &folder)
 	g_fd = openPrivate(folder + "/" + kName);
 	if (g_fd < 0)
 		return false;
-	struct stat st {
-	};
+	struct stat st {};
 	if (::fstat(g_fd, &st) == 0)
 		g_size = std::size_t(st.st_size);
 	return true;

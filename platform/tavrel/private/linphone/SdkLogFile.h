@@ -7,8 +7,7 @@
 #include <cstddef>
 #include <string>
 
-class SdkLogFile
-{
+class SdkLogFile {
 public:
 	static constexpr std::size_t kMaxSize = 10 * 1024 * 1024;
 	static constexpr const char *kName = "tavrel.log";

@@ -6,7 +6,7 @@
 SdkThread::~SdkThread() { Stop(); }
 
 bool SdkThread::Start(std::function<bool()> setUp, std::function<void()> tick, std::function<void()> tearDown,
-	int periodMs)
+                      int periodMs)
 {
 	std::promise<bool> started;
 	auto ready = started.get_future();

@@ -5,13 +5,9 @@
 #include <cctype>
 #include <vector>
 
-namespace
-{
+namespace {
 
-bool startsWith(std::string_view s, std::string_view prefix)
-{
-	return s.substr(0, prefix.size()) == prefix;
-}
+bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 // "SIP/2.0 200 OK" is a response; "INVITE sip:x SIP/2.0" a request; anything else is not SIP (a keep-alive,
 // STUN) and is left to the stack.
@@ -91,10 +87,7 @@ std::string headerName(std::string_view line)
 	return name;
 }
 
-std::string_view headerValue(std::string_view line)
-{
-	return trim(line.substr(line.find(':') + 1));
-}
+std::string_view headerValue(std::string_view line) { return trim(line.substr(line.find(':') + 1)); }
 
 // -1 for a value that is not a plain number: the stack answers that one itself.
 long long contentLength(const std::vector<std::string_view> &lines)

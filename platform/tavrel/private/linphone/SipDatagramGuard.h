@@ -12,8 +12,7 @@
 #include <string>
 #include <string_view>
 
-class SipDatagramGuard
-{
+class SipDatagramGuard {
 public:
 	// Longest start line or header (folded lines counted together) that is passed. The stack's address parser
 	// grows much faster than the length of what it reads; every header the program meets is far shorter.

@@ -22,8 +22,7 @@
 extern "C" ssize_t bctbx_recvfrom(bctbx_socket_t socket, void *buffer, size_t length, int flags,
                                   struct sockaddr *address, socklen_t *addressLength);
 
-namespace
-{
+namespace {
 
 using RecvFrom = ssize_t (*)(bctbx_socket_t, void *, size_t, int, struct sockaddr *, socklen_t *);
 
@@ -168,7 +167,4 @@ bool SipReceiveFilter::Active()
 	return realRecvFrom() && dlsym(RTLD_DEFAULT, "bctbx_recvfrom") == reinterpret_cast<void *>(&bctbx_recvfrom);
 }
 
-int SipReceiveFilter::Refused()
-{
-	return g_refused.load();
-}
+int SipReceiveFilter::Refused() { return g_refused.load(); }

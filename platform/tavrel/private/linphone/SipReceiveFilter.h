@@ -8,8 +8,7 @@
 // would put another port in every Via and Contact).
 #pragma once
 
-class SipReceiveFilter
-{
+class SipReceiveFilter {
 public:
 	// Guards UDP sockets bound to this port (the core's SIP port) until Unwatch.
 	static void Watch(int port);

@@ -4,8 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace
-{
+namespace {
 
 bool AlsaHasCard(const std::string &cardsFile)
 {
@@ -18,10 +17,7 @@ bool AlsaHasCard(const std::string &cardsFile)
 	return cards.find_first_not_of(" \t\r\n") != std::string::npos && cards.find("no soundcards") == std::string::npos;
 }
 
-void Put16(std::ostream &out, uint16_t v)
-{
-	out.put(char(v & 0xff)).put(char(v >> 8));
-}
+void Put16(std::ostream &out, uint16_t v) { out.put(char(v & 0xff)).put(char(v >> 8)); }
 void Put32(std::ostream &out, uint32_t v)
 {
 	Put16(out, uint16_t(v & 0xffff));

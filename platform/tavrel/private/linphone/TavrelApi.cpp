@@ -21,8 +21,7 @@ std::shared_ptr<LinphoneBackEnd> instance(TAVREL_HANDLE handle)
 	return g_instance;
 }
 
-template <typename F>
-int with(TAVREL_HANDLE handle, int fallback, F &&task)
+template <typename F> int with(TAVREL_HANDLE handle, int fallback, F &&task)
 {
 	auto sdk = instance(handle);
 	if (!sdk)
@@ -35,7 +34,7 @@ std::string str(const char *s) { return s ? s : ""; }
 } // namespace
 
 TAVREL_HANDLE Tavrel_initialize(Tavrel::AbstractCallbackDispatcher *dispatcher, int transport, int logLevel,
-	const char *logPath, int maxLines, const char *userAgent, int, int, int *errorCode)
+                                const char *logPath, int maxLines, const char *userAgent, int, int, int *errorCode)
 {
 	int dummy = 0;
 	int &error = errorCode ? *errorCode : dummy;
@@ -86,13 +85,14 @@ void Tavrel_unInitialize(TAVREL_HANDLE handle)
 }
 
 int Tavrel_setUser(TAVREL_HANDLE h, const char *userName, const char *displayName, const char *authName,
-	const char *password, const char *localIp, int localSipPort, const char *userDomain, const char *proxyServer,
-	int proxyPort, const char *stunServer, int stunServerPort, const char *outboundServer, int outboundPort)
+                   const char *password, const char *localIp, int localSipPort, const char *userDomain,
+                   const char *proxyServer, int proxyPort, const char *stunServer, int stunServerPort,
+                   const char *outboundServer, int outboundPort)
 {
 	return with(h, -1, [&](LinphoneBackEnd &s) {
 		return s.SetUser(str(userName), str(displayName), str(authName), str(password), str(localIp), localSipPort,
-			str(userDomain), str(proxyServer), proxyPort, str(stunServer), stunServerPort, str(outboundServer),
-			outboundPort);
+		                 str(userDomain), str(proxyServer), proxyPort, str(stunServer), stunServerPort,
+		                 str(outboundServer), outboundPort);
 	});
 }
 
@@ -152,15 +152,30 @@ int Tavrel_sendDtmf(TAVREL_HANDLE h, int sessionId, int method, int code, int, i
 
 // Video: no camera on this system's stack build is driven here; the settings are accepted and kept by the
 // caller's window, and sending video needs a camera.
-int Tavrel_setRemoteVideoWindow(TAVREL_HANDLE h, int, HWND) { return with(h, -1, [](LinphoneBackEnd &) { return 0; }); }
-int Tavrel_setLocalVideoWindow(TAVREL_HANDLE h, HWND) { return with(h, -1, [](LinphoneBackEnd &) { return 0; }); }
-int Tavrel_displayLocalVideo(TAVREL_HANDLE h, int) { return with(h, -1, [](LinphoneBackEnd &) { return 0; }); }
+int Tavrel_setRemoteVideoWindow(TAVREL_HANDLE h, int, HWND)
+{
+	return with(h, -1, [](LinphoneBackEnd &) { return 0; });
+}
+int Tavrel_setLocalVideoWindow(TAVREL_HANDLE h, HWND)
+{
+	return with(h, -1, [](LinphoneBackEnd &) { return 0; });
+}
+int Tavrel_displayLocalVideo(TAVREL_HANDLE h, int)
+{
+	return with(h, -1, [](LinphoneBackEnd &) { return 0; });
+}
 int Tavrel_sendVideo(TAVREL_HANDLE h, int, int on)
 {
 	return with(h, -1, [&](LinphoneBackEnd &s) { return on && s.Devices(2).empty() ? -1 : 0; });
 }
-int Tavrel_setVideoResolution(TAVREL_HANDLE h, int, int) { return with(h, -1, [](LinphoneBackEnd &) { return 0; }); }
-int Tavrel_setVideoBitrate(TAVREL_HANDLE h, int) { return with(h, -1, [](LinphoneBackEnd &) { return 0; }); }
+int Tavrel_setVideoResolution(TAVREL_HANDLE h, int, int)
+{
+	return with(h, -1, [](LinphoneBackEnd &) { return 0; });
+}
+int Tavrel_setVideoBitrate(TAVREL_HANDLE h, int)
+{
+	return with(h, -1, [](LinphoneBackEnd &) { return 0; });
+}
 int Tavrel_showVideoCaptureSettingsDialogBox(TAVREL_HANDLE, const char *, int, const char *, HWND, int, int)
 {
 	return -1;
@@ -180,7 +195,7 @@ int Tavrel_destroyConference(TAVREL_HANDLE h)
 }
 
 int Tavrel_startRecord(TAVREL_HANDLE h, int sessionId, const char *folder, const char *fileName, int, int, int, int,
-	int)
+                       int)
 {
 	return with(h, -1, [&](LinphoneBackEnd &s) { return s.StartRecord(sessionId, str(folder), str(fileName)); });
 }
@@ -190,7 +205,7 @@ int Tavrel_stopRecord(TAVREL_HANDLE h, int sessionId)
 }
 
 int Tavrel_sendOutOfDialogMessage(TAVREL_HANDLE h, const char *to, const char *, const char *, const char *body,
-	int length)
+                                  int length)
 {
 	if (!body || length < 0)
 		return -1;
@@ -218,12 +233,18 @@ int Tavrel_presenceOffline(TAVREL_HANDLE h, int)
 	return with(h, -1, [&](LinphoneBackEnd &s) { return s.PublishStatus("", false); });
 }
 
-int Tavrel_clearAudioCodec(TAVREL_HANDLE h) { return with(h, -1, [](LinphoneBackEnd &s) { return s.ClearCodecs(false); }); }
+int Tavrel_clearAudioCodec(TAVREL_HANDLE h)
+{
+	return with(h, -1, [](LinphoneBackEnd &s) { return s.ClearCodecs(false); });
+}
 int Tavrel_addAudioCodec(TAVREL_HANDLE h, int payload)
 {
 	return with(h, -1, [&](LinphoneBackEnd &s) { return s.AddCodec(false, payload); });
 }
-int Tavrel_clearVideoCodec(TAVREL_HANDLE h) { return with(h, -1, [](LinphoneBackEnd &s) { return s.ClearCodecs(true); }); }
+int Tavrel_clearVideoCodec(TAVREL_HANDLE h)
+{
+	return with(h, -1, [](LinphoneBackEnd &s) { return s.ClearCodecs(true); });
+}
 int Tavrel_addVideoCodec(TAVREL_HANDLE h, int payload)
 {
 	return with(h, -1, [&](LinphoneBackEnd &s) { return s.AddCodec(true, payload); });
@@ -233,8 +254,14 @@ int Tavrel_enableAEC(TAVREL_HANDLE h, int on)
 	return with(h, -1, [&](LinphoneBackEnd &s) { return s.SetEchoCancellation(on != 0); });
 }
 // Gain control and voice activity detection have no switch in the stack: accepted, no effect.
-int Tavrel_enableAGC(TAVREL_HANDLE h, int) { return with(h, -1, [](LinphoneBackEnd &) { return 0; }); }
-int Tavrel_enableVAD(TAVREL_HANDLE h, int) { return with(h, -1, [](LinphoneBackEnd &) { return 0; }); }
+int Tavrel_enableAGC(TAVREL_HANDLE h, int)
+{
+	return with(h, -1, [](LinphoneBackEnd &) { return 0; });
+}
+int Tavrel_enableVAD(TAVREL_HANDLE h, int)
+{
+	return with(h, -1, [](LinphoneBackEnd &) { return 0; });
+}
 int Tavrel_enableCNG(TAVREL_HANDLE h, int on)
 {
 	return with(h, -1, [&](LinphoneBackEnd &s) { return s.SetComfortNoise(on != 0); });
@@ -256,7 +283,10 @@ int Tavrel_enableSessionTimer(TAVREL_HANDLE h, int seconds, int refresher)
 	return with(h, -1, [&](LinphoneBackEnd &s) { return s.SetSessionTimer(seconds, refresher); });
 }
 // The stack keeps RTP alive on its own while media is paused; the payload and period are not adjustable.
-int Tavrel_setRtpKeepAlive(TAVREL_HANDLE h, int, int, int) { return with(h, -1, [](LinphoneBackEnd &) { return 0; }); }
+int Tavrel_setRtpKeepAlive(TAVREL_HANDLE h, int, int, int)
+{
+	return with(h, -1, [](LinphoneBackEnd &) { return 0; });
+}
 int Tavrel_setSrtpPolicy(TAVREL_HANDLE h, int policy)
 {
 	return with(h, -1, [&](LinphoneBackEnd &s) { return s.SetSrtpPolicy(policy); });
@@ -301,7 +331,7 @@ int Tavrel_getRecordingDeviceName(TAVREL_HANDLE h, int index, char *name, int si
 }
 int Tavrel_getNumOfVideoCaptureDevices(TAVREL_HANDLE h) { return deviceCount(h, 2); }
 int Tavrel_getVideoCaptureDeviceName(TAVREL_HANDLE h, int index, char *uniqueId, int uniqueIdSize, char *name,
-	int nameSize)
+                                     int nameSize)
 {
 	// The stack names a camera by one text, which serves as both.
 	const int r = deviceName(h, 2, index, uniqueId, uniqueIdSize);
@@ -315,12 +345,18 @@ int Tavrel_setVideoDeviceId(TAVREL_HANDLE h, int index)
 {
 	return with(h, -1, [&](LinphoneBackEnd &s) { return s.SetCamera(index); });
 }
-int Tavrel_getMicVolume(TAVREL_HANDLE h) { return with(h, 0, [](LinphoneBackEnd &s) { return s.Volume(true); }); }
+int Tavrel_getMicVolume(TAVREL_HANDLE h)
+{
+	return with(h, 0, [](LinphoneBackEnd &s) { return s.Volume(true); });
+}
 int Tavrel_setMicVolume(TAVREL_HANDLE h, int volume)
 {
 	return with(h, -1, [&](LinphoneBackEnd &s) { return s.SetVolume(true, volume); });
 }
-int Tavrel_getSpeakerVolume(TAVREL_HANDLE h) { return with(h, 0, [](LinphoneBackEnd &s) { return s.Volume(false); }); }
+int Tavrel_getSpeakerVolume(TAVREL_HANDLE h)
+{
+	return with(h, 0, [](LinphoneBackEnd &s) { return s.Volume(false); });
+}
 int Tavrel_setSpeakerVolume(TAVREL_HANDLE h, int volume)
 {
 	return with(h, -1, [&](LinphoneBackEnd &s) { return s.SetVolume(false, volume); });

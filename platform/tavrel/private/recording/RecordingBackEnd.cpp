@@ -37,14 +37,14 @@ std::string arg(HWND window)
 	if (!window)
 		return "0";
 	char text[32];
-	std::snprintf(text, sizeof text, "hwnd:%llx", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(window)));
+	std::snprintf(text, sizeof text, "hwnd:%llx",
+	              static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(window)));
 	return text;
 }
 std::string buf(int size) { return "buf:" + std::to_string(size); }
 
 // Logs the call; gives the scripted result if there is one, else fallback (failure for a stale handle).
-template <typename... Args>
-int record(const char *function, TAVREL_HANDLE handle, int fallback, const Args &...args)
+template <typename... Args> int record(const char *function, TAVREL_HANDLE handle, int fallback, const Args &...args)
 {
 	State &s = state();
 	std::lock_guard lock(s.mutex);
@@ -197,14 +197,15 @@ bool RaiseEventFromThread(const TavrelEventFields &fields)
 } // namespace TavrelRecording
 
 TAVREL_HANDLE Tavrel_initialize(Tavrel::AbstractCallbackDispatcher *dispatcher, int transport, int logLevel,
-	const char *logPath, int maxLines, const char *userAgent, int audioDeviceLayer, int videoDeviceLayer,
-	int *errorCode)
+                                const char *logPath, int maxLines, const char *userAgent, int audioDeviceLayer,
+                                int videoDeviceLayer, int *errorCode)
 {
 	State &s = state();
 	std::lock_guard lock(s.mutex);
-	s.calls.push_back({"Tavrel_initialize", nullptr,
-		{dispatcher ? "dispatcher" : "0", arg(transport), arg(logLevel), arg(logPath), arg(maxLines), arg(userAgent),
-			arg(audioDeviceLayer), arg(videoDeviceLayer)}});
+	s.calls.push_back({"Tavrel_initialize",
+	                   nullptr,
+	                   {dispatcher ? "dispatcher" : "0", arg(transport), arg(logLevel), arg(logPath), arg(maxLines),
+	                    arg(userAgent), arg(audioDeviceLayer), arg(videoDeviceLayer)}});
 	int error = 0;
 	auto q = s.queued.find("Tavrel_initialize");
 	if (q != s.queued.end() && !q->second.empty()) {
@@ -239,11 +240,12 @@ void Tavrel_unInitialize(TAVREL_HANDLE handle)
 }
 
 int Tavrel_setUser(TAVREL_HANDLE h, const char *userName, const char *displayName, const char *authName,
-	const char *password, const char *localIp, int localSipPort, const char *userDomain, const char *proxyServer,
-	int proxyPort, const char *stunServer, int stunServerPort, const char *outboundServer, int outboundPort)
+                   const char *password, const char *localIp, int localSipPort, const char *userDomain,
+                   const char *proxyServer, int proxyPort, const char *stunServer, int stunServerPort,
+                   const char *outboundServer, int outboundPort)
 {
 	return record("Tavrel_setUser", h, 0, userName, displayName, authName, password, localIp, localSipPort, userDomain,
-		proxyServer, proxyPort, stunServer, stunServerPort, outboundServer, outboundPort);
+	              proxyServer, proxyPort, stunServer, stunServerPort, outboundServer, outboundPort);
 }
 
 int Tavrel_registerServer(TAVREL_HANDLE h, int expires, int retryTimes)
@@ -303,7 +305,7 @@ int Tavrel_setVideoResolution(TAVREL_HANDLE h, int width, int height)
 }
 int Tavrel_setVideoBitrate(TAVREL_HANDLE h, int kbps) { return record("Tavrel_setVideoBitrate", h, 0, kbps); }
 int Tavrel_showVideoCaptureSettingsDialogBox(TAVREL_HANDLE h, const char *uniqueId, int uniqueIdLength,
-	const char *caption, HWND parent, int x, int y)
+                                             const char *caption, HWND parent, int x, int y)
 {
 	return record("Tavrel_showVideoCaptureSettingsDialogBox", h, -1, uniqueId, uniqueIdLength, caption, parent, x, y);
 }
@@ -312,19 +314,22 @@ int Tavrel_createConference(TAVREL_HANDLE h, HWND window, int width, int height,
 {
 	return record("Tavrel_createConference", h, 0, window, width, height, videoConference);
 }
-int Tavrel_joinToConference(TAVREL_HANDLE h, int sessionId) { return record("Tavrel_joinToConference", h, 0, sessionId); }
+int Tavrel_joinToConference(TAVREL_HANDLE h, int sessionId)
+{
+	return record("Tavrel_joinToConference", h, 0, sessionId);
+}
 int Tavrel_destroyConference(TAVREL_HANDLE h) { return record("Tavrel_destroyConference", h, 0); }
 
 int Tavrel_startRecord(TAVREL_HANDLE h, int sessionId, const char *folder, const char *fileName, int appendTimestamp,
-	int recordAudio, int audioFormat, int videoCodec, int recordVideo)
+                       int recordAudio, int audioFormat, int videoCodec, int recordVideo)
 {
 	return record("Tavrel_startRecord", h, 0, sessionId, folder, fileName, appendTimestamp, recordAudio, audioFormat,
-		videoCodec, recordVideo);
+	              videoCodec, recordVideo);
 }
 int Tavrel_stopRecord(TAVREL_HANDLE h, int sessionId) { return record("Tavrel_stopRecord", h, 0, sessionId); }
 
 int Tavrel_sendOutOfDialogMessage(TAVREL_HANDLE h, const char *to, const char *mimeType, const char *subType,
-	const char *body, int length)
+                                  const char *body, int length)
 {
 	return record("Tavrel_sendOutOfDialogMessage", h, 0, to, mimeType, subType, body, length);
 }
@@ -361,7 +366,10 @@ int Tavrel_setAudioQos(TAVREL_HANDLE h, int enable, int dscp, int priority)
 {
 	return record("Tavrel_setAudioQos", h, 0, enable, dscp, priority);
 }
-int Tavrel_setVideoQos(TAVREL_HANDLE h, int enable, int dscp) { return record("Tavrel_setVideoQos", h, 0, enable, dscp); }
+int Tavrel_setVideoQos(TAVREL_HANDLE h, int enable, int dscp)
+{
+	return record("Tavrel_setVideoQos", h, 0, enable, dscp);
+}
 int Tavrel_setRtpPortRange(TAVREL_HANDLE h, int audioMin, int audioMax, int videoMin, int videoMax)
 {
 	return record("Tavrel_setRtpPortRange", h, 0, audioMin, audioMax, videoMin, videoMax);
@@ -393,7 +401,7 @@ int deviceCount(const char *function, TAVREL_HANDLE h, const std::vector<std::st
 }
 
 int deviceName(const char *function, TAVREL_HANDLE h, int index, char *name, int size,
-	const std::vector<std::string> State::*list)
+               const std::vector<std::string> State::*list)
 {
 	const int r = record(function, h, -2, index, buf(size).c_str());
 	if (r != -2)
@@ -438,10 +446,10 @@ int Tavrel_getNumOfVideoCaptureDevices(TAVREL_HANDLE h)
 }
 
 int Tavrel_getVideoCaptureDeviceName(TAVREL_HANDLE h, int index, char *uniqueId, int uniqueIdSize, char *name,
-	int nameSize)
+                                     int nameSize)
 {
-	const int r = record("Tavrel_getVideoCaptureDeviceName", h, -2, index, buf(uniqueIdSize).c_str(),
-		buf(nameSize).c_str());
+	const int r =
+	    record("Tavrel_getVideoCaptureDeviceName", h, -2, index, buf(uniqueIdSize).c_str(), buf(nameSize).c_str());
 	if (r != -2)
 		return r;
 	std::pair<std::string, std::string> camera;
