@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -70,6 +71,21 @@ long rssKb()
 	long size = 0, resident = 0;
 	in >> size >> resident;
 	return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// What the resident size is made of (private, mapped files, shared memory such as a sound server's pool), for
+// the printed figures.
+std::string residentParts()
+{
+	std::ifstream in("/proc/self/status");
+	std::string key, parts;
+	long kb = 0;
+	while (in >> key) {
+		if ((key == "RssAnon:" || key == "RssFile:" || key == "RssShmem:") && in >> kb)
+			parts += (parts.empty() ? "" : ", ") + key + " " + std::to_string(kb) + " kB";
+		in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+	}
+	return parts;
 }
 
 size_t heapInUseKb() { return mallinfo2().uordblks / 1024; }
@@ -132,6 +148,7 @@ TEST(TavrelSoak, TwoHundredCallsInARowLeaveNothingBehind)
 		ASSERT_NO_FATAL_FAILURE(callOnce(i));
 	malloc_trim(0);
 	const long firstRss = rssKb();
+	const std::string firstParts = residentParts();
 	const size_t firstHeap = heapInUseKb();
 	for (int i = 0; i < kCalls; ++i)
 		ASSERT_NO_FATAL_FAILURE(callOnce(kWarmUpCalls + i));
@@ -155,6 +172,7 @@ TEST(TavrelSoak, TwoHundredCallsInARowLeaveNothingBehind)
 	EXPECT_LE(lastRss, firstRss + firstRss / 10) << "before " << firstRss << " kB, after " << lastRss << " kB";
 	std::printf("soak: RSS after %d warm-up calls %ld kB, after %d calls %ld kB; heap in use %zu kB, then %zu kB\n",
 	            kWarmUpCalls, firstRss, kCalls, lastRss, firstHeap, heapInUseKb());
+	std::printf("soak: resident before (%s), after (%s)\n", firstParts.c_str(), residentParts().c_str());
 
 	Tavrel_unInitialize(h);
 	const size_t after = events.size();
