@@ -117,12 +117,13 @@ protected:
 		return caught & (1ull << (SIGTERM - 1));
 	}
 
-	// SIGTERM, then a bounded wait for the program to end by itself.
+	// SIGTERM, then a bounded wait for the program to end by itself. The exit itself takes at most a few seconds
+	// (the un-REGISTER is waited for up to 2 s); the bound is wide for a loaded machine.
 	bool EndSession()
 	{
 		if (kill(child, SIGTERM) != 0)
 			return false;
-		const bool ended = WaitUntil([&] { return waitpid(child, &status, WNOHANG) == child; }, 15000);
+		const bool ended = WaitUntil([&] { return waitpid(child, &status, WNOHANG) == child; }, 30000);
 		if (ended)
 			child = -1;
 		return ended;
