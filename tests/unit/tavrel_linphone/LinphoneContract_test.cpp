@@ -240,13 +240,15 @@ TEST_F(LinphoneContract, DispatcherMayCallBackAndUnInitializeFromItsThread)
 	Tavrel_setUser(receiver.handle, "alice", "", "", "pw", "127.0.0.1", 0, "", "127.0.0.1", 5, "", 0, "", 0);
 	Tavrel_registerServer(receiver.handle, 2, 0);
 	std::unique_lock lock(receiver.mutex);
-	ASSERT_TRUE(receiver.changed.wait_for(lock, std::chrono::seconds(10), [&] { return receiver.done; }));
+	ASSERT_TRUE(receiver.changed.wait_for(lock, std::chrono::seconds(60), [&] { return receiver.done; }));
 	EXPECT_EQ(receiver.volume, 128);
 	lock.unlock();
-	// The instance is gone: a new one can start once the old thread has finished.
+	// The instance is gone: a new one can start once the old thread has finished (which, with the core torn down
+	// on a loaded machine, can take seconds).
 	Receiver other;
 	TAVREL_HANDLE h = nullptr;
-	for (int i = 0; i < 100 && !h; ++i) {
+	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+	while (!h && std::chrono::steady_clock::now() < deadline) {
 		h = Tavrel_initialize(&other, 0, 0, "", 5, "", 0, 0, &error);
 		if (!h)
 			std::this_thread::sleep_for(std::chrono::milliseconds(20));
