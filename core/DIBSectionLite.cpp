@@ -163,14 +163,14 @@ void CDIBSectionLite::BuildStandardPalette()
 		m_palette.push_back(Colour{BYTE(i * 6), BYTE(i * 6), BYTE(i * 6), 0});
 }
 
-std::string CDIBSectionLite::BmpFileBytes() const
+std::string CDIBSectionLite::BmpHeaderBytes() const
 {
 	if (m_bits.empty())
 		return std::string();
 	const std::uint32_t table = std::uint32_t(m_colourCount) * 4;
 	const std::uint32_t offset = kFileHeaderSize + kInfoHeaderSize + table;
 	std::string out;
-	out.reserve(offset + m_bits.size());
+	out.reserve(offset);
 	out += "BM";
 	PutLittle<std::uint32_t>(out, offset + m_info.sizeImage);
 	PutLittle<std::uint16_t>(out, 0);
@@ -193,14 +193,27 @@ std::string CDIBSectionLite::BmpFileBytes() const
 		out += char(m_colours[i].red);
 		out += char(0);
 	}
-	out.append(reinterpret_cast<const char *>(m_bits.data()), m_bits.size());
 	return out;
+}
+
+std::string CDIBSectionLite::BmpFileBytes() const
+{
+	if (m_bits.empty())
+		return std::string();
+	std::string out = BmpHeaderBytes();
+	out.append(BitsView());
+	return out;
+}
+
+std::string_view CDIBSectionLite::BitsView() const
+{
+	return std::string_view(reinterpret_cast<const char *>(m_bits.data()), m_bits.size());
 }
 
 bool CDIBSectionLite::WriteBmpFile(const wchar_t *path) const
 {
 	if (!path || !*path || m_bits.empty())
 		return false;
-	const std::string bytes = BmpFileBytes();
-	return WriteProgramFile(NativePath(path), bytes.data(), bytes.size());
+	// The pixels are compared and written where they are, after the headers, not copied into one file image.
+	return WriteProgramFile(NativePath(path), {BmpHeaderBytes(), BitsView()});
 }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CDIBSectionLite {
@@ -55,6 +56,8 @@ public:
 
 	// The whole file WriteBmpFile writes, or empty when the object holds no bitmap.
 	std::string BmpFileBytes() const;
+	// Its file header, info header and colour table: what comes before the pixel rows.
+	std::string BmpHeaderBytes() const;
 
 	bool IsEmpty() const { return m_bits.empty(); }
 	int GetWidth() const { return m_info.width; }
@@ -75,6 +78,7 @@ public:
 private:
 	void Release();
 	void BuildStandardPalette();
+	std::string_view BitsView() const;
 
 	InfoHeader m_info;
 	Colour m_colours[256];

@@ -7,6 +7,7 @@
 #include "win/EmbeddedResource.h"
 #include "win/Files.h"
 #include "win/PrivateFiles.h"
+#include "win/ProgramFileWriting.h"
 
 #include <cstdio>
 #include <memory>
@@ -113,7 +114,8 @@ int WriteLanguageFiles(const CString &folder, const LanguageResourceLoader &reso
 		const CString fileName = CString(file.name) + L".txt";
 		const std::vector<std::string> existing = FindEntriesIgnoringCase(native, {fileName});
 		const std::string path = existing.empty() ? native + NativePath(fileName) : existing.front();
-		if (!WriteFileAtomically(path, bytes.data(), bytes.size()))
+		// A file left by an earlier start that still holds the right bytes stays as it is.
+		if (!ProgramFileHolds(path, {bytes}) && !WriteFileAtomically(path, bytes.data(), bytes.size()))
 			break;
 		++written;
 	}

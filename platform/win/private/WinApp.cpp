@@ -74,8 +74,12 @@ int CWinApp::WinMain(int argc, char **argv)
 	orvane::win::SessionEndSignals sessionEnd;
 	static int s_argc;
 	s_argc = argc;
-	if (!QCoreApplication::instance())
+	if (!QCoreApplication::instance()) {
+		// Every window paints with QPainter into raster surfaces. Left to choose, the windows would be made for
+		// OpenGL, and the first one would load the OpenGL driver (Mesa and LLVM, a third of the resident size).
+		QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
 		application = std::make_unique<QApplication>(s_argc, argv);
+	}
 	sessionEnd.Deliver();
 	if (m_appName.IsEmpty()) {
 		m_appName = TitleResource();

@@ -23,6 +23,8 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <initializer_list>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -155,6 +157,23 @@ protected:
 
 	std::string Log() const { return ReadTestFile(home.path("orvane.log")); }
 
+	// The shared objects of the running program whose path holds any of the parts.
+	std::vector<std::string> MappedObjectsNamed(std::initializer_list<const char *> parts) const
+	{
+		std::vector<std::string> found;
+		std::istringstream maps(ReadTestFile("/proc/" + std::to_string(child) + "/maps"));
+		for (std::string line; std::getline(maps, line);) {
+			const size_t slash = line.find('/');
+			if (slash == std::string::npos)
+				continue;
+			const std::string file = line.substr(slash);
+			for (const char *part : parts)
+				if (file.find(part) != std::string::npos && std::find(found.begin(), found.end(), file) == found.end())
+					found.push_back(file);
+		}
+		return found;
+	}
+
 	ProgramState programState;
 	TempHome &home = programState.home;
 	KamailioRig rig;
@@ -238,6 +257,10 @@ TEST_F(ProgramExit, TheSessionEndAtTheStartUpLoginWindowEndsItCleanly)
 	ASSERT_TRUE(WaitUntil([&] { return CatchesSigterm() || !Running(); }, 10000)) << Log();
 	ASSERT_TRUE(WaitUntil([&] { return CountModalWindows(screen.display()) > 0 || !Running(); }, 30000)) << Log();
 	ASSERT_TRUE(Running()) << Log();
+	// The windows paint without OpenGL: neither Qt's GLX integration nor a driver (with LLVM) is loaded.
+	const std::vector<std::string> openGl =
+	    MappedObjectsNamed({"xcb-glx-integration", "xcb-egl-integration", "_dri.so", "libLLVM", "libgallium"});
+	EXPECT_TRUE(openGl.empty()) << openGl.front();
 	ASSERT_TRUE(EndSession()) << "the login window kept the program from ending\n" << Log();
 	ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal: " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
 	EXPECT_EQ(WEXITSTATUS(status), 0) << Log();

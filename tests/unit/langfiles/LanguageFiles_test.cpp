@@ -14,7 +14,9 @@
 #include <QFile>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -206,6 +208,42 @@ TEST_F(LanguageFilesTest, WritingRemovesPlainFilesACrashLeft)
 	EXPECT_EQ(WriteLanguageFiles(folder, EmbeddedLanguageResources()), 7);
 	EXPECT_EQ(filesIn(folderNative), (std::set<std::string>{"SP_ENG.txt", "SP_FRE.txt", "SP_ITA.txt", "SP_RUS.txt",
 	                                                        "SP_CHS.txt", "SP_SPA.txt", "SP_POR.txt", "notes.ini"}));
+}
+
+// Files a crashed start left: one that holds the carried bytes stays as it is (its time too), a damaged or
+// empty one is replaced with the carried bytes.
+TEST_F(LanguageFilesTest, WritingKeepsAFileWithTheRightBytesAndReplacesADamagedOne)
+{
+	const LanguageResourceLoader carried = EmbeddedLanguageResources();
+	std::map<std::string, std::string> expected;
+	for (const LanguageFile &file : LanguageFiles) {
+		std::string bytes;
+		ASSERT_TRUE(carried(file.resource, bytes));
+		expected[Utf8FromCString(file.name) + ".txt"] = bytes;
+	}
+	const std::map<std::string, std::function<void(std::string &)>> left = {
+	    {"SP_ENG.txt", [](std::string &) {}},                            // as carried
+	    {"SP_FRE.txt", [](std::string &b) { b[b.size() - 1] ^= 0x01; }}, // last byte
+	    {"SP_ITA.txt", [](std::string &b) { b.clear(); }},               // empty
+	    {"SP_RUS.txt", [](std::string &b) { b += b; }},                  // twice over
+	};
+	const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+	for (const auto &[name, change] : left) {
+		std::string bytes = expected[name];
+		change(bytes);
+		place(name, bytes);
+		std::filesystem::last_write_time(folderNative + name, old);
+	}
+	EXPECT_EQ(WriteLanguageFiles(folder, carried), 7);
+	for (const auto &[name, bytes] : expected) {
+		SCOPED_TRACE(name);
+		std::string onDisk;
+		ASSERT_TRUE(ReadWholeFile(folderNative + name, onDisk));
+		EXPECT_EQ(onDisk, bytes);
+	}
+	EXPECT_EQ(std::filesystem::last_write_time(folderNative + "SP_ENG.txt"), old) << "written again";
+	for (const char *damaged : {"SP_FRE.txt", "SP_ITA.txt", "SP_RUS.txt"})
+		EXPECT_GT(std::filesystem::last_write_time(folderNative + damaged), old) << damaged << " kept";
 }
 
 TEST_F(LanguageFilesTest, DeleteRemovesAllFourteenWhateverTheirCase)

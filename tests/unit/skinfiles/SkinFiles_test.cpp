@@ -10,8 +10,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -287,4 +291,60 @@ TEST_F(SkinFilesTest, AReadOnlyFileThatHoldsTheRightBytesIsNoFailure)
 	app.ExtractSkinFiles();
 	EXPECT_EQ(app.SkinWriteFailure(), "");
 	EXPECT_FALSE(FilesIn(language).empty());
+}
+
+// A later start compares what is on disk with what the program carries: a file that holds the right bytes is not
+// written again (its time stays), one that differs in any way is replaced with exactly the carried bytes.
+TEST_F(SkinFilesTest, ALaterStartWritesOnlyTheFilesThatDiffer)
+{
+	CBrindleApp app;
+	app.ExtractSkinFiles();
+	ASSERT_EQ(app.SkinWriteFailure(), "");
+	std::map<std::string, std::string> carried;
+	for (const auto &entry : fs::directory_iterator(skin))
+		if (entry.is_regular_file())
+			carried[entry.path().filename().string()] = ReadFile(entry.path().string());
+	ASSERT_EQ(carried.size(), SkinBitmapCount - 1 + 2) << "every bitmap (one is listed twice), header and layout";
+
+	struct Damage {
+		const char *file;
+		std::function<void(std::string &)> change; // empty: the file is removed
+	};
+	const std::vector<Damage> damages = {
+	    {"CallLog1.BMP", [](std::string &b) { b[b.size() / 2] ^= 0x01; }}, // one pixel, same size
+	    {"Main_N.bmp", [](std::string &b) { b.resize(b.size() - 1); }},    // cut short
+	    {"the.xui", [](std::string &b) { b += " "; }},                     // grown
+	    {"Resource.h", [](std::string &b) { b[0] ^= 0x20; }},              // first byte
+	    {"Friends.bmp", nullptr},                                          // missing
+	};
+	for (const Damage &d : damages) {
+		ASSERT_TRUE(carried.count(d.file)) << d.file;
+		const std::string path = skin + "/" + d.file;
+		if (d.change) {
+			std::string bytes = carried[d.file];
+			d.change(bytes);
+			WriteTestFile(path, bytes);
+		} else {
+			fs::remove(path);
+		}
+	}
+	// Every file an hour old, so a rewrite shows in its time.
+	const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+	for (const auto &[name, bytes] : carried)
+		if (fs::exists(skin + "/" + name))
+			fs::last_write_time(skin + "/" + name, old);
+
+	app.ExtractSkinFiles();
+	EXPECT_EQ(app.SkinWriteFailure(), "");
+	for (const auto &[name, bytes] : carried) {
+		SCOPED_TRACE(name);
+		const bool damaged =
+		    std::any_of(damages.begin(), damages.end(), [&](const Damage &d) { return name == d.file; });
+		EXPECT_EQ(ReadFile(skin + "/" + name), bytes) << "not as the program carries it";
+		if (damaged)
+			EXPECT_GT(fs::last_write_time(skin + "/" + name), old) << "a damaged file was kept";
+		else
+			EXPECT_EQ(fs::last_write_time(skin + "/" + name), old) << "a file with the right bytes was written again";
+	}
+	EXPECT_EQ(FilesIn(skin).size(), carried.size() + 1) << "no temporary file left beside them";
 }

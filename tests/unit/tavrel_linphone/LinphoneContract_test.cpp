@@ -13,6 +13,7 @@
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -214,6 +215,28 @@ TEST_F(LinphoneContract, EventsComeOnTheSdkThreadAndOutliveTheInstance)
 	Tavrel_delCallbackParameters(e);
 	EXPECT_EQ(SdkEvent::LiveCount(), live - 1);
 	receiver.events.erase(receiver.events.begin());
+}
+
+// The stack's installed plugins stay out of the process: the one there would bring Qt Quick and QML with it.
+TEST_F(LinphoneContract, TheStacksPluginsAreNotLoaded)
+{
+	const auto pluginsMapped = [] {
+		std::vector<std::string> found;
+		std::ifstream maps("/proc/self/maps");
+		for (std::string line; std::getline(maps, line);)
+			for (const char *part : {"/mediastreamer/plugins/", "libQt5Quick", "libQt5Qml"})
+				if (line.find(part) != std::string::npos)
+					found.push_back(line.substr(line.find('/')));
+		return found;
+	};
+	if (!pluginsMapped().empty())
+		GTEST_SKIP() << "loaded by an earlier test of this process: " << pluginsMapped().front();
+	Receiver receiver;
+	TAVREL_HANDLE h = start(receiver);
+	ASSERT_NE(h, nullptr);
+	const std::vector<std::string> loaded = pluginsMapped();
+	EXPECT_TRUE(loaded.empty()) << loaded.front();
+	Tavrel_unInitialize(h);
 }
 
 TEST_F(LinphoneContract, DispatcherMayCallBackAndUnInitializeFromItsThread)

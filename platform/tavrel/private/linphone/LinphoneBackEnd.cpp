@@ -6,6 +6,7 @@
 #include "RegistrationWatch.h"
 #include "SdkLogFile.h"
 #include "SipReceiveFilter.h"
+#include "StackSleep.h"
 
 #include <linphone/core.h>
 #include <linphone/core_utils.h>
@@ -101,7 +102,8 @@ LinphoneBackEnd::~LinphoneBackEnd() { Stop(); }
 
 bool LinphoneBackEnd::Start()
 {
-	return m_thread.Start([this] { return SetUpCore(); }, [this] { Tick(); }, [this] { TearDownCore(); }, 10);
+	return m_thread.Start([this] { return SetUpCore(); }, [this] { Tick(); }, [this] { TearDownCore(); },
+	                      [this] { return NextTick(); });
 }
 
 void LinphoneBackEnd::Stop()
@@ -166,6 +168,12 @@ bool LinphoneBackEnd::SetUpCore()
 	std::error_code ec;
 	std::filesystem::create_directories(dataFolder(), ec);
 	LinphoneFactory *factory = linphone_factory_get();
+	// The stack's plugins are looked for in a folder of the layer's own, kept empty: the one installed draws
+	// video through Qt Quick and would bring Qt Quick and QML into the process, which no window here uses.
+	// Something that needs a plugin loads it then (linphone_core_reload_ms_plugins).
+	const std::string plugins = dataFolder() + "/mediastreamer-plugins";
+	std::filesystem::create_directories(plugins, ec);
+	linphone_factory_set_msplugins_dir(factory, plugins.c_str());
 	ConfigRef config = ConfigRef::adopt(linphone_factory_create_config_from_string(factory, Config().c_str()));
 	RegistrationWatch::KeepNetworkReachable(config.get());
 	m_core = linphone_factory_create_core_with_config_3(factory, config.get(), nullptr);
@@ -202,11 +210,13 @@ bool LinphoneBackEnd::SetUpCore()
 	m_watched = FriendListRef::adopt(linphone_core_create_friend_list(m_core));
 	linphone_friend_list_set_display_name(m_watched.get(), "watched");
 	linphone_core_add_friend_list(m_core, m_watched.get());
+	m_thread.UseSleeper(StackSleep::For(m_core));
 	return true;
 }
 
 void LinphoneBackEnd::TearDownCore()
 {
+	m_thread.UseSleeper({}); // the loop goes with the core
 	GuardSipPort(0);
 	m_queue.clear();
 	if (!m_core)
@@ -264,8 +274,25 @@ void LinphoneBackEnd::Tick()
 
 void LinphoneBackEnd::Raise(TavrelEventFields fields)
 {
-	if (!m_silenced)
-		m_queue.push_back(std::move(fields));
+	if (m_silenced)
+		return;
+	m_queue.push_back(std::move(fields));
+	StackSleep::EndCurrent(); // handed out at once, not at the end of the sleep
+}
+
+std::chrono::milliseconds LinphoneBackEnd::NextTick() const
+{
+	using namespace std::chrono;
+	constexpr milliseconds kDuringCalls{10}, kIdle{1000};
+	if (m_core && linphone_core_get_calls_nb(m_core) > 0)
+		return kDuringCalls;
+	const auto now = steady_clock::now();
+	auto next = now + kIdle;
+	if (m_regWaiting)
+		next = std::min(next, m_regDeadline);
+	if (const auto lapse = m_regWatch->NextCheck())
+		next = std::min(next, *lapse);
+	return std::max(milliseconds(0), ceil<milliseconds>(next - now));
 }
 
 void LinphoneBackEnd::RaiseFor(Session &s, TavrelEventFields fields)

@@ -167,6 +167,9 @@ private:
 	void UseSilenceWithoutMicrophone();
 	void GuardSipPort(int port); // 0: none
 	void Tick();
+	// How long the thread may sleep before the next tick: short while a call runs (its media events are read at
+	// each iteration), otherwise until the next deadline of the layer's own, at most a second.
+	std::chrono::milliseconds NextTick() const;
 	void Raise(TavrelEventFields fields);
 	void RaiseFor(Session &s, TavrelEventFields fields);
 	Session *FindSession(int id);

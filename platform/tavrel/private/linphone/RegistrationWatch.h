@@ -8,6 +8,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 
 struct _LpConfig;
 struct _LinphoneCore;
@@ -27,6 +28,11 @@ public:
 	void Ended() { m_watching = false; }
 	// True once, at the first check after the registration ran out with no refresh accepted.
 	bool Lapsed(Clock::time_point now = Clock::now());
+	// When Lapsed next needs a look, if a registration is watched.
+	std::optional<Clock::time_point> NextCheck() const
+	{
+		return m_watching ? std::optional<Clock::time_point>(m_lapse) : std::nullopt;
+	}
 
 private:
 	bool m_watching = false;

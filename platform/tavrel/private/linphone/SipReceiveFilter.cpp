@@ -1,6 +1,7 @@
 #include "SipReceiveFilter.h"
 
 #include "SipDatagramGuard.h"
+#include "StackSleep.h"
 
 #include <bctoolbox/logging.h>
 #include <bctoolbox/port.h>
@@ -115,6 +116,8 @@ extern "C" ssize_t bctbx_recvfrom(bctbx_socket_t socket, void *buffer, size_t le
 		errno = ENOSYS;
 		return -1;
 	}
+	// Whatever the stack makes of what came in, the core is iterated right after.
+	StackSleep::EndCurrent();
 	if (g_watched.load() == 0)
 		return real(socket, buffer, length, flags, address, addressLength);
 	const int port = boundUdpPort(socket);

@@ -1,0 +1,18 @@
+// What a running process costs, read from /proc: resident size, mapped shared objects, CPU time and wake-ups
+// (context switches) summed over its threads.
+#pragma once
+
+#include <sys/types.h>
+
+namespace ProcessProbe {
+
+// VmRSS in kB; -1 when the process is gone.
+long ResidentKb(pid_t pid);
+// Distinct shared objects (".so" files) in its address space.
+int MappedObjects(pid_t pid);
+// User and system CPU time of every thread, in seconds.
+double CpuSeconds(pid_t pid);
+// Voluntary and involuntary context switches of every thread: each is a wake-up of the process.
+long ContextSwitches(pid_t pid);
+
+} // namespace ProcessProbe

@@ -1,0 +1,317 @@
+// orvane-bench-start: what starting and idling cost. Against the rig's server on 127.0.0.1 and a private Xvfb, it
+// starts the program (a copy of build/orvane alone in a folder) and liblinphone used directly (DirectAgent.h),
+// interleaved round by round, and prints the medians side by side:
+//   start -> login window mapped (a folder without an account), start -> main window mapped (an account that
+//   signs in by itself), start -> the registrar holds the contact, resident size and mapped shared objects at
+//   the login window and signed in idle, CPU and wake-ups per second signed in idle.
+// Windows are timed from the X server's MapNotify, registration by polling the registrar's location table
+// (every 2 ms; a read takes about a millisecond). The first round of each kind warms the files up and is not
+// counted.
+//
+// Usage: orvane-bench-start [rounds] [idle seconds] [program]   (default 5, 30 and this build's orvane)
+#include "DirectAgent.h"
+#include "MapWatch.h"
+#include "ProcessProbe.h"
+
+#include "core/Crypto.h"
+#include "core/ProgramObjects.h"
+#include "core/UserInfo.h"
+#include "core/app/BrindleApp.h"
+#include "rig/KamailioRig.h"
+#include "support/ProgramFixture.h"
+#include "support/XvfbServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr const char *kProgramUser = "alice";
+constexpr const char *kDirectUser = "carol";
+constexpr auto kWindowWait = 30s;
+constexpr auto kRegisterWait = 20s;
+constexpr auto kSettle = 3s; // after sign-in, before the idle figures
+constexpr auto kExitWait = 10s;
+constexpr auto kPollPeriod = 2ms;
+
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+struct Column {
+	std::vector<double> values;
+	std::optional<double> median() const
+	{
+		if (values.empty())
+			return std::nullopt;
+		auto v = values;
+		std::sort(v.begin(), v.end());
+		return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+	}
+};
+
+struct Measure {
+	const char *name;
+	const char *unit;
+	const char *target;
+	Column direct, program;
+};
+
+enum Row { LoginMapped, MainMapped, Registered, RssLogin, RssIdle, ObjectsLogin, ObjectsIdle, CpuIdle, Wakeups };
+
+int fail(const std::string &why)
+{
+	std::fprintf(stderr, "orvane-bench-start: %s\n", why.c_str());
+	return 1;
+}
+
+bool waitFor(const std::function<bool()> &done, std::chrono::milliseconds timeout)
+{
+	const auto end = Clock::now() + timeout;
+	while (!done()) {
+		if (Clock::now() >= end)
+			return false;
+		std::this_thread::sleep_for(kPollPeriod);
+	}
+	return true;
+}
+
+class Child {
+public:
+	// argv[0] is the file to run; output goes to log.
+	bool Start(const std::vector<std::string> &argv, const std::string &display, const std::string &log)
+	{
+		m_started = Clock::now();
+		m_pid = fork();
+		if (m_pid < 0)
+			return false;
+		if (m_pid == 0) {
+			const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+			dup2(out, 1);
+			dup2(out, 2);
+			setenv("QT_QPA_PLATFORM", "xcb", 1);
+			setenv("DISPLAY", display.c_str(), 1);
+			std::vector<char *> args;
+			for (const auto &a : argv)
+				args.push_back(const_cast<char *>(a.c_str()));
+			args.push_back(nullptr);
+			execv(args[0], args.data());
+			_exit(127);
+		}
+		return true;
+	}
+	// SIGTERM and a bounded wait, then SIGKILL.
+	void End()
+	{
+		if (m_pid <= 0)
+			return;
+		kill(m_pid, SIGTERM);
+		if (!waitFor([&] { return waitpid(m_pid, nullptr, WNOHANG) == m_pid; }, kExitWait)) {
+			kill(m_pid, SIGKILL);
+			waitpid(m_pid, nullptr, 0);
+		}
+		m_pid = -1;
+	}
+	~Child() { End(); }
+	pid_t pid() const { return m_pid; }
+	Clock::time_point started() const { return m_started; }
+
+private:
+	pid_t m_pid = -1;
+	Clock::time_point m_started;
+};
+
+class Bench {
+public:
+	Bench(int idleSeconds, const std::string &self, const std::string &program)
+	    : m_idle(idleSeconds), m_self(self), m_program(program)
+	{
+	}
+
+	int Prepare()
+	{
+		if (!m_screen.start())
+			return fail("Xvfb: " + m_screen.error());
+		if (!m_watch.Open(m_screen.display()))
+			return fail("cannot listen to " + m_screen.display());
+		if (!m_rig.start())
+			return fail("server: " + m_rig.error());
+		fs::create_directories(m_state.home.runtimeDir());
+		for (const std::string &folder : {LoginFolder(), m_state.programFolder(), DirectFolder()})
+			fs::create_directories(folder);
+		for (const std::string &folder : {LoginFolder(), m_state.programFolder()})
+			fs::copy_file(m_program, folder + "/orvane", fs::copy_options::overwrite_existing);
+		SeedAutoLoginAccount();
+		if (::testing::Test::HasFailure())
+			return fail("the account could not be stored");
+		return 0;
+	}
+
+	// One round of each kind; false (with the reason printed) when one failed.
+	bool Round(bool counted) { return LoginRound(counted) && MainRound(counted) && DirectRound(counted); }
+
+	void Print(int rounds) const
+	{
+		std::printf("orvane-bench-start: medians of %d interleaved rounds, idle figures over %d s\n", rounds, m_idle);
+		std::printf("%-40s %18s %18s %14s\n", "measure", "liblinphone direct", "orvane", "target");
+		for (const Measure &m : m_rows) {
+			auto cell = [&](const Column &c) {
+				char text[32] = "-";
+				if (const auto v = c.median())
+					std::snprintf(text, sizeof text, "%.2f %s", *v, m.unit);
+				return std::string(text);
+			};
+			std::printf("%-40s %18s %18s %14s\n", m.name, cell(m.direct).c_str(), cell(m.program).c_str(), m.target);
+		}
+	}
+
+private:
+	std::string LoginFolder() const { return m_state.home.path("login"); }
+	std::string DirectFolder() const { return m_state.home.path("direct"); }
+	std::string Log() const { return m_state.home.path("children.log"); }
+
+	// The account stored as the login window stores a remembered one with automatic login.
+	void SeedAutoLoginAccount()
+	{
+		m_state.UseOwnProgramFolder();
+		m_state.FreshOptions();
+		m_state.OpenProgramDatabase();
+		theApp().LoadOptions();
+		UserInfo account;
+		account.UserName = kProgramUser;
+		account.AuthName = kProgramUser;
+		Crypto::Encrypt(KamailioRig::password(kProgramUser), account.Password);
+		account.ProxyServer = KamailioRig::kDomain;
+		account.ProxyPort = KamailioRig::kPort;
+		account.displayName = kProgramUser;
+		account.RegVal = 60;
+		account.Transport = 0; // UDP, where the rig listens
+		account.autoLogin = 1;
+		account.XMPPUserName = "true"; // remembered: the password is stored
+		account.SIPUri = account.AccountKey();
+		theUser() = account;
+		theApp().SaveAccount();
+		m_state.Close();
+	}
+
+	void Add(Row row, bool program, bool counted, double value)
+	{
+		if (counted)
+			(program ? m_rows[row].program : m_rows[row].direct).values.push_back(value);
+	}
+
+	bool LoginRound(bool counted)
+	{
+		m_watch.Drain();
+		Child program;
+		if (!program.Start({LoginFolder() + "/orvane"}, m_screen.display(), Log()))
+			return !fail("fork");
+		const auto mapped = m_watch.NextMap(kWindowWait);
+		if (!mapped)
+			return !fail("no login window; see " + Log());
+		Add(LoginMapped, true, counted, ms(*mapped - program.started()));
+		std::this_thread::sleep_for(500ms); // its first paint
+		Add(RssLogin, true, counted, ProcessProbe::ResidentKb(program.pid()) / 1024.0);
+		Add(ObjectsLogin, true, counted, ProcessProbe::MappedObjects(program.pid()));
+		return true;
+	}
+
+	bool MainRound(bool counted)
+	{
+		m_watch.Drain();
+		Child program;
+		if (!program.Start({m_state.programFolder() + "/orvane"}, m_screen.display(), Log()))
+			return !fail("fork");
+		const auto mapped = m_watch.NextMap(kWindowWait);
+		if (!mapped)
+			return !fail("no main window; see " + Log());
+		Add(MainMapped, true, counted, ms(*mapped - program.started()));
+		return SignedInIdle(program, kProgramUser, true, counted);
+	}
+
+	bool DirectRound(bool counted)
+	{
+		Child agent;
+		if (!agent.Start({m_self, kDirectAgentArgument, DirectFolder(), kDirectUser}, m_screen.display(), Log()))
+			return !fail("fork");
+		return SignedInIdle(agent, kDirectUser, false, counted);
+	}
+
+	// Registration, then the idle figures, then the end with the contact gone again.
+	bool SignedInIdle(Child &child, const char *user, bool program, bool counted)
+	{
+		if (!waitFor([&] { return m_rig.contactCount(user) > 0; }, kRegisterWait))
+			return !fail(std::string(user) + " did not register; see " + Log());
+		Add(Registered, program, counted, ms(Clock::now() - child.started()));
+		std::this_thread::sleep_for(kSettle);
+		Add(RssIdle, program, counted, ProcessProbe::ResidentKb(child.pid()) / 1024.0);
+		Add(ObjectsIdle, program, counted, ProcessProbe::MappedObjects(child.pid()));
+		const double cpu = ProcessProbe::CpuSeconds(child.pid());
+		const long switches = ProcessProbe::ContextSwitches(child.pid());
+		const auto from = Clock::now();
+		std::this_thread::sleep_for(std::chrono::seconds(m_idle));
+		const double seconds = std::chrono::duration<double>(Clock::now() - from).count();
+		Add(CpuIdle, program, counted, (ProcessProbe::CpuSeconds(child.pid()) - cpu) / seconds * 100);
+		Add(Wakeups, program, counted, double(ProcessProbe::ContextSwitches(child.pid()) - switches) / seconds);
+		child.End();
+		if (!waitFor([&] { return m_rig.contactCount(user) == 0; }, kRegisterWait))
+			return !fail(std::string(user) + " is still registered after its end");
+		return true;
+	}
+
+	int m_idle;
+	std::string m_self, m_program;
+	ProgramState m_state;
+	XvfbServer m_screen;
+	MapWatch m_watch;
+	KamailioRig m_rig;
+	Measure m_rows[Wakeups + 1] = {
+	    {"start -> login window mapped", "ms", "<= 250 ms", {}, {}},
+	    {"start -> main window mapped (auto)", "ms", "<= 250 ms", {}, {}},
+	    {"start -> registered at the registrar", "ms", "", {}, {}},
+	    {"RSS at the login window", "MB", "<= 60 MB", {}, {}},
+	    {"RSS signed in, idle", "MB", "<= 90 MB", {}, {}},
+	    {"shared objects at the login window", "", "", {}, {}},
+	    {"shared objects signed in", "", "", {}, {}},
+	    {"CPU signed in, idle", "%", "<= 0.3 %", {}, {}},
+	    {"wake-ups signed in, idle", "/s", "", {}, {}},
+	};
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+	if (argc == 4 && std::string(argv[1]) == kDirectAgentArgument)
+		return RunDirectAgent(argv[2], argv[3]);
+	const int rounds = argc > 1 ? std::clamp(std::atoi(argv[1]), 1, 50) : 5;
+	const int idle = argc > 2 ? std::clamp(std::atoi(argv[2]), 1, 600) : 30;
+	// The bench's own Qt (for the program code that stores the account) needs no screen.
+	setenv("QT_QPA_PLATFORM", "offscreen", 1);
+	QApplication application(argc, argv);
+	Bench bench(idle, fs::canonical("/proc/self/exe").string(), argc > 3 ? argv[3] : ORVANE_BINARY_DIR "/orvane");
+	if (const int error = bench.Prepare())
+		return error;
+	for (int i = 0; i <= rounds; ++i)
+		if (!bench.Round(i > 0))
+			return 1;
+	bench.Print(rounds);
+	return 0;
+}
