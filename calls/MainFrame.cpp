@@ -2,6 +2,8 @@
 
 #include "calls/CallPhonesWnd.h"
 #include "calls/TabPane.h"
+#include "calls/ToolbarWnd.h"
+#include "calls/UpdateWnd.h"
 #include "calls/VoipEvent.h"
 #include "core/ProgramObjects.h"
 #include "core/ProvisionThread.h"
@@ -11,7 +13,6 @@
 #include "core/UserInfo.h"
 #include "localisation/LanguageStrings.h"
 #include "uikit/SkinButton.h"
-#include "win/Clipboard.h"
 #include "win/MessageBox.h"
 #include "win/Resources.h"
 #include "win/Sound.h"
@@ -84,6 +85,8 @@ CMainFrame::~CMainFrame()
 	m_pContactsWnd = nullptr;
 	m_pCallPhonesWnd = nullptr;
 	m_pHistoryWnd = nullptr;
+	delete m_pToolbar;
+	m_pToolbar = nullptr;
 	// The window goes before the receiver: no event can reach a half-destroyed frame.
 	if (m_hWnd)
 		DestroyWindow();
@@ -360,7 +363,9 @@ LRESULT CMainFrame::OnTrayNotify(WPARAM wParam, LPARAM lParam)
 
 LRESULT CMainFrame::OnUpdateNotice(WPARAM, LPARAM)
 {
-	// The update window shows the newest version text once it exists.
+	CUpdateWnd notice;
+	notice.m_strNewVersion = AnsiToWide(theUser().updateVersionText);
+	notice.DoModal(nullptr);
 	return 0;
 }
 
@@ -396,48 +401,6 @@ void CMainFrame::RemoveTrayIcon()
 	data.uID = kTrayIconId;
 	Shell_NotifyIconW(NIM_DELETE, &data);
 	m_bTrayIconAdded = false;
-}
-
-void CMainFrame::EmptyTheClipboard()
-{
-	if (!OpenClipboard(m_hWnd))
-		return;
-	EmptyClipboard();
-	CloseClipboard();
-}
-
-void CMainFrame::JoinClipboardViewerChain()
-{
-	if (m_bInViewerChain)
-		return;
-	m_hNextClipboardViewer = SetClipboardViewer(m_hWnd);
-	m_bInViewerChain = true;
-}
-
-void CMainFrame::LeaveClipboardViewerChain()
-{
-	if (m_bInViewerChain && m_hWnd)
-		ChangeClipboardChain(m_hWnd, m_hNextClipboardViewer);
-	m_bInViewerChain = false;
-	m_hNextClipboardViewer = nullptr;
-}
-
-void CMainFrame::OnDrawClipboard()
-{
-	// Every viewer passes the change on; what the main window does with a copied number is the clipboard
-	// dial pop-up's.
-	if (m_hNextClipboardViewer)
-		::SendMessage(m_hNextClipboardViewer, WM_DRAWCLIPBOARD, 0, 0);
-}
-
-void CMainFrame::OnChangeCbChain(HWND removed, HWND after)
-{
-	if (after && !m_hNextClipboardViewer)
-		m_hNextClipboardViewer = after;
-	else if (removed == m_hNextClipboardViewer)
-		m_hNextClipboardViewer = after;
-	else if (m_hNextClipboardViewer)
-		::SendMessage(m_hNextClipboardViewer, WM_CHANGECBCHAIN, WPARAM(removed), LPARAM(after));
 }
 
 std::string CMainFrame::AvatarBmpPath(const std::string &iconPath)

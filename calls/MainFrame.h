@@ -6,8 +6,9 @@
 //
 // The source is split by topic: MainFrame.cpp (creation, tabs, layout, small services), MainFrameSignIn.cpp
 // (the SDK instance's life), MainFrameSettings.cpp (options to the SDK), MainFrameEvents.cpp (routing),
-// MainFrameMenus.cpp (the pop-up menus, their texts and the commands behind the buttons and menus) and
-// MainFramePanes.cpp (every call into the tab windows, each made only when that window exists).
+// MainFrameMenus.cpp (the pop-up menus, their texts and the commands behind the buttons and menus),
+// MainFramePanes.cpp (every call into the tab windows, each made only when that window exists) and
+// MainFrameClipboard.cpp (the clipboard viewer chain and the clipboard dial pop-up).
 #pragma once
 
 #include "calls/CallLinesHost.h"
@@ -28,6 +29,7 @@ class CCallPhonesWnd;
 class CHistoryWnd;
 class CWinThread;
 class SdkEvent;
+class ToolbarWnd;
 
 class CMainFrame : public CUIWnd, public CallLinesHost {
 public:
@@ -126,8 +128,9 @@ public:
 	// The rest of the call-lines window's host.
 	void PlayWaveFile(const char *name) override;
 	Yealink &GetHandset() override { return m_handset; }
-	// The clipboard dial pop-up and the video window do not exist yet.
-	void EnableToolbarHangUp(bool) override {}
+	// The clipboard dial pop-up's hang-up button, when the pop-up exists.
+	void EnableToolbarHangUp(bool enable) override;
+	// The video window does not exist yet.
 	HWND GetRemoteVideoWnd() override { return nullptr; }
 	void SetSendVideoButton(bool) override {}
 
@@ -139,12 +142,20 @@ public:
 	static std::string AvatarBmpPath(const std::string &iconPath);
 	static std::string AvatarIcoPath(const std::string &bitmapPath);
 	static std::string CanonicalGroupName(const std::string &groupName);
+	// Whether a copied text passes as a phone number under the ClipMin and ClipMax options: its white space
+	// (blank, tab, line feed, vertical tab, form feed, carriage return) is removed from it in place, and the rest
+	// must be ClipMin to ClipMax bytes long and digits only.
+	static bool IsPhoneNumber(std::string &text);
+	// Opens the maker's help page in the desktop's browser, owned by the window given (null for none).
+	static void OpenHelpPage(HWND owner);
 
 	// The tab panes (null before creation); each is the real window once that window exists.
 	CWnd *GetTabPane(int tab) const { return (tab >= 0 && tab < TAB_COUNT) ? m_panes[tab] : nullptr; }
 	CContactsWnd *GetContactsWnd() const { return m_pContactsWnd; }
 	CCallPhonesWnd *GetCallPhonesWnd() const { return m_pCallPhonesWnd; }
 	CHistoryWnd *GetHistoryWnd() const { return m_pHistoryWnd; }
+	// The clipboard dial pop-up: null until the first number is detected.
+	ToolbarWnd *GetDialToolbar() const { return m_pToolbar; }
 
 protected:
 	afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
@@ -198,6 +209,11 @@ private:
 	void EmptyTheClipboard();
 	void JoinClipboardViewerChain();
 	void LeaveClipboardViewerChain();
+	// The clipboard's text as CF_TEXT; false when it cannot be opened or holds no text.
+	bool ReadClipboardText(std::string &text);
+	// The pop-up at the cursor with the copied text (or the detected number alone, where its field cannot hold
+	// the text as copied), the call tab shown, and the number dialled.
+	void ShowDialToolbar(const CString &copied, const CString &number);
 	void DeleteVoipEvent();
 	// Menus (MainFrameMenus.cpp).
 	void TrackMenuAtCursor(UINT resourceId);
@@ -242,6 +258,9 @@ private:
 	int m_nLocalVideoOn = 0;
 	HWND m_hNextClipboardViewer = nullptr;
 	bool m_bInViewerChain = false;
+	// Set while joining: the chain greets a new viewer with WM_DRAWCLIPBOARD, which is no copy.
+	bool m_bJoiningViewerChain = false;
+	ToolbarWnd *m_pToolbar = nullptr;
 	bool m_bTrayIconAdded = false;
 	// The receiver generation whose events are routed; events of an older one are only freed.
 	LPARAM m_nEventGeneration = 0;

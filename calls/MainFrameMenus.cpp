@@ -2,6 +2,7 @@
 // the commands behind the main window's buttons and menus.
 #include "calls/MainFrame.h"
 
+#include "calls/AboutWnd.h"
 #include "core/OptionsInfo.h"
 #include "core/ProgramObjects.h"
 #include "core/TavSQL.h"
@@ -243,9 +244,20 @@ void CMainFrame::ViewRecordFiles(const wchar_t *filter)
 
 void CMainFrame::OnCmdOptions() { RunSettingsWindow(); }
 
-void CMainFrame::OnCmdHelp() { OpenInBrowser(BuildSettings::HelpPage); }
+void CMainFrame::OnCmdHelp() { OpenHelpPage(nullptr); }
+
+void CMainFrame::OpenHelpPage(HWND owner)
+{
+	ShellExecuteA(owner, "OPEN", BuildSettings::HelpPage, nullptr, nullptr, SW_SHOWNORMAL);
+}
 
 void CMainFrame::OnCmdAbout() { RunAboutWindow(); }
+
+void CMainFrame::RunAboutWindow()
+{
+	AboutWnd about;
+	about.DoModal(nullptr);
+}
 
 void CMainFrame::OnCmdSupportMail() { OpenNewMail(std::string("mailto:") + BuildSettings::SupportMail); }
 
@@ -288,5 +300,3 @@ void CMainFrame::ContactsAddContact() {}
 void CMainFrame::ContactsPublishStatus(const std::string &) {}
 
 void CMainFrame::RunSettingsWindow() {}
-
-void CMainFrame::RunAboutWindow() {}

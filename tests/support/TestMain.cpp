@@ -1,6 +1,7 @@
 // The main of every test program: GoogleTest, with a Qt application on the offscreen platform for tests that
 // need one (created only when tests run, not when they are listed). A program whose environment sets
-// ORVANE_TEST_XVFB=1 runs on a real X server instead: a private Xvfb it starts itself.
+// ORVANE_TEST_XVFB=1 runs on a real X server instead: a private Xvfb it starts itself, which the processes it
+// starts share.
 #include "support/ChildRole.h"
 #include "support/XvfbServer.h"
 
@@ -28,6 +29,8 @@ int main(int argc, char **argv)
 		setenv("DISPLAY", xvfb.display().c_str(), 1);
 		setenv("QT_QPA_PLATFORM", "xcb", 1);
 		unsetenv("XAUTHORITY");
+		// Child processes of the test program show on this same server.
+		unsetenv("ORVANE_TEST_XVFB");
 	}
 	if (!std::getenv("QT_QPA_PLATFORM"))
 		setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -182,10 +182,12 @@ BOOL CloseClipboard()
 	// Closed before publishing: the viewers told of the change may open the clipboard themselves.
 	if (changed) {
 		if (QClipboard *clipboard = desktopClipboard()) {
+			// Emptied, the clipboard is ours with nothing in it: clear() alone leaves another program's contents
+			// where the desktop's clipboard belongs to another program (X11).
 			if (text)
 				clipboard->setText(QString::fromStdWString(*text));
 			else
-				clipboard->clear();
+				clipboard->setMimeData(new QMimeData);
 		}
 	}
 	return TRUE;
