@@ -5,6 +5,7 @@
 #include "calls/ToolbarWnd.h"
 #include "calls/UpdateWnd.h"
 #include "calls/VoipEvent.h"
+#include "contacts/ContactsWnd.h"
 #include "core/ProgramObjects.h"
 #include "core/ProvisionThread.h"
 #include "core/TavSQL.h"
@@ -191,8 +192,9 @@ bool CMainFrame::CreateTabPanes()
 	for (int tab = 0; tab < TAB_COUNT; ++tab) {
 		if (m_panes[tab])
 			continue;
-		CUIWnd *pane =
-		    tab == TAB_CALLPHONES ? static_cast<CUIWnd *>(new CCallPhonesWnd(this)) : new CTabPane(specs[tab].id);
+		CUIWnd *pane = tab == TAB_CALLPHONES ? static_cast<CUIWnd *>(new CCallPhonesWnd(this))
+		               : tab == TAB_CONTACTS ? static_cast<CUIWnd *>(new CContactsWnd(this))
+		                                     : new CTabPane(specs[tab].id);
 		if (!pane->Create(nullptr, specs[tab].title, WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, area, this,
 		                  specs[tab].id)) {
 			delete pane;
@@ -202,6 +204,8 @@ bool CMainFrame::CreateTabPanes()
 		m_panes[tab] = pane;
 		if (tab == TAB_CALLPHONES)
 			m_pCallPhonesWnd = static_cast<CCallPhonesWnd *>(pane);
+		if (tab == TAB_CONTACTS)
+			m_pContactsWnd = static_cast<CContactsWnd *>(pane);
 	}
 	return true;
 }

@@ -7,11 +7,13 @@
 // The source is split by topic: MainFrame.cpp (creation, tabs, layout, small services), MainFrameSignIn.cpp
 // (the SDK instance's life), MainFrameSettings.cpp (options to the SDK), MainFrameEvents.cpp (routing),
 // MainFrameMenus.cpp (the pop-up menus, their texts and the commands behind the buttons and menus),
-// MainFramePanes.cpp (every call into the tab windows, each made only when that window exists) and
-// MainFrameClipboard.cpp (the clipboard viewer chain and the clipboard dial pop-up).
+// MainFramePanes.cpp (every call into the tab windows, each made only when that window exists),
+// MainFrameContacts.cpp (the contacts window's part of both) and MainFrameClipboard.cpp (the clipboard viewer
+// chain and the clipboard dial pop-up).
 #pragma once
 
 #include "calls/CallLinesHost.h"
+#include "contacts/ContactsHost.h"
 #include "core/Yealink.h"
 #include "orvane/MenuIds.h"
 #include "orvane/SkinIds.h"
@@ -31,7 +33,7 @@ class CWinThread;
 class SdkEvent;
 class ToolbarWnd;
 
-class CMainFrame : public CUIWnd, public CallLinesHost {
+class CMainFrame : public CUIWnd, public CallLinesHost, public ContactsHost {
 public:
 	// The window and control ids of the skin.
 	using enum SkinIds::Id;
@@ -119,7 +121,7 @@ public:
 	void ReloadContactsAndHistory() override;
 	void HangUp();
 	void AddContactWithNumber(const CString &number);
-	bool DialNumber(const CString &number);
+	bool DialNumber(const CString &number) override;
 	void AddHistoryEntry(const std::string &text, const std::string &uri, const std::string &number,
 	                     int callType) override;
 	void StartLocalVideo() override;
@@ -133,6 +135,10 @@ public:
 	// The video window does not exist yet.
 	HWND GetRemoteVideoWnd() override { return nullptr; }
 	void SetSendVideoButton(bool) override {}
+	// The rest of the contacts window's host.
+	void RemoveChatWnd(const CString &uri) override;
+	void OpenChatWnd(ContactItemData *contact) override;
+	void RunContactEditor(int mode, const std::string &sipNumber, CContactsTree *tree) override;
 
 	// Gives a pop-up menu (the sub-menu 0 of a menu resource) the texts of the chosen language, for the main
 	// window's menus and those of the contact list and history. A null menu or an unknown id changes nothing.

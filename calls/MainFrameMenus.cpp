@@ -295,8 +295,6 @@ void CMainFrame::OnCmdLanguage(UINT id)
 // exists.
 void CMainFrame::OnWebcam() {}
 
-void CMainFrame::ContactsAddContact() {}
-
 void CMainFrame::ContactsPublishStatus(const std::string &) {}
 
 void CMainFrame::RunSettingsWindow() {}

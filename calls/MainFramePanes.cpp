@@ -3,7 +3,6 @@
 #include "calls/MainFrame.h"
 
 #include "calls/CallPhonesWnd.h"
-#include "calls/HistoryHandOver.h"
 
 void CMainFrame::LinesSetAllText(const CString &text, int which)
 {
@@ -64,17 +63,7 @@ bool CMainFrame::LinesPreTranslateMessage(MSG *pMsg)
 	return m_pCallPhonesWnd->TranslateDialKey(pMsg);
 }
 
-void CMainFrame::ContactsOnSdkEvent(SdkEvent *) {}
-
-void CMainFrame::ContactsPublishOffline() {}
-
-void CMainFrame::ContactsClear() {}
-
 void CMainFrame::HistoryClear() {}
-
-void CMainFrame::CloseAllChatWnds() {}
-
-void CMainFrame::ReloadContactsAndHistory() {}
 
 void CMainFrame::HangUp()
 {
@@ -86,20 +75,11 @@ void CMainFrame::HangUp()
 	                              LPARAM(button ? button->GetSafeHwnd() : nullptr));
 }
 
-void CMainFrame::AddContactWithNumber(const CString &) {}
-
 bool CMainFrame::DialNumber(const CString &number)
 {
 	if (number.IsEmpty() || !m_pCallPhonesWnd)
 		return false;
 	return m_pCallPhonesWnd->DialNumber(number);
-}
-
-void CMainFrame::AddHistoryEntry(const std::string &text, const std::string &, const std::string &number, int callType)
-{
-	// The contact's name joins the number once the contacts window exists to find it by the URI; until the
-	// history window exists, the row goes straight into the table that window loads from.
-	StoreHistoryRow(text, number, callType);
 }
 
 void CMainFrame::StartLocalVideo() {}

@@ -43,3 +43,9 @@ inline int LoadString(HINSTANCE hInstance, UINT uID, LPWSTR lpBuffer, int cchBuf
 // The icon resource (any image format Qt reads); nullptr when missing. Icons live as long as the program.
 HICON LoadIconW(HINSTANCE hInstance, LPCWSTR lpIconName);
 inline HICON LoadIcon(HINSTANCE hInstance, LPCWSTR lpIconName) { return LoadIconW(hInstance, lpIconName); }
+
+// An icon read from a file (.ico or any image format Qt reads; the path's case is resolved as the program's own
+// lookups do); nullptr when the file does not load. Unlike a resource icon it is the caller's: DestroyIcon
+// releases it, after which its handle names nothing. DestroyIcon of a resource icon does nothing (FALSE).
+HICON LoadIconFile(const wchar_t *path);
+BOOL DestroyIcon(HICON hIcon);

@@ -1,4 +1,5 @@
-// Draws the program's icon: a rounded tile with a handset, written as a PNG.
+// Draws the program's icons as PNG: the program's own (a rounded tile with a handset) and the contact list's
+// group marks, collapsed (a triangle pointing right) and expanded (pointing down).
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -6,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -43,22 +45,47 @@ QImage DrawIcon(int size)
 	return image;
 }
 
+// The group mark: a grey triangle, pointing down when the group is expanded.
+QImage DrawGroupMark(int size, bool expanded)
+{
+	QImage image(size, size, QImage::Format_ARGB32);
+	image.fill(Qt::transparent);
+	QPainter p(&image);
+	p.setRenderHint(QPainter::Antialiasing);
+	const qreal s = size;
+	QPolygonF triangle;
+	if (expanded)
+		triangle << QPointF(s * 0.2, s * 0.35) << QPointF(s * 0.8, s * 0.35) << QPointF(s * 0.5, s * 0.7);
+	else
+		triangle << QPointF(s * 0.35, s * 0.2) << QPointF(s * 0.7, s * 0.5) << QPointF(s * 0.35, s * 0.8);
+	p.setPen(Qt::NoPen);
+	p.setBrush(QColor(0x6E, 0x7B, 0x8B));
+	p.drawPolygon(triangle);
+	return image;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
 	QGuiApplication application(argc, argv);
 	// The size is for looking at the drawing; the program carries it at 32 pixels.
-	if (argc != 2 && argc != 3) {
-		std::fputs("usage: orvane_appicon <output.png> [size]\n", stderr);
+	if (argc < 2 || argc > 4) {
+		std::fputs("usage: orvane_appicon <output.png> [size] [app|group-collapsed|group-expanded]\n", stderr);
 		return 2;
 	}
-	const int size = argc == 3 ? std::atoi(argv[2]) : 32;
+	const int size = argc >= 3 ? std::atoi(argv[2]) : 32;
+	const std::string kind = argc == 4 ? argv[3] : "app";
+	if (kind != "app" && kind != "group-collapsed" && kind != "group-expanded") {
+		std::fprintf(stderr, "unknown icon %s\n", kind.c_str());
+		return 2;
+	}
 	if (size < 16 || size > 1024) {
 		std::fputs("size: 16 to 1024\n", stderr);
 		return 2;
 	}
-	if (!DrawIcon(size).save(QString::fromLocal8Bit(argv[1]), "PNG")) {
+	const QImage image = kind == "app" ? DrawIcon(size) : DrawGroupMark(size, kind == "group-expanded");
+	if (!image.save(QString::fromLocal8Bit(argv[1]), "PNG")) {
 		std::fprintf(stderr, "cannot write %s\n", argv[1]);
 		return 1;
 	}

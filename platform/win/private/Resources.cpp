@@ -1,5 +1,6 @@
 #include "win/Resources.h"
 
+#include "win/Files.h"
 #include "win/layers_only/ResourceStore.h"
 
 #include <QBuffer>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -21,6 +23,8 @@ struct Store {
 	std::map<QString, QIcon> icons;
 	std::deque<const QByteArray *> handles; // handle n (from 1) names handles[n-1]
 	std::deque<const QIcon *> iconHandles;
+	// Icons read from files, owned by whoever loaded them; their handle slots are emptied when destroyed.
+	std::map<std::uintptr_t, std::unique_ptr<QIcon>> fileIcons;
 };
 
 Store &store()
@@ -206,6 +210,35 @@ int LoadStringW(HINSTANCE, UINT uID, LPWSTR lpBuffer, int cchBufferMax)
 	std::wmemcpy(lpBuffer, wide.data(), size_t(count));
 	lpBuffer[count] = L'\0';
 	return count;
+}
+
+HICON LoadIconFile(const wchar_t *path)
+{
+	if (!path || !*path)
+		return nullptr;
+	const std::string resolved = ResolvePathIgnoringCase(QString::fromWCharArray(path).toStdString());
+	QImage image(QString::fromStdString(resolved));
+	if (image.isNull())
+		return nullptr;
+	Store &s = store();
+	std::lock_guard lock(s.mutex);
+	auto icon = std::make_unique<QIcon>(QPixmap::fromImage(image));
+	s.iconHandles.push_back(icon.get());
+	const std::uintptr_t handle = s.iconHandles.size();
+	s.fileIcons.emplace(handle, std::move(icon));
+	return reinterpret_cast<HICON>(handle);
+}
+
+BOOL DestroyIcon(HICON hIcon)
+{
+	Store &s = store();
+	std::lock_guard lock(s.mutex);
+	auto it = s.fileIcons.find(reinterpret_cast<std::uintptr_t>(hIcon));
+	if (it == s.fileIcons.end())
+		return FALSE;
+	s.iconHandles[it->first - 1] = nullptr;
+	s.fileIcons.erase(it);
+	return TRUE;
 }
 
 HICON LoadIconW(HINSTANCE, LPCWSTR lpIconName)

@@ -1,0 +1,181 @@
+// CContactsTree: the tree of the contacts tab. Groups are top-level items labelled with the group's name (the
+// default group under the current language's label); contacts are their children, each a 64-pixel row drawn
+// from its ContactItemData (avatar, name, SIP URI, status), online contacts above offline ones.
+//
+// It also holds the contact list's row operations on the Contacts and Groups tables of the program's database
+// (names base64url-encoded, the default group stored as "Friends"), and answers what the user does on it: the
+// three context menus, clicks, the Delete key, group label editing and moving contacts by drag and drop.
+//
+// The source is split by topic: ContactsTree.cpp (items), ContactsTreeStore.cpp (rows), ContactsTreeDraw.cpp
+// (rows on screen), ContactsTreeCommands.cpp (menus, mouse, keys, label editing) and ContactsTreeDragDrop.cpp.
+// Texts are ANSI unless said; items hold wide text.
+#pragma once
+
+#include "orvane/MenuIds.h"
+#include "uikit/OleDropTargetEx.h"
+#include "uikit/SkinTreeCtrl.h"
+
+#include <string>
+
+struct ContactItemData;
+class ContactsHost;
+class SdkEvent;
+
+class CContactsTree : public CSkinTreeCtrl {
+public:
+	using enum MenuIds::Id;
+	static constexpr COLORREF kSelectionColour = 0xFFFFE3;
+	static constexpr COLORREF kLineColour = 0xBEBEBE;
+	static constexpr int kContactItemHeight = 64;
+	static constexpr int kGroupItemHeight = 32;
+	// The private clipboard format a dragged contact item travels under (its handle in 4 bytes).
+	static constexpr CLIPFORMAT kDragFormat = 513;
+	// The default group's name in the Contacts table, whatever the language; its Groups row has this key.
+	static constexpr const char *kDefaultGroupName = "Friends";
+	static constexpr int kDefaultGroupKey = 10;
+	static constexpr const char *kOfflineStatus = "Offline";
+	// The subject of every presence subscription the list makes.
+	static constexpr const char *kSubscribeSubject = "Hello";
+
+	explicit CContactsTree(ContactsHost *host = nullptr);
+	~CContactsTree() override;
+	void SetHost(ContactsHost *host) { m_pHost = host; }
+	ContactsHost *GetHost() const { return m_pHost; }
+
+	// The default group's label in the current language.
+	static CString DefaultGroupLabel();
+
+	// --- Rows (the program's database) ---
+	// False only when the query succeeds without a row: a failed query counts as a stored contact.
+	bool ContactExists(const std::string &uri);
+	std::string GetContactIcon(const std::string &uri);
+	// Outputs stay as the caller set them when there is no row or the query fails.
+	void GetSubscriptionState(const std::string &uri, int &subscribeId, bool &accepted, bool &subscribed);
+	std::string GetWorkPhone(const std::string &uri);
+	std::string GetMobilePhone(const std::string &uri);
+	std::string GetHomePhone(const std::string &uri);
+	void SetSubscribeId(const std::string &uri, int subscribeId);
+	void DeleteContactRow(HTREEITEM item);
+	// A Groups row (key 0) unless one of that name is stored; nothing for an empty name.
+	void AddGroupRow(const std::string &groupName);
+	void DeleteGroupRow(HTREEITEM item);
+	// groupLabel: the group as the tree shows it. A contact whose URI is stored only gets, with updateIfPresent,
+	// its subscription columns set. A new contact's group gets its row and item when it has none; a refused
+	// insert changes nothing else.
+	void AddNewContact(const std::string &firstName, const std::string &lastName, const std::string &nickName,
+	                   const std::string &jobTitle, const std::string &uri, const std::string &email,
+	                   const std::string &homePhone, const std::string &workPhone, const std::string &mobilePhone,
+	                   const std::string &groupLabel, const std::string &avatarPath, bool updateIfPresent,
+	                   bool accepted, int subscribeId, bool subscribeNow);
+	// The item keeps its place and status; a changed group shows from the next load (its row and item are made
+	// at once when it has none).
+	void UpdateContact(const std::string &firstName, const std::string &lastName, const std::string &nickName,
+	                   const std::string &jobTitle, const std::string &uri, const std::string &email,
+	                   const std::string &homePhone, const std::string &workPhone, const std::string &mobilePhone,
+	                   const std::string &groupLabel, const std::string &avatarPath);
+	// The display name of a contact: the nickname, else first name, blank, last name.
+	static std::string DisplayName(const std::string &firstName, const std::string &lastName,
+	                               const std::string &nickName);
+	// The avatar icon file stored for a contact's avatar picture (the default avatar for an empty one).
+	static std::string IconPathOf(const std::string &avatarPath);
+	// Subscribes to the URI's presence; nothing without an SDK instance.
+	void SubscribePresence(const std::string &uri);
+
+	// --- Items ---
+	// Under the group item of the label (ignoring case): first when online, last when offline (empty or
+	// "offline" in any case, shown as "Offline"); then every group expanded. Null when the group has no item.
+	HTREEITEM InsertContactItem(const std::string &displayName, const std::string &uri, const std::string &groupLabel,
+	                            const std::string &iconPath, const std::string &status);
+	// A group item appended at the end of the top level.
+	HTREEITEM AppendGroupItem(const CString &label);
+	// Moves the contact first or last in its group with the new status; the previous status ("Offline" when no
+	// item has the URI). displayName gets the record's name (empty when there is no item).
+	std::string SetContactStatus(const std::string &uri, bool putFirst, const std::string &status,
+	                             std::string &displayName);
+	// The first contact item whose URI equals the URI ignoring case, in tree order; null when none.
+	HTREEITEM FindContact(const std::string &uri) const;
+	bool FindGroup(const CString &name) const;
+	// The first group item whose label equals the ANSI label ignoring case; null when none.
+	HTREEITEM FindGroupItem(const std::string &label) const;
+	bool IsGroupItem(HTREEITEM item) const;
+	bool IsEmptyGroup(HTREEITEM item) const;
+	// Whether the handle names a contact item of this tree (one with a record).
+	bool IsContactItem(HTREEITEM item) const;
+	ContactItemData *GetContactData(HTREEITEM item) const;
+	// onlyWhenEmpty: a group with children stays (-1).
+	int DeleteGroupItem(HTREEITEM item, bool onlyWhenEmpty);
+	// freeRecord: the contact's chat window is closed, then the record freed. -1 when the tree refuses.
+	int DeleteContactItem(HTREEITEM item, bool freeRecord);
+	// Sign-out: every contact item goes with its record (each chat window closed first); groups stay.
+	void DeleteAllContacts();
+	void DeleteEmptyGroups();
+	void SetGroupIcons(HICON collapsed, HICON expanded);
+	int DrawItem(CDC *pDC, HTREEITEM hItem) override;
+
+	// --- From outside ---
+	// The contact editor in add mode, empty or with the number.
+	void AddContact();
+	void AddContactWithNumber(const CString &number);
+	// Presence and message events (types 28, 31 to 35), from the main window.
+	void OnSdkEvent(SdkEvent *event);
+
+	// The URI of the last requester the subscription request window was opened for.
+	std::string m_strPendingRequestUri;
+
+protected:
+	afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+	afx_msg void OnNMClick(NMHDR *header, LRESULT *result);
+	afx_msg void OnNMDblclk(NMHDR *header, LRESULT *result);
+	afx_msg void OnNMRClick(NMHDR *header, LRESULT *result);
+	afx_msg void OnBeginDrag(NMHDR *header, LRESULT *result);
+	afx_msg void OnBeginLabelEdit(NMHDR *header, LRESULT *result);
+	afx_msg void OnEndLabelEdit(NMHDR *header, LRESULT *result);
+	afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
+	afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+	afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+	afx_msg LRESULT OnDragOverMsg(WPARAM wParam, LPARAM lParam);
+	afx_msg LRESULT OnDropMsg(WPARAM wParam, LPARAM lParam);
+	afx_msg LRESULT OnDropExMsg(WPARAM wParam, LPARAM lParam);
+	afx_msg LRESULT OnDragScrollMsg(WPARAM wParam, LPARAM lParam);
+	afx_msg void OnAddContact();
+	afx_msg void OnCreateNewGroup();
+	afx_msg void OnDeleteGroup();
+	afx_msg void OnRenameGroup();
+	afx_msg void OnDeleteContact();
+	afx_msg void OnInstantMessageCmd();
+	afx_msg void OnViewContactInfo();
+	afx_msg void OnEditContactInfo();
+	afx_msg void OnCallSipNumber();
+	afx_msg void OnCallWorkPhone();
+	afx_msg void OnCallHomePhone();
+	afx_msg void OnCallMobilePhone();
+	afx_msg void OnExportContacts();
+	afx_msg void OnImportContacts();
+	afx_msg void OnImportFromOutlook();
+	afx_msg void OnMessageHistory();
+	DECLARE_MESSAGE_MAP()
+
+private:
+	// The selected item when it is a contact item with a record; null otherwise.
+	ContactItemData *SelectedContact() const;
+	HTREEITEM SelectedGroup() const;
+	void Dial(const std::string &number);
+	void RelayoutGroups();
+	// A group's row and item, for a contact added or moved under a group the tree does not show.
+	HTREEITEM EnsureGroup(const std::string &groupLabel);
+	// Label edits are started by the group commands only.
+	void StartLabelEdit(HTREEITEM item);
+	void ShowEditRefusal(int textKey);
+	void RefuseEditAgain(HTREEITEM item, int textKey);
+	// Stores the contacts of a renamed group under its new name.
+	void MoveGroupContacts(const std::string &fromLabel, const std::string &toLabel);
+
+	ContactsHost *m_pHost = nullptr;
+	HICON m_hCollapsedIcon = nullptr;
+	HICON m_hExpandedIcon = nullptr;
+	COleDropTargetEx m_dropTarget;
+	bool m_bCommandEdit = false;
+	// The group being renamed and its label before the edit; null when no rename runs.
+	HTREEITEM m_hRenaming = nullptr;
+	std::string m_strRenamingFrom;
+};

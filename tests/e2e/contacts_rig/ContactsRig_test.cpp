@@ -1,0 +1,128 @@
+// The contacts tab of the program at the rig: after the sign-in the stored contacts are shown and the ones
+// marked for presence are subscribed at their own agent; a double click on a contact calls it, and the call's
+// history row carries the contact's name.
+#include "calls/CallPhonesWnd.h"
+#include "calls/MainFrame.h"
+#include "contacts/ContactItemData.h"
+#include "contacts/ContactsWnd.h"
+#include "core/DatabaseSchema.h"
+#include "core/ProgramObjects.h"
+#include "core/TavSQL.h"
+#include "core/TavUtility.h"
+#include "core/TextConversions.h"
+#include "core/UserInfo.h"
+
+#include "rig/KamailioRig.h"
+#include "rig/PeerClient.h"
+#include "support/EventWait.h"
+#include "support/ProgramFixture.h"
+#include "support/RigProgram.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+std::string Encode(const std::string &text) { return TavUtility().Base64Encode(text, true); }
+
+class ContactsRig : public ::testing::Test {
+protected:
+	static void SetUpTestSuite() { ASSERT_NO_FATAL_FAILURE(LoadProgramSkinAndEnglish()); }
+
+	void SetUp() override
+	{
+		ASSERT_TRUE(m_rig.start()) << m_rig.error();
+		ASSERT_NO_FATAL_FAILURE(PrepareRigProgram(
+		    m_program, {&DatabaseSchema::Contacts, &DatabaseSchema::Groups, &DatabaseSchema::History}));
+		m_bob = std::make_unique<PeerClient>("bob");
+		ASSERT_TRUE(m_bob->start()) << m_bob->error();
+		ASSERT_TRUE(m_bob->registerUser("bob", KamailioRig::password("bob"), "Bob")) << m_bob->transcript();
+	}
+
+	void TearDown() override
+	{
+		m_frame.reset();
+		m_bob.reset();
+		m_program.Close();
+		m_rig.stop();
+	}
+
+	static void StoreContact(const std::string &uri, const std::string &nick, const std::string &group, int subscribed)
+	{
+		ASSERT_TRUE(theDatabase().Exec(SqlFormat(
+		    "insert into Contacts (SIPUri, Email, HomePhone, WorkPhone, MobilePhone, FirstName, LastName, NickName, "
+		    "JobTitle, GroupName, Icon, blocked, subscribed, acceptedsubscribed, subscribeid) values (%Q, '', '', '', "
+		    "'', '', '', %Q, '', %Q, '', 0, %d, 0, 0)",
+		    uri.c_str(), Encode(nick).c_str(), Encode(group).c_str(), subscribed)));
+	}
+
+	ProgramState m_program;
+	KamailioRig m_rig;
+	std::unique_ptr<PeerClient> m_bob;
+	std::unique_ptr<CMainFrame> &m_frame = m_program.mainFrame;
+};
+
+TEST_F(ContactsRig, SignedInTheMarkedContactsAreWatchedAndADoubleClickCallsOne)
+{
+	// The default group as an account save leaves it (start-up names it in the language in use), and a group
+	// of the user's; bob is watched, carol is not.
+	ASSERT_TRUE(theDatabase().Exec(
+	    SqlFormat("insert into Groups (GroupName, GroupKey) values (%Q, 10)", Encode("Friends").c_str())));
+	ASSERT_TRUE(theDatabase().Exec(
+	    SqlFormat("insert into Groups (GroupName, GroupKey) values (%Q, 0)", Encode("Work").c_str())));
+	const std::string bobUri = "sip:bob@127.0.0.1:" + std::to_string(KamailioRig::kPort);
+	ASSERT_NO_FATAL_FAILURE(StoreContact(bobUri, "Bob Builder", "Friends", 1));
+	ASSERT_NO_FATAL_FAILURE(StoreContact("sip:carol@127.0.0.1", "Carol", "Work", 0));
+
+	theUser() = RigAccount("alice");
+	ASSERT_TRUE(m_program.CreateMainFrame(ProgramState::SignInTimer::Runs));
+	CContactsWnd *contacts = m_frame->GetContactsWnd();
+	ASSERT_NE(contacts, nullptr) << "the contacts tab is the contacts window";
+	ASSERT_EQ(m_frame->GetTabPane(CMainFrame::TAB_CONTACTS), contacts);
+	ASSERT_TRUE(WaitUntil([&] { return m_frame->IsRegistered() != 0; }, 10000)) << m_rig.log();
+
+	// Bob's own agent is asked for his status: the subscription went through the proxy.
+	ASSERT_TRUE(WaitUntil([&] { return m_bob->seen("^subscription-request sip:alice@127.0.0.1"); }, 10000))
+	    << m_bob->transcript();
+	CContactsTree &tree = contacts->GetTree();
+	const HTREEITEM bob = tree.FindContact(bobUri);
+	ASSERT_NE(bob, nullptr);
+	EXPECT_EQ(Utf8FromCString(tree.GetItemText(tree.GetParentItem(bob))), "My Contacts");
+	ASSERT_NE(tree.FindContact("sip:carol@127.0.0.1"), nullptr);
+
+	// A double click on bob's row places the call from the contacts tab.
+	ASSERT_TRUE(m_bob->command("autoanswer on"));
+	m_frame->ShowTab(CMainFrame::TAB_CONTACTS);
+	CRect row;
+	ASSERT_TRUE(tree.GetItemRect(bob, &row, FALSE));
+	const CPoint p = row.CenterPoint();
+	const LPARAM at = MAKELPARAM(WORD(p.x), WORD(p.y));
+	tree.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+	tree.SendMessage(WM_LBUTTONUP, 0, at);
+	tree.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+	tree.SendMessage(WM_LBUTTONUP, 0, at);
+	ASSERT_TRUE(WaitUntil([&] { return m_bob->seen("^incoming sip:alice@127.0.0.1"); }, 10000)) << m_bob->transcript();
+	CCallPhonesWnd *lines = m_frame->GetCallPhonesWnd();
+	ASSERT_TRUE(WaitUntil([&] { return lines->GetSession(1).m_info.m_startTick != 0; }, 10000));
+
+	// The ended call's history row is captioned with the contact's name and the number.
+	ASSERT_TRUE(m_bob->command("hangup"));
+	std::vector<std::string> captions;
+	ASSERT_TRUE(WaitUntil(
+	    [&] {
+		    captions.clear();
+		    char **table = nullptr;
+		    int count = 0, columns = 0;
+		    std::string error;
+		    if (theDatabase().Query("select Number from History", table, count, columns, error))
+			    for (int r = 0; r < count; ++r)
+				    captions.push_back(table[(r + 1) * columns] ? table[(r + 1) * columns] : "");
+		    TavSQL::FreeTable(table);
+		    return !captions.empty();
+	    },
+	    10000));
+	EXPECT_EQ(captions, std::vector<std::string>{"Bob Builder | bob"});
+}
+
+} // namespace

@@ -1,0 +1,97 @@
+// The main window's contacts tab: the contacts window it hosts, filled at the registration and emptied at the
+// sign-out, and the contact's name in the caption of an ended call's history row.
+#include "MainFrameFixture.h"
+
+#include "contacts/ContactItemData.h"
+#include "contacts/ContactsWnd.h"
+
+#include <tuple>
+
+namespace {
+
+using namespace mainframe_test;
+
+class MainFrameContactsTest : public MainFrameTest {
+protected:
+	void SetUp() override
+	{
+		MainFrameTest::SetUp();
+		m_program.OpenDatabase("Data.db",
+		                       {&DatabaseSchema::Contacts, &DatabaseSchema::Groups, &DatabaseSchema::History});
+		TavUtility utility;
+		ASSERT_TRUE(theDatabase().Exec(SqlFormat("insert into Groups (GroupName, GroupKey) values (%Q, 10)",
+		                                         utility.Base64Encode("Friends", true).c_str())));
+		for (const auto &[uri, nick, subscribed] :
+		     {std::tuple{"sip:bob@sip.example.org", "Bob", 1}, std::tuple{"sip:eve@sip.example.org", "Eve", 0}})
+			ASSERT_TRUE(theDatabase().Exec(SqlFormat("insert into Contacts (SIPUri, NickName, GroupName, subscribed, "
+			                                         "subscribeid) values (%Q, %Q, %Q, %d, 3)",
+			                                         uri, utility.Base64Encode(nick, true).c_str(),
+			                                         utility.Base64Encode("Friends", true).c_str(), subscribed)));
+	}
+
+	std::vector<std::string> Shown()
+	{
+		std::vector<std::string> lines;
+		CContactsTree &tree = m_frame->GetContactsWnd()->GetTree();
+		for (HTREEITEM group = tree.GetRootItem(); group; group = tree.GetNextSiblingItem(group)) {
+			lines.push_back(Utf8FromCString(tree.GetItemText(group)));
+			for (HTREEITEM child = tree.GetChildItem(group); child; child = tree.GetNextSiblingItem(child))
+				lines.push_back("  " + Utf8FromCString(tree.GetContactData(child)->strDisplayName));
+		}
+		return lines;
+	}
+
+	void Register()
+	{
+		TavrelEventFields success;
+		success.type = TAVREL_REGISTER_SUCCESS;
+		ASSERT_TRUE(TavrelRecording::RaiseEventFromThread(success));
+		ASSERT_TRUE(WaitUntil([&] { return SdkEvent::LiveCount() == m_liveEvents; }, 2000));
+	}
+};
+
+TEST_F(MainFrameContactsTest, TheRegistrationFillsTheTabAndTheSignOutEmptiesIt)
+{
+	CMainFrame &frame = SignedIn();
+	CContactsWnd *contacts = frame.GetContactsWnd();
+	ASSERT_NE(contacts, nullptr);
+	EXPECT_EQ(frame.GetTabPane(CMainFrame::TAB_CONTACTS), contacts);
+	EXPECT_EQ(contacts->GetTree().GetHost(), static_cast<ContactsHost *>(&frame));
+	EXPECT_TRUE(Shown().empty());
+
+	Register();
+	// Start-up named the default group after the language; its contacts show under that label.
+	const std::string label = Utf8FromCString(Text(L"CONTACTDETAILS_WND", 32000));
+	EXPECT_EQ(Shown(), (std::vector<std::string>{label, "  Bob", "  Eve"}));
+	const auto subscriptions = TavrelRecording::CallsOf("Tavrel_presenceSubscribeContact");
+	ASSERT_EQ(subscriptions.size(), 1u);
+	EXPECT_EQ(subscriptions[0].handle, frame.GetSdkHandle());
+	EXPECT_EQ(subscriptions[0].args, (std::vector<std::string>{"sip:bob@sip.example.org", "Hello"}));
+	EXPECT_EQ(Names(), (Calls{"Tavrel_presenceSubscribeContact"}));
+
+	// A second registration event of the same sign-in loads nothing again.
+	Register();
+	EXPECT_EQ(Shown().size(), 3u);
+
+	frame.SignOut(false);
+	EXPECT_TRUE(Shown().empty());
+}
+
+TEST_F(MainFrameContactsTest, AnEndedCallOfAContactIsCaptionedWithItsName)
+{
+	CMainFrame &frame = SignedIn();
+	Register();
+	frame.AddHistoryEntry("2025-12-15 12:00:00 PM    00:00:05", "sip:BOB@sip.example.org", "bob", 2);
+	frame.AddHistoryEntry("2025-12-15 12:01:00 PM    00:00:07", "sip:zed@sip.example.org", "zed", 1);
+	char **table = nullptr;
+	int rows = 0, columns = 0;
+	std::string error;
+	ASSERT_TRUE(theDatabase().Query("select Number from History order by rowid", table, rows, columns, error));
+	std::vector<std::string> captions;
+	for (int r = 0; r < rows; ++r)
+		captions.push_back(SqlCell(table, columns, r, "Number"));
+	TavSQL::FreeTable(table);
+	EXPECT_EQ(captions, (std::vector<std::string>{"Bob | bob", "zed"}));
+}
+
+} // namespace
