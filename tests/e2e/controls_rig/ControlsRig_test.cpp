@@ -35,6 +35,7 @@ using W = CCallPhonesWnd;
 constexpr double kMicrophoneHz = 1000;                 // what the program's microphone picks up
 const std::vector<double> kChimeHz = {523.25, 659.25}; // the two notes a peer plays, one after the other
 constexpr double kToneShare = 0.6;                     // of a window's energy at the tone's frequency
+constexpr double kMixedShare = 0.3;                    // the same in a mix of two voices
 constexpr int kWaitMs = 15000;
 
 bool HasTone(const WavFile &wav, double hz) { return wav.hasTones({hz}, kToneShare, 0.1); }
@@ -239,6 +240,27 @@ TEST_F(ControlsRig, WhileHeldNeitherSideHearsTheOther)
 	EXPECT_GT(PeakShare(bob, kMicrophoneHz, 0.5, held), kToneShare) << "bob heard alice before the hold";
 }
 
+TEST_F(ControlsRig, BlindTransferHandsTheCallToATargetThatAnswers)
+{
+	m_carol = StartPeer("carol", "Carol");
+	ASSERT_NE(m_carol, nullptr);
+	ASSERT_TRUE(m_carol->command("autoanswer on"));
+	ASSERT_NO_FATAL_FAILURE(CallAndConnect(*m_bob, L"bob", 1));
+
+	Toggle(W::IDC_CHK_TRANSFER);
+	ASSERT_TRUE(Saw(*m_bob, "^call-state PausedByRemote")) << m_bob->transcript();
+	m_lines->SetComboText(L" carol ");
+	Toggle(W::IDC_CHK_TRANSFER);
+	ASSERT_TRUE(Saw(*m_bob, "^referred sip:carol@")) << Utf8FromCString(m_lines->GetSession(1).GetStatusText()) << "\n"
+	                                                 << m_bob->transcript();
+	ASSERT_TRUE(Saw(*m_carol, "^call-state StreamsRunning")) << m_carol->transcript();
+	ASSERT_TRUE(WaitUntil([&] { return m_lines->GetSession(1).IsFree(); }, kWaitMs))
+	    << Utf8FromCString(m_lines->GetSession(1).GetStatusText());
+	EXPECT_EQ(Utf8FromCString(m_lines->GetSession(1).GetStatusText()),
+	          Utf8FromCString(theStrings().Get(L"CALL_WND", 30021)));
+	EXPECT_EQ(HistoryRows(), 0) << "a transferred call leaves no history entry";
+}
+
 TEST_F(ControlsRig, TransferRequestFromThePeerIsFollowed)
 {
 	m_carol = StartPeer("carol", "Carol");
@@ -274,7 +296,7 @@ TEST_F(ControlsRig, ConferenceLetsEachPeerHearTheOther)
 	ASSERT_TRUE(Saw(*m_bob, "^call-state StreamsRunning")) << "bob is taken off hold: " << m_bob->transcript();
 	ASSERT_TRUE(m_lines->GetSession(1).IsActive() && m_lines->GetSession(2).IsActive());
 	// Long enough for a few chimes to cross the mix.
-	RunEventsFor(4000);
+	RunEventsFor(6000);
 	Click(W::IDC_BTN_HANGUP);
 	m_lines->SelectLine(1);
 	Click(W::IDC_BTN_HANGUP);
@@ -283,8 +305,9 @@ TEST_F(ControlsRig, ConferenceLetsEachPeerHearTheOther)
 	for (PeerClient *peer : {m_bob.get(), m_carol.get()}) {
 		WavFile heard;
 		ASSERT_TRUE(Heard(*peer, heard));
-		EXPECT_TRUE(HasChime(heard)) << peer->transcript() << " never heard the other peer";
-		EXPECT_TRUE(HasTone(heard, kMicrophoneHz)) << peer->transcript() << " never heard alice";
+		EXPECT_TRUE(heard.hasTones({kChimeHz[0]}, kMixedShare, 0.1) && heard.hasTones({kChimeHz[1]}, kMixedShare, 0.1))
+		    << peer->transcript() << " never heard the other peer";
+		EXPECT_TRUE(heard.hasTones({kMicrophoneHz}, kMixedShare, 0.1)) << peer->transcript() << " never heard alice";
 	}
 }
 
