@@ -105,6 +105,12 @@ BEGIN_MESSAGE_MAP(CCallPhonesWnd, CUIWnd)
 	ON_BN_CLICKED(IDC_BTN_DIAL, OnBtnDial)
 	ON_BN_CLICKED(IDC_BTN_HANGUP, OnBtnHangUp)
 	ON_CONTROL_RANGE(BN_CLICKED, IDC_CHK_LINE1, IDC_CHK_LINE5, OnLineButton)
+	ON_BN_CLICKED(IDC_CHK_HOLD, OnBtnHold)
+	ON_BN_CLICKED(IDC_CHK_TRANSFER, OnTransfer)
+	ON_BN_CLICKED(IDC_CHK_CONFERENCE, OnConference)
+	ON_BN_CLICKED(IDC_CHK_RECORD, OnBtnRecord)
+	ON_BN_CLICKED(IDC_CHK_MUTEMIC, MuteMicrophone)
+	ON_BN_CLICKED(IDC_CHK_MUTESPK, MuteSpeaker)
 END_MESSAGE_MAP()
 
 CCallPhonesWnd::CCallPhonesWnd(CallLinesHost *host) : m_pHost(host) {}
@@ -115,6 +121,12 @@ TAVREL_HANDLE CCallPhonesWnd::Handle() const
 {
 	CallLinesHost *host = m_pHost;
 	return host ? host->GetSdkHandle() : nullptr;
+}
+
+bool CCallPhonesWnd::IsRegistered() const
+{
+	CallLinesHost *host = m_pHost;
+	return host && host->IsRegistered();
 }
 
 CSkinComboBox *CCallPhonesWnd::NumberBox() const
@@ -356,11 +368,26 @@ void CCallPhonesWnd::OnSdkEvent(SdkEvent *event)
 	case TAVREL_REMOTE_UNHOLD:
 		OnRemoteUnhold(event);
 		break;
+	case TAVREL_RECEIVED_REFER:
+		OnReferReceived(event);
+		break;
+	case TAVREL_TRANSFER_TRYING:
+		OnTransferProgress(event);
+		break;
+	case TAVREL_TRANSFER_RINGING:
+		OnTransferTrying(event);
+		break;
+	case TAVREL_TRANSFER_SUCCESS:
+		OnTransferSucceeded(event);
+		break;
+	case TAVREL_TRANSFER_FAILURE:
+		OnTransferFailed(event);
+		break;
 	case TAVREL_WAITING_MESSAGE:
 		ShowVoicemailButton(event);
 		break;
 	default:
-		// The transfer events have no handler yet; every other type means nothing to the lines.
+		// Every other type means nothing to the lines.
 		break;
 	}
 }
@@ -435,6 +462,9 @@ void CCallPhonesWnd::KillCallTimer(int line)
 LRESULT CCallPhonesWnd::OnHScroll(WPARAM, LPARAM lParam)
 {
 	const HWND from = reinterpret_cast<HWND>(lParam);
+	// Signed out there is no SDK instance to take the volume; the next sign-in refreshes the sliders.
+	if (!Handle())
+		return Default();
 	if (m_pMicSlider && from && from == m_pMicSlider->m_hWnd)
 		Tavrel_setMicVolume(Handle(), m_pMicSlider->GetPos());
 	else if (m_pSpeakerSlider && from && from == m_pSpeakerSlider->m_hWnd)
@@ -444,13 +474,16 @@ LRESULT CCallPhonesWnd::OnHScroll(WPARAM, LPARAM lParam)
 
 void CCallPhonesWnd::RefreshVolumeSliders()
 {
+	const TAVREL_HANDLE handle = Handle();
 	if (m_pMicSlider) {
 		m_pMicSlider->SetRange(0, 255, FALSE);
-		m_pMicSlider->SetPos(Tavrel_getMicVolume(Handle()));
+		if (handle)
+			m_pMicSlider->SetPos(Tavrel_getMicVolume(handle));
 	}
 	if (m_pSpeakerSlider) {
 		m_pSpeakerSlider->SetRange(0, 255, FALSE);
-		m_pSpeakerSlider->SetPos(Tavrel_getSpeakerVolume(Handle()));
+		if (handle)
+			m_pSpeakerSlider->SetPos(Tavrel_getSpeakerVolume(handle));
 	}
 }
 
@@ -629,10 +662,9 @@ bool CCallPhonesWnd::MakeCall(const CString &number)
 	AddDialledNumber(number);
 
 	CallLinesHost *host = m_pHost;
-	std::string text = WideToAnsi(number);
+	const std::string text = DialString(number);
 	if (host && host->GetHandset().IsPresent())
 		host->GetHandset().SetDialText(number);
-	std::erase_if(text, IsSpaceChar);
 
 	const TAVREL_HANDLE handle = Handle();
 	const int session = Tavrel_call(handle, text.c_str(), 1, 1);
@@ -663,6 +695,13 @@ bool CCallPhonesWnd::MakeCall(const CString &number)
 	if (host)
 		host->EnableToolbarHangUp(true);
 	return true;
+}
+
+std::string CCallPhonesWnd::DialString(const CString &number)
+{
+	std::string text = WideToAnsi(number);
+	std::erase_if(text, IsSpaceChar);
+	return text;
 }
 
 bool CCallPhonesWnd::DialFromComboBox()

@@ -111,8 +111,30 @@ public:
 	// Shown in the active line's status label, not stored; empty: the conference summary, if one is on.
 	void ShowConferenceText(const CString &text);
 	void StartRecord(int session, bool all);
+	void StopRecord(int session, bool all);
 	bool IsRecording() const { return m_recording; }
 	void RefreshVolumeSliders();
+
+	// Hold and take off hold: every line of the conference in conference mode, otherwise the active line.
+	void HoldActive();
+	void UnholdActive();
+	void MuteMicrophone();
+	void MuteSpeaker();
+	// Sign-out: the conference box unchecked, its list and caption emptied.
+	void ClearConference();
+
+	// Video on the active line; SendVideo is false when the line is not in call or the SDK refuses.
+	bool SendVideo(bool on);
+	bool IsActiveLineVideoCall() const;
+	void ShowActiveLineVideo();
+
+	// The number as the SDK gets it: in ANSI, white space removed.
+	static std::string DialString(const CString &number);
+	// The first character of a transfer target that could add URI parameters or headers to the REFER; 0 when
+	// there is none.
+	static char RefusedTargetChar(const std::string &target);
+	// A transfer request's target is called only when it is a SIP or telephone URI.
+	static bool IsAcceptableReferTarget(const std::string &target);
 
 	// The one-second timer of a line's running call time.
 	void StartCallTimer(int line);
@@ -138,6 +160,10 @@ protected:
 	afx_msg void OnBtnDial();
 	afx_msg void OnBtnHangUp();
 	afx_msg void OnLineButton(UINT nID);
+	afx_msg void OnBtnHold();
+	afx_msg void OnTransfer();
+	afx_msg void OnConference();
+	afx_msg void OnBtnRecord();
 	DECLARE_MESSAGE_MAP()
 
 private:
@@ -151,6 +177,15 @@ private:
 	void OnCallClosed(SdkEvent *event);
 	void OnRemoteHold(SdkEvent *event);
 	void OnRemoteUnhold(SdkEvent *event);
+	void OnReferReceived(SdkEvent *event);
+	void OnTransferProgress(SdkEvent *event);
+	void OnTransferTrying(SdkEvent *event);
+	void OnTransferSucceeded(SdkEvent *event);
+	void OnTransferFailed(SdkEvent *event);
+	// The user unchecked the transfer box: the number box's text is the target.
+	void SendTransfer(Session &active);
+	// A transfer that cannot go on: the text shown, the call taken off hold, the box unchecked.
+	void AbandonTransfer(Session &active, const CString &text);
 	void AutoAnswer(int line, SdkEvent *event);
 	void OnLineConnected(int line);
 	void OnLineEnded(int line, int session);
@@ -170,6 +205,7 @@ private:
 	CSkinButton *Button(UINT id) const;
 	bool IsChecked(UINT id) const;
 	TAVREL_HANDLE Handle() const;
+	bool IsRegistered() const;
 
 	CallLinesHost *m_pHost = nullptr;
 	CSliderCtrlEx *m_pMicSlider = nullptr;

@@ -41,14 +41,9 @@ void CCallPhonesWnd::SelectLine(int line)
 		return;
 	}
 
-	auto label = [this](UINT id) {
-		CWnd *control = GetDlgItem(int(id));
-		return control ? control->GetWindowTextString() : CString();
-	};
+	// The old line keeps the texts stored for it: the labels may show texts that are not its own (a conference
+	// summary, a text of another line shown everywhere).
 	Session &from = m_lines[old];
-	from.SetPartyText(label(IDC_STA_LINE1));
-	from.SetStatusText(label(IDC_STA_LINE2));
-	from.SetTimeText(label(IDC_STA_LINE3));
 	m_activeLine = line;
 	Session &to = m_lines[line];
 	SetComboText(to.GetDialText());
@@ -181,4 +176,18 @@ void CCallPhonesWnd::StartRecord(int session, bool all)
 		Tavrel_startRecord(handle, session, folder.c_str(), file, 1, 1, 3, 125, 1);
 	}
 	m_recording = true;
+}
+
+void CCallPhonesWnd::StopRecord(int session, bool all)
+{
+	const TAVREL_HANDLE handle = Handle();
+	if (all) {
+		for (int line = 1; line <= LineCount; ++line) {
+			if (m_lines[line].IsActive())
+				Tavrel_stopRecord(handle, m_lines[line].GetSessionId());
+		}
+	} else if (session >= 0) {
+		Tavrel_stopRecord(handle, session);
+	}
+	m_recording = false;
 }

@@ -239,6 +239,7 @@ private:
 	// The status text the active line shows.
 	CString LinesStatusText() const;
 	void LinesHangUpAll();
+	void LinesClearConference();
 	void LinesRefreshVolumeSliders();
 	void LinesSetLineButtonTexts();
 	void LinesOnSdkEvent(SdkEvent *event);

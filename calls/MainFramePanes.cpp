@@ -34,6 +34,12 @@ void CMainFrame::LinesHangUpAll()
 		m_pCallPhonesWnd->HangUpAll();
 }
 
+void CMainFrame::LinesClearConference()
+{
+	if (m_pCallPhonesWnd)
+		m_pCallPhonesWnd->ClearConference();
+}
+
 void CMainFrame::LinesRefreshVolumeSliders()
 {
 	if (m_pCallPhonesWnd)

@@ -147,6 +147,8 @@ void CMainFrame::SignOut(bool reset)
 		if (m_bRegistered)
 			Tavrel_unRegisterServer(m_hSdk);
 	}
+	// The conference ends with the instance; a new sign-in starts without one.
+	LinesClearConference();
 	ContactsClear();
 	HistoryClear();
 	StopLocalVideo();

@@ -1,10 +1,23 @@
 #include "support/RigProgram.h"
 
+#include "calls/MainFrame.h"
 #include "core/Crypto.h"
+#include "core/ProgramObjects.h"
 #include "rig/KamailioRig.h"
+#include "support/EventWait.h"
 #include "support/ProgramFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace {
+
+// A loaded machine may take this long to bring the SDK up and register.
+constexpr int kRegisterTimeoutMs = 15000;
+constexpr std::chrono::seconds kContactTimeout{5};
+
+} // namespace
 
 UserInfo RigAccount(const std::string &user, const std::string &server, const std::string &password)
 {
@@ -27,4 +40,14 @@ void PrepareRigProgram(ProgramState &program, std::initializer_list<const Databa
 	if (tables.size() != 0) {
 		ASSERT_NO_FATAL_FAILURE(program.OpenDatabase(kRigDatabase, tables));
 	}
+}
+
+void SignInAtRig(ProgramState &program, const KamailioRig &rig, const UserInfo &account)
+{
+	theUser() = account;
+	ASSERT_TRUE(program.CreateMainFrame(ProgramState::SignInTimer::Runs));
+	CMainFrame *frame = program.mainFrame.get();
+	ASSERT_NE(frame, nullptr);
+	ASSERT_TRUE(WaitUntil([&] { return frame->IsRegistered() != 0; }, kRegisterTimeoutMs)) << rig.log();
+	ASSERT_TRUE(rig.waitForContacts(account.UserName, 1, kContactTimeout)) << rig.log();
 }

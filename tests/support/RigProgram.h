@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 
+class KamailioRig;
 class ProgramState;
 namespace DatabaseSchema {
 struct Table;
@@ -25,3 +26,8 @@ void PrepareRigProgram(ProgramState &program, std::initializer_list<const Databa
 // user at the rig's registrar on server (its second address, for one): the password enciphered as the store
 // keeps it, the rig's own for that user unless one is given; display name the user name, UDP, 60 s.
 UserInfo RigAccount(const std::string &user, const std::string &server = "127.0.0.1", const std::string &password = "");
+
+// Creates the main window as start-up does, signed in as account (its sign-in timer signs in a second later), and
+// waits until the call tab marked the account registered and the rig's registrar holds its contact. A failure
+// fails the test (wrap it in ASSERT_NO_FATAL_FAILURE).
+void SignInAtRig(ProgramState &program, const KamailioRig &rig, const UserInfo &account);

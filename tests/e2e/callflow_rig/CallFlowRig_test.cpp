@@ -52,9 +52,7 @@ protected:
 		ASSERT_TRUE(m_bob->start()) << m_bob->error();
 		ASSERT_TRUE(m_bob->registerUser("bob", KamailioRig::password("bob"), "Bob")) << m_bob->transcript();
 
-		theUser() = RigAccount("alice");
-		ASSERT_TRUE(m_program.CreateMainFrame(ProgramState::SignInTimer::Runs));
-		ASSERT_TRUE(WaitUntil([&] { return m_frame->IsRegistered() != 0; }, 10000)) << m_rig.log();
+		ASSERT_NO_FATAL_FAILURE(SignInAtRig(m_program, m_rig, RigAccount("alice")));
 		m_lines = m_frame->GetCallPhonesWnd();
 		ASSERT_NE(m_lines, nullptr) << "the call tab is the call-lines window";
 	}

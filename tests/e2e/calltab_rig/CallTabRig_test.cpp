@@ -59,15 +59,11 @@ protected:
 
 TEST_F(CallTabRig, SignedInTheLinesShowTheRegisteredStateAndWaitingMessagesTheVoicemailButton)
 {
-	ASSERT_TRUE(program.CreateMainFrame(ProgramState::SignInTimer::Stopped));
+	// Only the call tab's handler of the registration event sets the mark the sign-in waits for.
+	ASSERT_NO_FATAL_FAILURE(SignInAtRig(program, rig, theUser()));
 	CCallPhonesWnd *lines = frame->GetCallPhonesWnd();
 	ASSERT_NE(lines, nullptr);
 	ASSERT_EQ(frame->GetTabPane(CMainFrame::TAB_CALLPHONES), lines) << "the call tab is the call-lines window";
-
-	ASSERT_TRUE(frame->SignIn());
-	// Only the call tab's handler of the registration event sets the mark.
-	ASSERT_TRUE(WaitUntil([&] { return frame->IsRegistered() != 0; }, 15000)) << rig.log();
-	ASSERT_TRUE(rig.waitForContacts("alice", 1, std::chrono::seconds(5)));
 	EXPECT_TRUE(lines->IsWindowVisible());
 	EXPECT_EQ(U8(frame->GetStatusText()), "alice");
 	EXPECT_EQ(Label(1), "");

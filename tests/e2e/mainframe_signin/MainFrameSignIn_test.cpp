@@ -140,9 +140,8 @@ TEST_F(MainFrameSignIn, WrongPasswordShowsTheFailureAndSignsOutToTheLoginWindow)
 
 TEST_F(MainFrameSignIn, SignOutUnregistersAtTheServer)
 {
-	CMainFrame &frame = Create(RigAccount("carol"));
-	ASSERT_TRUE(WaitForContacts("carol", 1, 10000));
-	ASSERT_TRUE(WaitUntil([&] { return frame.IsRegistered() != 0; }, 5000));
+	ASSERT_NO_FATAL_FAILURE(SignInAtRig(m_program, m_rig, RigAccount("carol")));
+	CMainFrame &frame = *m_frame;
 	EXPECT_EQ(StatusButtonText(), Text(L"MENU_STATUS", 16000));
 	frame.SendMessage(WM_COMMAND, MAKEWPARAM(CMainFrame::ID_SIGN_OUT, 0), 0);
 	EXPECT_FALSE(frame.IsSdkInitialized());

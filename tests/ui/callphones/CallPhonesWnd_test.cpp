@@ -328,6 +328,13 @@ TEST_F(CallPhonesTest, DispatchOverEveryType)
 			wnd.GetSession(1).Reset();
 			wnd.KillTimer(W::TIMER_RING_IN);
 			break;
+		case 15:
+			// A transfer request for a call no line holds is turned down, and nothing else changes.
+			EXPECT_EQ(after.calls, std::vector<std::string>{"Tavrel_rejectRefer(0)"});
+			EXPECT_EQ(after.labels, before.labels);
+			EXPECT_EQ(after.texts, before.texts);
+			EXPECT_EQ(after.trace, before.trace);
+			break;
 		case 24:
 			EXPECT_TRUE(after.voicemail);
 			break;

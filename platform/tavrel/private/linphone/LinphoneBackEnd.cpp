@@ -262,6 +262,12 @@ void LinphoneBackEnd::Tick()
 		return;
 	linphone_core_iterate(m_core);
 	CheckRegistrationTimeout();
+	// A transfer that waited for a hold goes once the stack has finished that hold's transaction, outside its
+	// callbacks.
+	for (auto &[id, s] : m_sessions)
+		if (!s.released && s.call && !s.referPending.empty() &&
+		    linphone_call_get_state(s.call.get()) == LinphoneCallStatePaused)
+			SendPendingRefer(s);
 	// Hand events over after the stack returned, so a dispatcher may call the SDK again.
 	while (!m_queue.empty()) {
 		std::vector<TavrelEventFields> events;

@@ -183,6 +183,8 @@ private:
 	void FinishRecording(Session &s);
 	bool StartConference();
 	bool AddToConference(Session &s);
+	// A transfer asked for while the call's media changed goes once it settled (streams running or paused).
+	void SendPendingRefer(Session &s);
 	void JoinIfPending(Session &s);
 	static std::string NewRecordFile();
 	std::string Config() const;

@@ -142,13 +142,7 @@ void LinphoneBackEnd::OnStreamsRunning(Session &s)
 	}
 	if (m_speakerMuted)
 		linphone_call_set_speaker_muted(s.call.get(), TRUE);
-	if (!s.referPending.empty()) {
-		const AddressRef to =
-		    AddressRef::adopt(linphone_factory_create_address(linphone_factory_get(), s.referPending.c_str()));
-		s.referPending.clear();
-		if (to)
-			linphone_call_transfer_to(s.call.get(), to.get());
-	}
+	SendPendingRefer(s);
 	if (s.recordPending) {
 		s.recordPending = false;
 		linphone_call_start_recording(s.call.get());
@@ -159,6 +153,17 @@ void LinphoneBackEnd::OnStreamsRunning(Session &s)
 		f.type = TAVREL_REMOTE_UNHOLD;
 		RaiseFor(s, f);
 	}
+}
+
+void LinphoneBackEnd::SendPendingRefer(Session &s)
+{
+	if (s.referPending.empty())
+		return;
+	const AddressRef to =
+	    AddressRef::adopt(linphone_factory_create_address(linphone_factory_get(), s.referPending.c_str()));
+	s.referPending.clear();
+	if (to)
+		linphone_call_transfer_to(s.call.get(), to.get());
 }
 
 void LinphoneBackEnd::OnPaused(Session &s)

@@ -135,8 +135,10 @@ int LinphoneBackEnd::Refer(int session, const std::string &target)
 	    AddressRef::adopt(linphone_factory_create_address(linphone_factory_get(), ToUri(target).c_str()));
 	if (!to)
 		return -1;
-	if (linphone_call_get_state(s->call.get()) == LinphoneCallStateConnected) {
-		// Answered but the media is not set up yet: a REFER now can get lost, so it waits for the streams.
+	const LinphoneCallState state = linphone_call_get_state(s->call.get());
+	if (state == LinphoneCallStateConnected || isChanging(state)) {
+		// Answered but the media is not set up yet, or a hold or resume still under way: a REFER now gets lost,
+		// so it waits for the call to settle.
 		s->referPending = ToUri(target);
 		return 0;
 	}
