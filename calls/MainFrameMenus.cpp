@@ -287,6 +287,4 @@ void CMainFrame::ContactsAddContact() {}
 
 void CMainFrame::ContactsPublishStatus(const std::string &) {}
 
-void CMainFrame::RunSettingsWindow() {}
-
 void CMainFrame::RunAboutWindow() {}
