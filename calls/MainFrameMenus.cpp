@@ -297,4 +297,3 @@ void CMainFrame::OnWebcam() {}
 
 void CMainFrame::ContactsPublishStatus(const std::string &) {}
 
-void CMainFrame::RunSettingsWindow() {}

@@ -5,6 +5,7 @@
 #include "core/ProgramObjects.h"
 #include "core/TavUtility.h"
 #include "core/UserInfo.h"
+#include "settings/SettingDlg.h"
 
 namespace {
 
@@ -152,4 +153,12 @@ void CMainFrame::ApplyQos()
 		Tavrel_setAudioQos(m_hSdk, 1, options.AudioDSCP, options.Priority);
 	else
 		Tavrel_setAudioQos(m_hSdk, 0, 0, options.Priority);
+}
+
+void CMainFrame::RunSettingsWindow()
+{
+	CSettingDlg settings;
+	// OK, Cancel and Close all end with 1: Cancel also has to put back the devices the devices page tried live.
+	if (settings.DoModal(this) == CSettingDlg::ClosedCode)
+		ApplySettings();
 }

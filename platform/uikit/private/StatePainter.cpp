@@ -106,13 +106,14 @@ void DrawSkinImage(QPainter &painter, const QImage &image, const QRect &target, 
 	}
 	// Only the part the device shows is drawn: a target far larger than any screen costs no more, and no
 	// coordinate the painter sees is larger than the device.
-	QRect visible;
-	if (const QPaintDevice *device = painter.device())
-		visible = QRect(0, 0, device->width(), device->height());
-	// In a paint event the engine's system clip is the part of the widget being painted.
+	QRect shown;
+	// In a paint event the engine's system clip is the part being painted, in the coordinates of the device
+	// painted on: for a child widget that is its top-level window's, which the device transform (unlike the
+	// combined one) reaches through the redirection offset.
 	if (const QPaintEngine *engine = painter.paintEngine(); engine && !engine->systemClip().isEmpty())
-		visible &= engine->systemClip().boundingRect();
-	const QRect shown = target & painter.combinedTransform().inverted().mapRect(visible);
+		shown = target & painter.deviceTransform().inverted().mapRect(engine->systemClip().boundingRect());
+	else if (const QPaintDevice *device = painter.device())
+		shown = target & painter.combinedTransform().inverted().mapRect(QRect(0, 0, device->width(), device->height()));
 	if (shown.isEmpty())
 		return;
 	if (nineGrid) {

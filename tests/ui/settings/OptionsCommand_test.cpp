@@ -1,0 +1,117 @@
+// The main window's Options command: it runs the settings window, and re-applies the stored options to the SDK
+// after OK, Cancel and Close, but not after Escape.
+#include "SettingsFixture.h"
+
+#include "calls/MainFrame.h"
+#include "core/Crypto.h"
+#include "tavrel/TavrelRecording.h"
+
+#include <QApplication>
+#include <QTest>
+
+using namespace settings_test;
+
+namespace {
+
+std::vector<std::string> sdkCalls()
+{
+	std::vector<std::string> names;
+	for (const TavrelRecording::Call &call : TavrelRecording::Calls())
+		names.push_back(call.Text());
+	return names;
+}
+
+} // namespace
+
+class OptionsCommand : public SettingsTest {
+protected:
+	void SetUp() override
+	{
+		TavrelRecording::Reset();
+		ASSERT_NO_FATAL_FAILURE(SettingsTest::SetUp());
+		UserInfo &user = theUser();
+		user.UserName = user.AuthName = "alice";
+		ASSERT_TRUE(Crypto::Encrypt("alicepw", user.Password));
+		user.ProxyServer = "127.0.0.1";
+		user.ProxyPort = 5099;
+		user.RegVal = 120;
+		ASSERT_TRUE(m_program.CreateMainFrame(ProgramState::SignInTimer::Stopped));
+	}
+	void TearDown() override
+	{
+		SettingsTest::TearDown();
+		TavrelRecording::Reset();
+	}
+	CMainFrame &frame() { return *m_program.mainFrame; }
+	// What re-applying the stored options sends the SDK now.
+	std::vector<std::string> appliedNow()
+	{
+		TavrelRecording::ClearCalls();
+		frame().ApplySettings();
+		const std::vector<std::string> calls = sdkCalls();
+		TavrelRecording::ClearCalls();
+		return calls;
+	}
+	void options() { frame().SendMessage(WM_COMMAND, MAKEWPARAM(CMainFrame::ID_OPTIONS, 0), 0); }
+};
+
+TEST_F(OptionsCommand, EveryCloseButEscapeReappliesTheStoredOptions)
+{
+	ASSERT_TRUE(frame().SignIn());
+	// The stored devices, which the SDK gets back after the window closes.
+	theOptions().AudioInputDeviceId = 2;
+	theOptions().AudioOutputDeviceId = 3;
+	const std::vector<std::string> reapplied = appliedNow();
+	ASSERT_FALSE(reapplied.empty());
+	EXPECT_NE(std::find(reapplied.begin(), reapplied.end(), "Tavrel_setAudioDeviceId(2, 3)"), reapplied.end())
+	    << testing::PrintToString(reapplied);
+
+	const struct {
+		const char *name;
+		UINT button; // 0: Escape
+		bool reapplies;
+	} ways[] = {
+	    {"OK", CSettingDlg::IDC_BTN_OK, true},
+	    {"Cancel", CSettingDlg::IDC_BTN_CANCEL, true},
+	    {"Close", CSettingDlg::IDC_BTN_CLOSE, true},
+	    {"Escape", 0, false},
+	};
+	for (const auto &way : ways) {
+		SCOPED_TRACE(way.name);
+		bool ran = false;
+		onSettingsRun([&](CSettingDlg &w) {
+			ran = true;
+			// The main window waits for the settings window.
+			EXPECT_FALSE(frame().IsWindowEnabled());
+			EXPECT_TRUE(sdkCalls().empty());
+			if (way.button) {
+				click(w, way.button);
+			} else {
+				CWnd *tree = pageTree(w);
+				tree->SetFocus();
+				ASSERT_TRUE(QTest::qWaitFor([&] { return CWnd::GetFocus() == tree; }, 2000));
+				QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+			}
+		});
+		options();
+		EXPECT_TRUE(ran);
+		EXPECT_TRUE(frame().IsWindowEnabled());
+		EXPECT_EQ(sdkCalls(), way.reapplies ? reapplied : std::vector<std::string>{});
+		TavrelRecording::ClearCalls();
+	}
+}
+
+// Signed out there is no SDK to apply to: the window still opens and OK still stores the general page.
+TEST_F(OptionsCommand, SignedOutTheWindowStillStores)
+{
+	const Row before = OptionsRow();
+	onSettingsRun([&](CSettingDlg &w) {
+		type(general(w), CSettingPage1::IDC_EDT_VOICEMAILNUM, L"*55");
+		click(w, CSettingDlg::IDC_BTN_OK);
+	});
+	options();
+	EXPECT_TRUE(sdkCalls().empty());
+	Row changed = ChangedColumns(before, OptionsRow());
+	EXPECT_EQ(changed["VoicemailNum"], "*55");
+	EXPECT_TRUE(frame().IsWindow());
+}
