@@ -226,11 +226,13 @@ private:
 	void ShowTrayMenu();
 	void ViewRecordFiles(const wchar_t *filter);
 	void OnWebcam();
-	// Into windows that do not exist yet; each does nothing until its window does.
-	void ContactsAddContact();
-	void ContactsPublishStatus(const std::string &status);
+	// The settings window (re-applying the options after it) and the about window, each run modally.
 	void RunSettingsWindow();
 	void RunAboutWindow();
+	// The contacts window's add-contact command (MainFrameContacts.cpp).
+	void ContactsAddContact();
+	// Publishing the user's status is not part of the program yet: this does nothing.
+	void ContactsPublishStatus(const std::string &status);
 
 	// Calls into the tab windows (MainFramePanes.cpp); each does nothing while its window does not exist.
 	void LinesSetAllText(const CString &text, int which);
