@@ -296,4 +296,3 @@ void CMainFrame::OnCmdLanguage(UINT id)
 void CMainFrame::OnWebcam() {}
 
 void CMainFrame::ContactsPublishStatus(const std::string &) {}
-
