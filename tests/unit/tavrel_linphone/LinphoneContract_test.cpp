@@ -3,10 +3,17 @@
 #include "support/TempHome.h"
 #include "tavrel/Tavrel.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -278,6 +285,97 @@ TEST_F(LinphoneContract, DispatcherMayCallBackAndUnInitializeFromItsThread)
 	}
 	EXPECT_NE(h, nullptr);
 	Tavrel_unInitialize(h);
+}
+
+// The SDK thread of the instance that leaves in leaveRightAfterUnInitializeFromTheSdkThread.
+pid_t g_leavingSdkThread = 0;
+
+// The last exit handler to run: the SDK thread must be gone by then, before the statics are destroyed.
+void checkSdkThreadGoneAtExit()
+{
+	constexpr int kTries = 50; // 500 ms: far below the stop's 2 s drain, far above a joined thread's exit
+	const std::string task = "/proc/self/task/" + std::to_string(g_leavingSdkThread);
+	for (int i = 0; i < kTries && std::filesystem::exists(task); ++i)
+		std::this_thread::sleep_for(std::chrono::milliseconds(10));
+	if (std::filesystem::exists(task)) {
+		std::fputs("the SDK thread still ran while the process's statics were destroyed\n", stderr);
+		_exit(3);
+	}
+}
+
+// Answers the first request on socket with 200 OK and every later one with nothing.
+void acceptOneRegister(int socket)
+{
+	char request[4096];
+	sockaddr_in from{};
+	socklen_t length = sizeof from;
+	const ssize_t n = recvfrom(socket, request, sizeof request, 0, reinterpret_cast<sockaddr *>(&from), &length);
+	if (n <= 0)
+		return;
+	std::istringstream lines(std::string(request, static_cast<size_t>(n)));
+	std::string answer = "SIP/2.0 200 OK\r\n";
+	for (std::string line; std::getline(lines, line) && line != "\r";) {
+		const std::string name = line.substr(0, line.find(':'));
+		if (name == "To")
+			line.insert(line.find_last_not_of('\r') + 1, ";tag=registrar");
+		if (name == "Via" || name == "From" || name == "To" || name == "Call-ID" || name == "CSeq" || name == "Contact")
+			answer += line + "\n";
+	}
+	answer += "Expires: 60\r\nContent-Length: 0\r\n\r\n";
+	sendto(socket, answer.data(), answer.size(), 0, reinterpret_cast<sockaddr *>(&from), length);
+}
+
+// In a child: an instance uninitialised from its own thread, and the process leaving at once. The registrar takes
+// the REGISTER and never answers the un-REGISTER, so the stop drains for its whole time.
+void leaveRightAfterUnInitializeFromTheSdkThread()
+{
+	struct Leaver final : Tavrel::AbstractCallbackDispatcher {
+		void OnEvent(SdkEvent *event) override
+		{
+			std::lock_guard lock(mutex);
+			if (!done) {
+				g_leavingSdkThread = gettid();
+				Tavrel_unInitialize(handle);
+				done = true;
+				changed.notify_all();
+			}
+			Tavrel_delCallbackParameters(event);
+		}
+		TAVREL_HANDLE handle = nullptr;
+		bool done = false;
+		std::mutex mutex;
+		std::condition_variable changed;
+	};
+	const int registrar = socket(AF_INET, SOCK_DGRAM, 0);
+	sockaddr_in address{};
+	address.sin_family = AF_INET;
+	address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+	socklen_t length = sizeof address;
+	if (bind(registrar, reinterpret_cast<sockaddr *>(&address), length) != 0 ||
+	    getsockname(registrar, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+		_exit(4);
+	std::thread(acceptOneRegister, registrar).detach();
+	std::atexit(checkSdkThreadGoneAtExit); // before the layer arranges anything, so it runs after it
+	static Leaver leaver;                  // the stop still under way may reach it until the very end
+	int error = 0;
+	leaver.handle = Tavrel_initialize(&leaver, 0, 0, "", 5, "", 0, 0, &error);
+	if (!leaver.handle)
+		_exit(5);
+	Tavrel_setUser(leaver.handle, "alice", "", "", "pw", "127.0.0.1", 0, "", "127.0.0.1", ntohs(address.sin_port), "",
+	               0, "", 0);
+	Tavrel_registerServer(leaver.handle, 60, 0);
+	std::unique_lock lock(leaver.mutex);
+	if (!leaver.changed.wait_for(lock, std::chrono::seconds(10), [] { return leaver.done; }))
+		_exit(6);
+	lock.unlock();
+	std::exit(0);
+}
+
+TEST_F(LinphoneContract, ProcessLeavingRightAfterAnUnInitializeFromTheSdkThreadEndsCleanly)
+{
+	GTEST_FLAG_SET(death_test_style, "threadsafe"); // the child starts afresh, with no SDK thread of the parent's
+	EXPECT_EXIT(leaveRightAfterUnInitializeFromTheSdkThread(), testing::ExitedWithCode(0),
+	            testing::Not(testing::HasSubstr("Sanitizer")));
 }
 
 TEST_F(LinphoneContract, DeviceNamesFitTheBufferAndVolumesAreClamped)

@@ -1,10 +1,10 @@
 // The flat functions of the linphone back end: find the instance by its handle and run the call on its thread.
+#include "DetachedStops.h"
 #include "LinphoneBackEnd.h"
 #include "tavrel/private/TextCopy.h"
 
 #include <memory>
 #include <mutex>
-#include <thread>
 
 namespace {
 
@@ -78,7 +78,7 @@ void Tavrel_unInitialize(TAVREL_HANDLE handle)
 	if (sdk->IsSdkThread()) {
 		// Called from the dispatcher: the thread cannot join itself, so another one ends it.
 		sdk->Silence();
-		std::thread([sdk] { sdk->Stop(); }).detach();
+		DetachedStops::Start([sdk = std::move(sdk)] { sdk->Stop(); });
 		return;
 	}
 	sdk->Stop();
