@@ -90,7 +90,11 @@ std::string residentParts()
 
 size_t heapInUseKb() { return mallinfo2().uordblks / 1024; }
 
+// The warm-up runs at least this many calls, and for as long as the stack holds an ended call, so the measure
+// starts at the working size the calls that follow keep; bounded in count.
 constexpr int kWarmUpCalls = 60;
+constexpr auto kStackHoldsEndedCall = std::chrono::seconds(35);
+constexpr int kMostWarmUpCalls = 600;
 constexpr int kCalls = 200;
 
 TEST(TavrelSoak, TwoHundredCallsInARowLeaveNothingBehind)
@@ -143,16 +147,22 @@ TEST(TavrelSoak, TwoHundredCallsInARowLeaveNothingBehind)
 	};
 	// The stack keeps each ended call until its SIP transactions time out (32 s over UDP), so the process grows
 	// to its working size over the first calls (and sets up the media threads' allocator arenas, the codecs and
-	// its caches); the allocator keeps those pages for the calls that follow. The measure starts after them.
-	for (int i = 0; i < kWarmUpCalls; ++i)
-		ASSERT_NO_FATAL_FAILURE(callOnce(i));
+	// its caches); the allocator keeps those pages for the calls that follow. The measure starts after them: how
+	// many calls that takes depends on the machine's speed, as the held calls are those of the last 32 s.
+	int warmUpCalls = 0;
+	const auto warmUpStart = std::chrono::steady_clock::now();
+	while (warmUpCalls < kMostWarmUpCalls &&
+	       (warmUpCalls < kWarmUpCalls || std::chrono::steady_clock::now() - warmUpStart < kStackHoldsEndedCall)) {
+		ASSERT_NO_FATAL_FAILURE(callOnce(warmUpCalls));
+		++warmUpCalls;
+	}
 	malloc_trim(0);
 	const long firstRss = rssKb();
 	const std::string firstParts = residentParts();
 	const size_t firstHeap = heapInUseKb();
 	for (int i = 0; i < kCalls; ++i)
-		ASSERT_NO_FATAL_FAILURE(callOnce(kWarmUpCalls + i));
-	EXPECT_EQ(events.count(TAVREL_INVITE_ANSWERED), kWarmUpCalls + kCalls);
+		ASSERT_NO_FATAL_FAILURE(callOnce(warmUpCalls + i));
+	EXPECT_EQ(events.count(TAVREL_INVITE_ANSWERED), warmUpCalls + kCalls);
 	EXPECT_EQ(events.count(TAVREL_INVITE_FAILURE), 0);
 	EXPECT_EQ(events.count(TAVREL_INVITE_CLOSED), 0); // every call was hung up here
 	// Every sound stream the calls opened was used, closed and released under its main loop's lock.
@@ -171,7 +181,7 @@ TEST(TavrelSoak, TwoHundredCallsInARowLeaveNothingBehind)
 	EXPECT_LE(heapInUseKb(), firstHeap) << "before " << firstHeap << " kB in use";
 	EXPECT_LE(lastRss, firstRss + firstRss / 10) << "before " << firstRss << " kB, after " << lastRss << " kB";
 	std::printf("soak: RSS after %d warm-up calls %ld kB, after %d calls %ld kB; heap in use %zu kB, then %zu kB\n",
-	            kWarmUpCalls, firstRss, kCalls, lastRss, firstHeap, heapInUseKb());
+	            warmUpCalls, firstRss, kCalls, lastRss, firstHeap, heapInUseKb());
 	std::printf("soak: resident before (%s), after (%s)\n", firstParts.c_str(), residentParts().c_str());
 
 	Tavrel_unInitialize(h);
