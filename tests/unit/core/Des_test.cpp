@@ -136,6 +136,13 @@ TEST(Des, ParseKeyRefusesMalformedText)
 
 class CryptoTest : public testing::Test {
 protected:
+	// A fixed key, for cases whose outcome depends on what a given text deciphers to.
+	static void UseKey(const DesKey &k)
+	{
+		WriteTestFile(Crypto::KeyFilePath(), std::string(k.begin(), k.end()));
+		chmod(Crypto::KeyFilePath().c_str(), 0600);
+	}
+
 	TempHome home;
 };
 
@@ -192,7 +199,9 @@ TEST_F(CryptoTest, RoundTripsAndAcceptsLowerCase)
 TEST_F(CryptoTest, DecryptNeverReadsPastWhatWasDeciphered)
 {
 	// 16 hex digits that no key of ours enciphered decipher to 8 bytes of noise: never taken for a password,
-	// and never read on into the rest of the buffer.
+	// and never read on into the rest of the buffer. Under a random key about one noise block in two thousand
+	// happens to look like text, so the key is fixed.
+	UseKey(key("0123456789ABCDEFFEDCBA9876543210A1B2C3D4E5F60718"));
 	for (const std::string &stored :
 	     std::vector<std::string>{"FFFFFFFFFFFFFFFF", "0102030405060708", "A1B2C3D4E5F60718"}) {
 		std::string back = "untouched";
@@ -216,11 +225,7 @@ TEST_F(CryptoTest, ANewKeyNeverMakesAnOldPasswordLookValid)
 	// Fixed keys, so the unchecked forms below decipher to the same noise on every run.
 	const DesKey oldKey = key("0123456789ABCDEFFEDCBA9876543210A1B2C3D4E5F60718");
 	const DesKey newKey = key("8899AABBCCDDEEFF0011223344556677F0E1D2C3B4A59687");
-	const auto useKey = [](const DesKey &k) {
-		WriteTestFile(Crypto::KeyFilePath(), std::string(k.begin(), k.end()));
-		chmod(Crypto::KeyFilePath().c_str(), 0600);
-	};
-	useKey(oldKey);
+	UseKey(oldKey);
 	std::string checked, back;
 	ASSERT_TRUE(Crypto::Encrypt("hunter2", checked));
 	struct Stored {
@@ -242,7 +247,7 @@ TEST_F(CryptoTest, ANewKeyNeverMakesAnOldPasswordLookValid)
 
 	// The key is lost and another made (another home): every one of them is refused.
 	TempHome other;
-	useKey(newKey);
+	UseKey(newKey);
 	for (const Stored &s : stored) {
 		back = "untouched";
 		EXPECT_FALSE(Crypto::Decrypt(s.hexText, back)) << s.name;
