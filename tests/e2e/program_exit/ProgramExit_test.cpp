@@ -187,6 +187,9 @@ TEST_F(ProgramExit, SignsInByItselfAndTheSessionEndUnregistersAndLeavesNothing)
 	Start();
 	ASSERT_TRUE(rig.waitForContacts("alice", 1, 20s)) << "not registered; running: " << Running() << "\n" << Log();
 	ASSERT_TRUE(Running());
+	// The VoIP stack came with the first sign-in (the login window test shows it absent before).
+	EXPECT_FALSE(MappedObjectsNamed({"liborvane-voip.so"}).empty());
+	EXPECT_FALSE(MappedObjectsNamed({"liblinphone"}).empty());
 
 	ASSERT_TRUE(EndSession()) << "the program did not end";
 	ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal: " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
@@ -261,6 +264,9 @@ TEST_F(ProgramExit, TheSessionEndAtTheStartUpLoginWindowEndsItCleanly)
 	const std::vector<std::string> openGl =
 	    MappedObjectsNamed({"xcb-glx-integration", "xcb-egl-integration", "_dri.so", "libLLVM", "libgallium"});
 	EXPECT_TRUE(openGl.empty()) << openGl.front();
+	// Nor the VoIP stack: it is loaded at the first sign-in.
+	const std::vector<std::string> voip = MappedObjectsNamed({"liborvane-voip", "liblinphone", "libmediastreamer"});
+	EXPECT_TRUE(voip.empty()) << voip.front();
 	ASSERT_TRUE(EndSession()) << "the login window kept the program from ending\n" << Log();
 	ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal: " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
 	EXPECT_EQ(WEXITSTATUS(status), 0) << Log();

@@ -254,6 +254,8 @@ void LinphoneBackEnd::GuardSipPort(int port)
 	m_guardedPort = port;
 	if (port)
 		SipReceiveFilter::Watch(port);
+	if (port && !SipReceiveFilter::Active())
+		logLine(BCTBX_LOG_WARNING, "the SIP port is not guarded: the stack's datagram reads do not reach the filter");
 }
 
 void LinphoneBackEnd::Tick()
