@@ -19,7 +19,9 @@
 #include "support/ModalRun.h"
 #include "support/ProgramFixture.h"
 #include "support/RigProgram.h"
+#include "uikit/ControlMessages.h"
 #include "uikit/SkinTreeCtrl.h"
+#include "win/Button.h"
 #include "win/ComboBox.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +50,18 @@ constexpr int kAudioCodecsKey = 2;
 bool HasTone(const WavFile &wav, double hz, double share = kToneShare)
 {
 	return wav.hasTones({hz}, share, kWindowSeconds);
+}
+
+// Whether a window from fromSeconds on holds the tone with at least share (what the sound server still had
+// buffered before that is left out).
+bool HasToneAfter(const WavFile &wav, double hz, double share, double fromSeconds)
+{
+	const size_t window = size_t(kWindowSeconds * PulseRig::kHearingRate);
+	for (size_t start = size_t(fromSeconds * PulseRig::kHearingRate); start + window <= wav.samples().size();
+	     start += window / 2)
+		if (wav.toneShare(hz, start, window) >= share)
+			return true;
+	return false;
 }
 
 class DevicesRig : public ::testing::Test {
@@ -128,7 +142,12 @@ protected:
 		ASSERT_NE(button, nullptr) << id;
 		button->SendMessage(BM_CLICK);
 	}
-	// Picks the entry of a device list whose name holds part, as the user would; its index.
+	static int SelectionOf(CWnd &page, UINT id)
+	{
+		auto *list = dynamic_cast<CComboBox *>(page.GetDlgItem(int(id)));
+		return list ? list->GetCurSel() : -2;
+	}
+	// Picks the entry of a device list whose name holds part, as the user would; its index (-1 for none).
 	static int PickDevice(CWnd &page, UINT id, const char *part)
 	{
 		auto *list = dynamic_cast<CComboBox *>(page.GetDlgItem(int(id)));
@@ -148,14 +167,26 @@ protected:
 		return -1;
 	}
 
+	// The next line of bob's after the last one matched that matches pattern; nullopt after the wait. Each line is
+	// taken once, so a later wait looks only at what came after.
+	std::optional<std::string> NextFromBob(const std::string &pattern)
+	{
+		std::optional<std::string> line;
+		WaitUntil(
+		    [&] {
+			    if (!line)
+				    line = m_bob->waitFor(pattern, std::chrono::milliseconds(0));
+			    return line.has_value();
+		    },
+		    kWaitMs);
+		return line;
+	}
 	// alice calls bob, who answers; the codec bob's side uses once the streams run ("PCMU 8000").
 	std::string CallBob()
 	{
 		m_lines->SetComboText(L"bob");
 		Click(*m_lines, W::IDC_BTN_DIAL);
-		std::optional<std::string> codec;
-		WaitUntil([&] { return (codec = m_bob->waitFor("^audio-codec ", std::chrono::milliseconds(0))).has_value(); },
-		          kWaitMs);
+		const std::optional<std::string> codec = NextFromBob("^audio-codec ");
 		EXPECT_TRUE(codec.has_value()) << m_bob->transcript();
 		return codec ? codec->substr(codec->find(' ') + 1) : std::string();
 	}
@@ -175,10 +206,7 @@ protected:
 	void HangUp()
 	{
 		Click(*m_lines, W::IDC_BTN_HANGUP);
-		EXPECT_TRUE(WaitUntil(
-		    [&] { return m_bob->waitFor("^call-state (End|Released)", std::chrono::milliseconds(0)).has_value(); },
-		    kWaitMs))
-		    << m_bob->transcript();
+		EXPECT_TRUE(NextFromBob("^call-state (End|Released)").has_value()) << m_bob->transcript();
 		EXPECT_TRUE(WaitUntil([&] { return !m_lines->GetSession(1).IsActive(); }, kWaitMs));
 	}
 
@@ -199,10 +227,12 @@ TEST_F(DevicesRig, TheMicrophoneChosenOnThePageCarriesTheCall)
 	Options([&](CSettingDlg &settings) {
 		ASSERT_NO_FATAL_FAILURE(ChoosePage(settings, kDevicesKey));
 		CSettingPage *page = settings.GetPage(kDevicesKey);
+		const int stored = SelectionOf(*page, P::IDC_CMB_MICROPHONE);
 		chosen = PickDevice(*page, P::IDC_CMB_MICROPHONE, PulseRig::kSecondMicrophone);
+		EXPECT_NE(chosen, stored) << "the page should open on the first microphone";
 		Click(settings, CSettingDlg::IDC_BTN_OK);
 	});
-	ASSERT_GT(chosen, 0) << "the second microphone should not be the first device";
+	ASSERT_GE(chosen, 0);
 	EXPECT_EQ(theOptions().AudioInputDeviceId, chosen);
 
 	EXPECT_FALSE(CallBob().empty());
@@ -224,8 +254,10 @@ TEST_F(DevicesRig, TheLoopbackTestPlaysTheChosenMicrophoneOnTheChosenSpeaker)
 		ASSERT_NO_FATAL_FAILURE(ChoosePage(settings, kDevicesKey));
 		auto *page = dynamic_cast<CSettingPage2 *>(settings.GetPage(kDevicesKey));
 		ASSERT_NE(page, nullptr);
-		ASSERT_GT(PickDevice(*page, P::IDC_CMB_MICROPHONE, PulseRig::kSecondMicrophone), 0);
-		ASSERT_GT(PickDevice(*page, P::IDC_CMB_SPEAKER, PulseRig::kSecondSpeaker), 0);
+		const int storedMicrophone = SelectionOf(*page, P::IDC_CMB_MICROPHONE);
+		const int storedSpeaker = SelectionOf(*page, P::IDC_CMB_SPEAKER);
+		ASSERT_NE(PickDevice(*page, P::IDC_CMB_MICROPHONE, PulseRig::kSecondMicrophone), storedMicrophone);
+		ASSERT_NE(PickDevice(*page, P::IDC_CMB_SPEAKER, PulseRig::kSecondSpeaker), storedSpeaker);
 		ASSERT_TRUE(s_pulse->startHearing(PulseRig::Speaker::Second));
 		Click(*page, P::IDC_BTN_AUDIOTEST);
 		ASSERT_TRUE(page->IsLoopbackRunning());
@@ -238,8 +270,8 @@ TEST_F(DevicesRig, TheLoopbackTestPlaysTheChosenMicrophoneOnTheChosenSpeaker)
 		// Stopped: what the speaker plays from now on holds no tone.
 		ASSERT_TRUE(s_pulse->startHearing(PulseRig::Speaker::Second));
 		WavFile after;
-		ASSERT_TRUE(WaitUntil([&] { return s_pulse->heard(after) && after.seconds() > 1.0; }, kWaitMs));
-		EXPECT_FALSE(HasTone(after, kSecondMicrophoneHz, kAbsentShare)) << "the test went on playing";
+		ASSERT_TRUE(WaitUntil([&] { return s_pulse->heard(after) && after.seconds() > 1.5; }, kWaitMs));
+		EXPECT_FALSE(HasToneAfter(after, kSecondMicrophoneHz, kAbsentShare, 0.5)) << "the test went on playing";
 		Click(settings, CSettingDlg::IDC_BTN_CANCEL);
 	});
 	// Cancel stored nothing.
