@@ -3,6 +3,9 @@
 #include "core/ProgramObjects.h"
 #include "localisation/LanguageStrings.h"
 #include "settings/SettingPage1.h"
+#include "settings/SettingPage2.h"
+#include "settings/SettingPage3.h"
+#include "settings/SettingPage4.h"
 #include "uikit/SkinTreeCtrl.h"
 #include "win/MessageMap.h"
 
@@ -20,9 +23,9 @@ template <class Page> std::unique_ptr<CSettingPage> Make() { return std::make_un
 
 constexpr PageRow kPages[CSettingDlg::PageCount] = {
     {L"DLG_OPTIONS", 27043, CSettingDlg::IDW_SETTING_PAGE1, &Make<CSettingPage1>}, // general
-    {L"PAGE_WND", 40048, CSettingDlg::IDW_SETTING_PAGE2, nullptr},                 // devices
-    {L"DLG_OPTIONS", 27044, CSettingDlg::IDW_SETTING_PAGE3, nullptr},              // audio codecs
-    {L"DLG_OPTIONS", 27045, CSettingDlg::IDW_SETTING_PAGE4, nullptr},              // video codecs
+    {L"PAGE_WND", 40048, CSettingDlg::IDW_SETTING_PAGE2, &Make<CSettingPage2>},    // devices
+    {L"DLG_OPTIONS", 27044, CSettingDlg::IDW_SETTING_PAGE3, &Make<CSettingPage3>}, // audio codecs
+    {L"DLG_OPTIONS", 27045, CSettingDlg::IDW_SETTING_PAGE4, &Make<CSettingPage4>}, // video codecs
     {L"DLG_OPTIONS", 27051, CSettingDlg::IDW_SETTING_PAGE5, nullptr},              // quality of service
     {L"PAGE_WND", 40049, CSettingDlg::IDW_SETTING_PAGE6, nullptr},                 // audio processing and video quality
     {L"DLG_OPTIONS", 27048, CSettingDlg::IDW_SETTING_PAGE7, nullptr},              // network and forwarding

@@ -68,6 +68,11 @@ bool PulseRig::start(std::chrono::milliseconds timeout)
 	       << "load-module module-sine-source source_name=mic rate=48000 frequency=" << int(m_microphoneHz)
 	       << " source_properties=device.description=" << kMicrophone << "\n"
 	       << "set-default-sink speaker\nset-default-source mic\n";
+	if (m_secondMicrophoneHz > 0)
+		script << "load-module module-null-sink sink_name=speaker2 sink_properties=device.description="
+		       << kSecondSpeaker << "\n"
+		       << "load-module module-sine-source source_name=mic2 rate=48000 frequency=" << int(m_secondMicrophoneHz)
+		       << " source_properties=device.description=" << kSecondMicrophone << "\n";
 	std::ofstream(m_folder->file("pa.pa"), std::ios::trunc) << script.str();
 	const std::string &home = m_folder->path();
 	// Its own home and runtime folders: it runs as root here and must not meet a session's server or D-Bus.
@@ -101,10 +106,13 @@ void PulseRig::stop()
 
 void PulseRig::useInThisProcess() const { setenv("PULSE_SERVER", server().c_str(), 1); }
 
-bool PulseRig::startHearing()
+void PulseRig::addSecondDevices(double secondMicrophoneHz) { m_secondMicrophoneHz = secondMicrophoneHz; }
+
+bool PulseRig::startHearing(Speaker speaker)
 {
 	m_recorder.stop();
-	return m_recorder.start({programPath("parec"), "-s", server(), "-d", "speaker.monitor", "--raw", "--format=s16le",
+	const char *monitor = speaker == Speaker::Second ? "speaker2.monitor" : "speaker.monitor";
+	return m_recorder.start({programPath("parec"), "-s", server(), "-d", monitor, "--raw", "--format=s16le",
 	                         "--rate=" + std::to_string(kHearingRate), "--channels=1", "--latency-msec=20"},
 	                        {"HOME=" + m_folder->path()}, m_folder->file("heard.raw"), m_folder->file("parec.log"));
 }

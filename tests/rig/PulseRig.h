@@ -17,12 +17,20 @@ public:
 	static constexpr const char *kSpeaker = "Test-Speaker";
 	static constexpr const char *kMicrophone = "Test-Microphone";
 	static constexpr int kHearingRate = 16000;
+	// The second pair of devices, for tests that choose between two (addSecondDevices).
+	static constexpr const char *kSecondSpeaker = "Second-Speaker";
+	static constexpr const char *kSecondMicrophone = "Second-Microphone";
+	enum class Speaker { First, Second };
 
 	explicit PulseRig(double microphoneHz);
 	~PulseRig(); // stops it
 	PulseRig(const PulseRig &) = delete;
 	PulseRig &operator=(const PulseRig &) = delete;
 
+	// Before start: a second null sink and a second sine source of its own tone beside the first pair, which
+	// stays the default.
+	void addSecondDevices(double secondMicrophoneHz);
+	double secondMicrophoneHz() const { return m_secondMicrophoneHz; }
 	// Starts the server and returns once it accepts clients.
 	bool start(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 	void stop();
@@ -33,8 +41,8 @@ public:
 	// Points this process's sound library at the server: every sound client made from now on uses it.
 	void useInThisProcess() const;
 
-	// Records the speaker's monitor from now on, replacing what an earlier recording held.
-	bool startHearing();
+	// Records a speaker's monitor from now on, replacing what an earlier recording held.
+	bool startHearing(Speaker speaker = Speaker::First);
 	// What the speaker played since startHearing, as kHearingRate mono samples.
 	bool heard(WavFile &out) const;
 	void stopHearing();
@@ -42,6 +50,7 @@ public:
 private:
 	std::unique_ptr<RunFolder> m_folder;
 	double m_microphoneHz;
+	double m_secondMicrophoneHz = 0; // 0: no second pair
 	ChildProcess m_daemon;
 	ChildProcess m_recorder;
 	std::string m_error;

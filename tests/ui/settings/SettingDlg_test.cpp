@@ -47,7 +47,7 @@ TEST_F(SettingsTest, OpensOnTheGeneralPageWithTheTreeOfSevenPagesAndItsCaptions)
 		EXPECT_EQ(textOf(w, CSettingDlg::IDC_BTN_OK), Text(L"DLG_UPDATE", 26005));
 		EXPECT_EQ(textOf(w, CSettingDlg::IDC_BTN_CANCEL), Text(L"DLG_AUDIOSETUP", 24010));
 
-		// The general page is made and shown in the client area; the pages not in the program yet have no object.
+		// The general page is made and shown in the client area; no other page is made before it is shown.
 		CSettingPage1 &page = general(w);
 		EXPECT_TRUE(page.IsCreated());
 		EXPECT_TRUE(page.IsWindowVisible());
@@ -59,7 +59,10 @@ TEST_F(SettingsTest, OpensOnTheGeneralPageWithTheTreeOfSevenPagesAndItsCaptions)
 		EXPECT_EQ(where, w.GetClientAreaRect());
 		EXPECT_EQ(where, CRect(130, 30, 130 + 426, 30 + 523));
 		for (int key = 1; key < CSettingDlg::PageCount; ++key)
-			EXPECT_EQ(w.GetPage(key), nullptr) << key;
+			if (const CSettingPage *other = w.GetPage(key); other) {
+				EXPECT_FALSE(other->IsCreated()) << key;
+				EXPECT_EQ(other->GetSafeHwnd(), nullptr) << key;
+			}
 		EXPECT_EQ(w.GetPage(CSettingDlg::PageCount), nullptr);
 		EXPECT_EQ(w.GetPage(-1), nullptr);
 		click(w, CSettingDlg::IDC_BTN_CANCEL);
@@ -68,8 +71,8 @@ TEST_F(SettingsTest, OpensOnTheGeneralPageWithTheTreeOfSevenPagesAndItsCaptions)
 	EXPECT_FALSE(settings.GetSafeHwnd());
 }
 
-// Pages the program does not have yet show an empty client area; coming back shows the same general page
-// window again, never a second one.
+// A page is made on its first show and shown again, never made a second time; pages the program does not have
+// yet show an empty client area. Coming back shows the same general page window again.
 TEST_F(SettingsTest, TheGeneralPageIsCreatedOnceAndPagesNotThereYetShowNothing)
 {
 	CSettingDlg settings;
@@ -77,15 +80,33 @@ TEST_F(SettingsTest, TheGeneralPageIsCreatedOnceAndPagesNotThereYetShowNothing)
 		CSettingPage1 &page = general(w);
 		const HWND first = page.GetSafeHwnd();
 		ASSERT_NE(first, nullptr);
-		for (int key = 1; key < CSettingDlg::PageCount; ++key) {
-			SCOPED_TRACE(key);
-			choosePage(w, key);
-			EXPECT_EQ(w.GetShownKey(), -1);
-			EXPECT_FALSE(page.IsWindowVisible());
-			choosePage(w, 0);
-			EXPECT_EQ(w.GetShownKey(), 0);
-			EXPECT_TRUE(page.IsWindowVisible());
-			EXPECT_EQ(page.GetSafeHwnd(), first);
+		std::vector<HWND> made(CSettingDlg::PageCount);
+		for (int round = 0; round < 2; ++round) {
+			for (int key = 1; key < CSettingDlg::PageCount; ++key) {
+				SCOPED_TRACE(testing::Message() << "round " << round << ", key " << key);
+				choosePage(w, key);
+				CSettingPage *shown = w.GetPage(key);
+				if (shown) {
+					EXPECT_EQ(w.GetShownKey(), key);
+					EXPECT_TRUE(shown->IsCreated());
+					EXPECT_TRUE(shown->IsWindowVisible());
+					EXPECT_EQ(shown->GetParent(), &w);
+					if (round == 0)
+						made[size_t(key)] = shown->GetSafeHwnd();
+					EXPECT_NE(shown->GetSafeHwnd(), nullptr);
+					EXPECT_EQ(shown->GetSafeHwnd(), made[size_t(key)]);
+				} else {
+					EXPECT_EQ(w.GetShownKey(), -1);
+				}
+				EXPECT_FALSE(page.IsWindowVisible());
+				choosePage(w, 0);
+				EXPECT_EQ(w.GetShownKey(), 0);
+				EXPECT_TRUE(page.IsWindowVisible());
+				if (shown) {
+					EXPECT_FALSE(shown->IsWindowVisible());
+				}
+				EXPECT_EQ(page.GetSafeHwnd(), first);
+			}
 		}
 		// Choosing the item shown changes nothing.
 		choosePage(w, 0);

@@ -2,40 +2,12 @@
 // snapshots/ for review. Each checks that the texts were drawn.
 #include "SettingsFixture.h"
 
+#include "SnapshotInk.h"
 #include "support/WindowSnapshot.h"
 
 #include <QImage>
 
 using namespace settings_test;
-
-namespace {
-
-// How many pixels differ from the rectangle's top-left pixel: a drawn text leaves some.
-int inkIn(const QImage &image, const QRect &area)
-{
-	const QRect r = area.intersected(image.rect());
-	if (r.isEmpty())
-		return 0;
-	const QRgb ground = image.pixel(r.topLeft());
-	int ink = 0;
-	for (int y = r.top(); y <= r.bottom(); ++y)
-		for (int x = r.left(); x <= r.right(); ++x)
-			ink += image.pixel(x, y) != ground;
-	return ink;
-}
-
-// The control's rectangle in the coordinates of the top-level window.
-QRect rectIn(CWnd &top, CWnd *control)
-{
-	if (!control)
-		return {};
-	CRect r;
-	control->GetWindowRect(&r);
-	top.ScreenToClient(&r);
-	return QRect(r.left, r.top, r.Width(), r.Height());
-}
-
-} // namespace
 
 class SettingsSnapshot : public SettingsTest, public testing::WithParamInterface<const wchar_t *> {};
 

@@ -1,0 +1,85 @@
+// CCodecPage: what the audio and video codec pages share: a list of disabled codec names on the left, the
+// enabled ones on the right in the order the SDK is offered them, ">>" and "<<" to move the selected name to the
+// end of the other list, and an information area for the name selected last.
+//
+// OK stores both lists, in list order, into the page's numbered codec slots (a slot past a list's end holds the
+// empty text). No name stands in both lists and none is lost: loading skips a name already listed, the
+// defaults that refill an empty list are moved out of the other list, and a name is not moved into a list whose
+// slots are all taken.
+#pragma once
+
+#include "settings/SettingPage.h"
+
+#include <span>
+#include <string>
+#include <vector>
+
+class CSkinTreeCtrl;
+struct NMHDR;
+struct OptionsInfo;
+
+class CCodecPage : public CSettingPage {
+public:
+	using CodecSlots = std::span<std::string OptionsInfo::*const>;
+	// What tells one page from the other.
+	struct Layout {
+		UINT enabledList;
+		UINT disabledList;
+		CodecSlots enabledSlots;
+		CodecSlots disabledSlots;
+		const char *enabledColumn;  // "EnableAudioCodec": the column of slot k is this name and k
+		const char *disabledColumn; // "DisableAudioCodec"
+	};
+	static constexpr UINT InfoBarMax = 10;
+
+	explicit CCodecPage(const Layout &layout);
+	~CCodecPage() override;
+
+	// Writes the enabled slots, then the disabled slots, with one statement; theOptions() takes the same texts
+	// whatever the statement's result.
+	bool SaveOptions() override;
+
+	// The names of a list, in list order (empty before creation).
+	std::vector<CString> EnabledNames() const;
+	std::vector<CString> DisabledNames() const;
+	CSkinTreeCtrl *EnabledList() const { return m_pEnabled; }
+	CSkinTreeCtrl *DisabledList() const { return m_pDisabled; }
+
+protected:
+	afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+	afx_msg void OnSelChangedEnabled(NMHDR *pNMHDR, LRESULT *pResult);
+	afx_msg void OnSelChangedDisabled(NMHDR *pNMHDR, LRESULT *pResult);
+	// ">>": the disabled list's selection to the end of the enabled list.
+	afx_msg void OnEnableCodec();
+	// "<<": the enabled list's selection to the end of the disabled list.
+	afx_msg void OnDisableCodec();
+	DECLARE_MESSAGE_MAP()
+
+	virtual void SetCaptions() = 0;
+	// After loading: puts the page's default names into a list that its rule finds empty.
+	virtual void FillEmptyLists() = 0;
+	// Shows what the page knows of a codec; a name it does not know leaves the area as it is.
+	virtual void ShowCodecInfo(const CString &name) = 0;
+	virtual void ClearCodecInfo() = 0;
+
+	// Appends a name to the end of a list and selects it; the name leaves the other list if it stands there.
+	void MoveInDefault(CSkinTreeCtrl *into, const CString &name);
+	void SetText(UINT id, const CString &text);
+	void SetBar(UINT id, int position);
+
+private:
+	void FindLists();
+	void LoadLists();
+	void LoadList(CSkinTreeCtrl *list, CodecSlots fields);
+	void Move(CSkinTreeCtrl *from, CSkinTreeCtrl *to, size_t toSlots);
+	void OnSelChanged(NMHDR *pNMHDR, LRESULT *pResult, CSkinTreeCtrl *list);
+	bool IsListed(const CString &name) const;
+	std::vector<std::string> SlotTexts(const CSkinTreeCtrl *list, size_t slotCount) const;
+
+	Layout m_layout;
+	CSkinTreeCtrl *m_pEnabled = nullptr;
+	CSkinTreeCtrl *m_pDisabled = nullptr;
+};
+
+// The items of a list, in list order; none for a null list.
+std::vector<HTREEITEM> CodecListItems(const CSkinTreeCtrl *list);
