@@ -3,6 +3,9 @@
 #include "core/ProgramObjects.h"
 #include "localisation/LanguageStrings.h"
 #include "settings/SettingPage1.h"
+#include "settings/SettingPage5.h"
+#include "settings/SettingPage6.h"
+#include "settings/SettingPage7.h"
 #include "uikit/SkinTreeCtrl.h"
 #include "win/MessageMap.h"
 
@@ -23,9 +26,9 @@ constexpr PageRow kPages[CSettingDlg::PageCount] = {
     {L"PAGE_WND", 40048, CSettingDlg::IDW_SETTING_PAGE2, nullptr},                 // devices
     {L"DLG_OPTIONS", 27044, CSettingDlg::IDW_SETTING_PAGE3, nullptr},              // audio codecs
     {L"DLG_OPTIONS", 27045, CSettingDlg::IDW_SETTING_PAGE4, nullptr},              // video codecs
-    {L"DLG_OPTIONS", 27051, CSettingDlg::IDW_SETTING_PAGE5, nullptr},              // quality of service
-    {L"PAGE_WND", 40049, CSettingDlg::IDW_SETTING_PAGE6, nullptr},                 // audio processing and video quality
-    {L"DLG_OPTIONS", 27048, CSettingDlg::IDW_SETTING_PAGE7, nullptr},              // network and forwarding
+    {L"DLG_OPTIONS", 27051, CSettingDlg::IDW_SETTING_PAGE5, &Make<CSettingPage5>}, // quality of service
+    {L"PAGE_WND", 40049, CSettingDlg::IDW_SETTING_PAGE6, &Make<CSettingPage6>},    // audio processing and video quality
+    {L"DLG_OPTIONS", 27048, CSettingDlg::IDW_SETTING_PAGE7, &Make<CSettingPage7>}, // network and forwarding
 };
 
 struct Caption {
