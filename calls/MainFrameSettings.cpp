@@ -22,6 +22,27 @@ constexpr CodecName kVideoCodecs[] = {{"H.263", 34}, {"H.263+(1998)", 115}, {"H.
 // Telephone events (DTMF) always go last.
 constexpr int kTelephoneEvent = 101;
 
+// What the SDK takes of the numbers the pages store as typed: a DSCP is six bits, an RTP range lies among the
+// unprivileged ports with its lowest port first (0 to 0 leaves the range to the stack). A value outside these is
+// kept from the SDK.
+constexpr int kHighestDscp = 63;
+constexpr int kLowestRtpPort = 1024;
+constexpr int kHighestRtpPort = 65535;
+
+bool TakesDscp(int dscp) { return dscp >= 0 && dscp <= kHighestDscp; }
+
+struct PortRange {
+	int lowest;
+	int highest;
+};
+// The range as the SDK gets it: 0 to 0, which leaves the range it has, for one it does not take.
+PortRange RangeForSdk(int lowest, int highest)
+{
+	const bool unset = lowest == 0 && highest == 0;
+	const bool takes = kLowestRtpPort <= lowest && lowest <= highest && highest <= kHighestRtpPort;
+	return unset || takes ? PortRange{lowest, highest} : PortRange{0, 0};
+}
+
 template <size_t N> int LookUp(const CodecName (&table)[N], const std::string &name)
 {
 	for (const CodecName &entry : table) {
@@ -106,8 +127,9 @@ void CMainFrame::ApplyMediaSettings()
 	if (theUser().Srtp)
 		Tavrel_setSrtpPolicy(m_hSdk, TAVREL_SRTP_FORCE);
 
-	Tavrel_setRtpPortRange(m_hSdk, options.AudioRtpMiniPort, options.AudioRtpMaxPort, options.VideoRtpMiniPort,
-	                       options.VideoRtpMaxPort);
+	const PortRange audio = RangeForSdk(options.AudioRtpMiniPort, options.AudioRtpMaxPort);
+	const PortRange video = RangeForSdk(options.VideoRtpMiniPort, options.VideoRtpMaxPort);
+	Tavrel_setRtpPortRange(m_hSdk, audio.lowest, audio.highest, video.lowest, video.highest);
 
 	if (options.SessionTimerTime > 0)
 		Tavrel_enableSessionTimer(m_hSdk, options.SessionTimerTime, 0);
@@ -144,15 +166,16 @@ void CMainFrame::ApplyVideoCodecs()
 
 void CMainFrame::ApplyQos()
 {
+	// A DSCP the SDK does not take makes no call: the streams keep the marks they had.
 	const OptionsInfo &options = theOptions();
-	if (options.VideoDSCP != 0)
-		Tavrel_setVideoQos(m_hSdk, 1, options.VideoDSCP);
-	else
+	if (options.VideoDSCP == 0)
 		Tavrel_setVideoQos(m_hSdk, 0, 0);
-	if (options.AudioDSCP != 0)
-		Tavrel_setAudioQos(m_hSdk, 1, options.AudioDSCP, options.Priority);
-	else
+	else if (TakesDscp(options.VideoDSCP))
+		Tavrel_setVideoQos(m_hSdk, 1, options.VideoDSCP);
+	if (options.AudioDSCP == 0)
 		Tavrel_setAudioQos(m_hSdk, 0, 0, options.Priority);
+	else if (TakesDscp(options.AudioDSCP))
+		Tavrel_setAudioQos(m_hSdk, 1, options.AudioDSCP, options.Priority);
 }
 
 void CMainFrame::RunSettingsWindow()

@@ -6,6 +6,9 @@
 #include "settings/SettingPage2.h"
 #include "settings/SettingPage3.h"
 #include "settings/SettingPage4.h"
+#include "settings/SettingPage5.h"
+#include "settings/SettingPage6.h"
+#include "settings/SettingPage7.h"
 #include "uikit/SkinTreeCtrl.h"
 #include "win/MessageMap.h"
 
@@ -26,9 +29,9 @@ constexpr PageRow kPages[CSettingDlg::PageCount] = {
     {L"PAGE_WND", 40048, CSettingDlg::IDW_SETTING_PAGE2, &Make<CSettingPage2>},    // devices
     {L"DLG_OPTIONS", 27044, CSettingDlg::IDW_SETTING_PAGE3, &Make<CSettingPage3>}, // audio codecs
     {L"DLG_OPTIONS", 27045, CSettingDlg::IDW_SETTING_PAGE4, &Make<CSettingPage4>}, // video codecs
-    {L"DLG_OPTIONS", 27051, CSettingDlg::IDW_SETTING_PAGE5, nullptr},              // quality of service
-    {L"PAGE_WND", 40049, CSettingDlg::IDW_SETTING_PAGE6, nullptr},                 // audio processing and video quality
-    {L"DLG_OPTIONS", 27048, CSettingDlg::IDW_SETTING_PAGE7, nullptr},              // network and forwarding
+    {L"DLG_OPTIONS", 27051, CSettingDlg::IDW_SETTING_PAGE5, &Make<CSettingPage5>}, // quality of service
+    {L"PAGE_WND", 40049, CSettingDlg::IDW_SETTING_PAGE6, &Make<CSettingPage6>},    // audio processing and video quality
+    {L"DLG_OPTIONS", 27048, CSettingDlg::IDW_SETTING_PAGE7, &Make<CSettingPage7>}, // network and forwarding
 };
 
 struct Caption {

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace settings_test;
 
 namespace {
@@ -17,6 +19,13 @@ constexpr TreeItem kTreeItems[] = {
     {L"DLG_OPTIONS", 27043}, {L"PAGE_WND", 40048}, {L"DLG_OPTIONS", 27044}, {L"DLG_OPTIONS", 27045},
     {L"DLG_OPTIONS", 27051}, {L"PAGE_WND", 40049}, {L"DLG_OPTIONS", 27048},
 };
+
+// The keys of the pages the program has; the others keep their tree item and show nothing.
+bool hasPage(int key)
+{
+	constexpr int kPagesInProgram[] = {0, 1, 2, 3, 4, 5, 6};
+	return std::find(std::begin(kPagesInProgram), std::end(kPagesInProgram), key) != std::end(kPagesInProgram);
+}
 
 // A key pressed in the control that holds the focus, as the user would press it.
 void pressIn(CWnd &control, Qt::Key key)
@@ -47,7 +56,8 @@ TEST_F(SettingsTest, OpensOnTheGeneralPageWithTheTreeOfSevenPagesAndItsCaptions)
 		EXPECT_EQ(textOf(w, CSettingDlg::IDC_BTN_OK), Text(L"DLG_UPDATE", 26005));
 		EXPECT_EQ(textOf(w, CSettingDlg::IDC_BTN_CANCEL), Text(L"DLG_AUDIOSETUP", 24010));
 
-		// The general page is made and shown in the client area; no other page is made before it is shown.
+		// The general page is made and shown in the client area; the other pages have no window yet, and those
+		// not in the program yet no object.
 		CSettingPage1 &page = general(w);
 		EXPECT_TRUE(page.IsCreated());
 		EXPECT_TRUE(page.IsWindowVisible());
@@ -58,11 +68,14 @@ TEST_F(SettingsTest, OpensOnTheGeneralPageWithTheTreeOfSevenPagesAndItsCaptions)
 		w.ScreenToClient(&where);
 		EXPECT_EQ(where, w.GetClientAreaRect());
 		EXPECT_EQ(where, CRect(130, 30, 130 + 426, 30 + 523));
-		for (int key = 1; key < CSettingDlg::PageCount; ++key)
-			if (const CSettingPage *other = w.GetPage(key); other) {
+		for (int key = 1; key < CSettingDlg::PageCount; ++key) {
+			CSettingPage *other = w.GetPage(key);
+			EXPECT_EQ(other != nullptr, hasPage(key)) << key;
+			if (other) {
+				EXPECT_FALSE(other->GetSafeHwnd()) << key;
 				EXPECT_FALSE(other->IsCreated()) << key;
-				EXPECT_EQ(other->GetSafeHwnd(), nullptr) << key;
 			}
+		}
 		EXPECT_EQ(w.GetPage(CSettingDlg::PageCount), nullptr);
 		EXPECT_EQ(w.GetPage(-1), nullptr);
 		click(w, CSettingDlg::IDC_BTN_CANCEL);
@@ -71,8 +84,8 @@ TEST_F(SettingsTest, OpensOnTheGeneralPageWithTheTreeOfSevenPagesAndItsCaptions)
 	EXPECT_FALSE(settings.GetSafeHwnd());
 }
 
-// A page is made on its first show and shown again, never made a second time; pages the program does not have
-// yet show an empty client area. Coming back shows the same general page window again.
+// Pages the program does not have yet show an empty client area; the others are made on their first show, in
+// the client area; coming back shows the same page window again, never a second one.
 TEST_F(SettingsTest, TheGeneralPageIsCreatedOnceAndPagesNotThereYetShowNothing)
 {
 	CSettingDlg settings;
@@ -80,32 +93,32 @@ TEST_F(SettingsTest, TheGeneralPageIsCreatedOnceAndPagesNotThereYetShowNothing)
 		CSettingPage1 &page = general(w);
 		const HWND first = page.GetSafeHwnd();
 		ASSERT_NE(first, nullptr);
-		std::vector<HWND> made(CSettingDlg::PageCount);
-		for (int round = 0; round < 2; ++round) {
-			for (int key = 1; key < CSettingDlg::PageCount; ++key) {
-				SCOPED_TRACE(testing::Message() << "round " << round << ", key " << key);
+		for (int key = 1; key < CSettingDlg::PageCount; ++key) {
+			SCOPED_TRACE(key);
+			HWND firstOfKey = nullptr;
+			for (int visit = 0; visit < 2; ++visit) {
 				choosePage(w, key);
-				CSettingPage *shown = w.GetPage(key);
-				if (shown) {
-					EXPECT_EQ(w.GetShownKey(), key);
+				EXPECT_EQ(w.GetShownKey(), hasPage(key) ? key : -1);
+				if (CSettingPage *shown = w.GetPage(key)) {
 					EXPECT_TRUE(shown->IsCreated());
 					EXPECT_TRUE(shown->IsWindowVisible());
 					EXPECT_EQ(shown->GetParent(), &w);
-					if (round == 0)
-						made[size_t(key)] = shown->GetSafeHwnd();
-					EXPECT_NE(shown->GetSafeHwnd(), nullptr);
-					EXPECT_EQ(shown->GetSafeHwnd(), made[size_t(key)]);
-				} else {
-					EXPECT_EQ(w.GetShownKey(), -1);
+					CRect where;
+					shown->GetWindowRect(&where);
+					w.ScreenToClient(&where);
+					EXPECT_EQ(where, w.GetClientAreaRect());
+					if (visit == 0)
+						firstOfKey = shown->GetSafeHwnd();
+					EXPECT_EQ(shown->GetSafeHwnd(), firstOfKey);
 				}
 				EXPECT_FALSE(page.IsWindowVisible());
 				choosePage(w, 0);
 				EXPECT_EQ(w.GetShownKey(), 0);
 				EXPECT_TRUE(page.IsWindowVisible());
-				if (shown) {
-					EXPECT_FALSE(shown->IsWindowVisible());
-				}
 				EXPECT_EQ(page.GetSafeHwnd(), first);
+				if (CSettingPage *left = w.GetPage(key)) {
+					EXPECT_FALSE(left->IsWindowVisible());
+				}
 			}
 		}
 		// Choosing the item shown changes nothing.
@@ -117,7 +130,8 @@ TEST_F(SettingsTest, TheGeneralPageIsCreatedOnceAndPagesNotThereYetShowNothing)
 	EXPECT_EQ(settings.DoModal(), CSettingDlg::ClosedCode);
 }
 
-// Whichever pages were visited, and in whatever order, OK saves the general page (and only its columns).
+// Whichever pages were visited, and in whatever order, OK saves the general page (and only its columns: the
+// other pages, opened signed out, write theirs back as they were).
 TEST_F(SettingsTest, OkSavesTheGeneralPageWhateverPagesWereVisited)
 {
 	const std::vector<std::vector<int>> visits = {{}, {1}, {3, 0}, {6, 2, 0, 4}, {0, 5, 1}};

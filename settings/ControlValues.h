@@ -1,0 +1,31 @@
+// The values of a page's controls, reached by control id: check boxes and radio buttons, texts, lists. A control
+// the page's layout lacks reads as unchecked, empty or unselected, and writing to it does nothing.
+#pragma once
+
+#include "win/CString.h"
+#include "win/WinTypes.h"
+
+#include <cstdint>
+#include <initializer_list>
+
+class CWnd;
+
+namespace ControlValues {
+
+bool IsChecked(const CWnd &page, UINT id);
+void SetCheck(CWnd &page, UINT id, bool checked);
+CString TextOf(const CWnd &page, UINT id);
+void SetText(CWnd &page, UINT id, const CString &text);
+// The number in decimal, as an edit shows it.
+CString Decimal(int value);
+// The leading decimal number of the control's text in ANSI (blanks, an optional sign, digits); 0 for an empty
+// text or one that does not start with a number.
+std::int32_t LeadingNumber(const CWnd &page, UINT id);
+// Replaces the list's items with names, in order, and selects the first.
+void FillList(CWnd &page, UINT id, std::initializer_list<const wchar_t *> names);
+// Selects the item at index; an index outside the list leaves it without selection.
+void Select(CWnd &page, UINT id, int index);
+// The index of the selected item; -1 when none is.
+int SelectedIndex(const CWnd &page, UINT id);
+
+} // namespace ControlValues
