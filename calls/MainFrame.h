@@ -79,7 +79,7 @@ public:
 	bool IsRegistered() const override { return m_bRegistered != 0; }
 	void SetRegistered(bool registered) override { m_bRegistered = registered ? 1 : 0; }
 	bool IsSigningOut() const { return m_bSigningOut; }
-	BYTE IsPresencePopupsOn() const { return m_bPresencePopups; }
+	bool IsPresencePopupsOn() const override { return m_bPresencePopups != 0; }
 	void SetPresencePopupsOn(bool on) override { m_bPresencePopups = on ? 1 : 0; }
 	bool IsInClipboardViewerChain() const { return m_bInViewerChain; }
 	HWND GetNextClipboardViewer() const { return m_hNextClipboardViewer; }
@@ -231,7 +231,7 @@ private:
 	void RunAboutWindow();
 	// The contacts window's add-contact command (MainFrameContacts.cpp).
 	void ContactsAddContact();
-	// Publishing the user's status is not part of the program yet: this does nothing.
+	// The user's status word to every watcher, through the contacts window.
 	void ContactsPublishStatus(const std::string &status);
 
 	// Calls into the tab windows (MainFramePanes.cpp); each does nothing while its window does not exist.

@@ -11,8 +11,18 @@ void CMainFrame::ContactsOnSdkEvent(SdkEvent *event)
 		m_pContactsWnd->OnSdkEvent(event);
 }
 
-// Publishing the user's status to the watchers comes with presence.
-void CMainFrame::ContactsPublishOffline() {}
+// Without an SDK instance there is nobody to tell: the contacts window then sends nothing.
+void CMainFrame::ContactsPublishStatus(const std::string &status)
+{
+	if (m_pContactsWnd)
+		m_pContactsWnd->PublishStatus(status);
+}
+
+void CMainFrame::ContactsPublishOffline()
+{
+	if (m_pContactsWnd)
+		m_pContactsWnd->PublishOffline();
+}
 
 void CMainFrame::ContactsClear()
 {

@@ -26,6 +26,9 @@ public:
 	virtual void OpenChatWnd(ContactItemData *contact) = 0;
 	// Runs the contact editor modally on the tree; sipNumber is the URI (view, edit) or the number to add (ANSI).
 	virtual void RunContactEditor(int mode, const std::string &sipNumber, CContactsTree *tree) = 0;
+	// Whether a contact coming online or going offline is announced by a pop-up (off until some seconds after
+	// the first registration, so the burst of statuses after a sign-in stays quiet).
+	virtual bool IsPresencePopupsOn() const { return false; }
 
 protected:
 	~ContactsHost() = default;

@@ -167,6 +167,7 @@ int CContactsTree::DeleteContactItem(HTREEITEM item, bool freeRecord)
 
 void CContactsTree::DeleteAllContacts()
 {
+	++m_nContactsCleared;
 	for (HTREEITEM group = GetRootItem(); group; group = GetNextSiblingItem(group)) {
 		while (HTREEITEM child = GetChildItem(group)) {
 			if (ContactItemData *data = GetContactData(child)) {
@@ -199,7 +200,20 @@ void CContactsTree::SetGroupIcons(HICON collapsed, HICON expanded)
 
 void CContactsTree::OnSdkEvent(SdkEvent *event)
 {
-	// Presence (subscription requests, status, offline) and incoming messages are handled here once the
-	// presence and chat windows exist; registration events need nothing.
-	(void)event;
+	// Incoming messages (28) are handled here once the chat window exists; registration events need nothing.
+	if (!event)
+		return;
+	switch (event->GetType()) {
+	case TAVREL_PRESENCE_SUBSCRIBE:
+		OnPresenceSubscribeRequest(event);
+		break;
+	case TAVREL_PRESENCE_ONLINE:
+		OnPresenceStatus(event);
+		break;
+	case TAVREL_PRESENCE_OFFLINE:
+		OnPresenceOffline(event);
+		break;
+	default:
+		break;
+	}
 }

@@ -36,6 +36,20 @@ public:
 	static constexpr const char *kOfflineStatus = "Offline";
 	// The subject of every presence subscription the list makes.
 	static constexpr const char *kSubscribeSubject = "Hello";
+	// The subject of the subscription made back to someone whose request is allowed, and the one shown for a
+	// request that carries none.
+	static constexpr const char *kAnswerSubscribeSubject = "Hello.";
+	static constexpr const char *kEmptyRequestSubject = "Hi.";
+	// The status a newly accepted watcher is told.
+	static constexpr const char *kAvailableStatus = "Available";
+	// The presence pop-up: bitmap resource, cut-out colour, text, and its slide times.
+	static constexpr UINT kPopupBitmap = 255;
+	static constexpr int kPopupCutOut = 255;
+	static constexpr const wchar_t *kPopupFace = L"Trebuchet MS";
+	static constexpr int kPopupPointSize = 90;
+	static constexpr int kPopupTextInsetLeft = 20, kPopupTextInsetTop = 25, kPopupTextInsetRight = 20,
+	                     kPopupTextInsetBottom = 15;
+	static constexpr UINT kPopupSlideInMs = 500, kPopupWaitMs = 3000, kPopupSlideOutMs = 500;
 
 	explicit CContactsTree(ContactsHost *host = nullptr);
 	~CContactsTree() override;
@@ -118,6 +132,13 @@ public:
 	void AddContactWithNumber(const CString &number);
 	// Presence and message events (types 28, 31 to 35), from the main window.
 	void OnSdkEvent(SdkEvent *event);
+	// Someone asks to watch the user's presence: answered at once for an accepted contact, else by the user in
+	// the request window.
+	void OnPresenceSubscribeRequest(SdkEvent *event);
+	void OnPresenceStatus(SdkEvent *event);
+	void OnPresenceOffline(SdkEvent *event);
+	// The "sip:" URI of the first stored contact that names the same address (SipAddress.h), else the URI.
+	std::string StoredContactUri(const std::string &uri);
 
 	// The URI of the last requester the subscription request window was opened for.
 	std::string m_strPendingRequestUri;
@@ -169,6 +190,8 @@ private:
 	void RefuseEditAgain(HTREEITEM item, int textKey);
 	// Stores the contacts of a renamed group under its new name.
 	void MoveGroupContacts(const std::string &fromLabel, const std::string &toLabel);
+	// A pop-up of its own that slides in with the text (ANSI) and deletes itself after.
+	void ShowPresencePopup(const std::string &text);
 
 	ContactsHost *m_pHost = nullptr;
 	HICON m_hCollapsedIcon = nullptr;
@@ -178,4 +201,6 @@ private:
 	// The group being renamed and its label before the edit; null when no rename runs.
 	HTREEITEM m_hRenaming = nullptr;
 	std::string m_strRenamingFrom;
+	// Counts the emptyings at sign-out: a request window that returns after one answers nothing.
+	unsigned m_nContactsCleared = 0;
 };

@@ -47,6 +47,15 @@ public:
 	static int OnGroupRow(void *argument, int columns, char **values, char **names);
 	static int OnContactRow(void *argument, int columns, char **values, char **names);
 
+	// The user's status word (ANSI, always English) to every watcher: a contact the user accepted whose
+	// subscription is known since the list was loaded. Nothing without an SDK instance.
+	void PublishStatus(const std::string &status);
+	// "Offline" to every watcher, at sign-out and exit.
+	void PublishOffline();
+	// Row callbacks of the two (argument: a PublishTarget).
+	static int OnStatusRow(void *argument, int columns, char **values, char **names);
+	static int OnOfflineRow(void *argument, int columns, char **values, char **names);
+
 protected:
 	afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
 	afx_msg void OnSize(UINT nType, int cx, int cy);

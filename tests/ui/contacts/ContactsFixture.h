@@ -33,12 +33,14 @@ public:
 	{
 		editorRuns.push_back({mode, sipNumber});
 	}
+	bool IsPresencePopupsOn() const override { return popupsOn; }
 
 	TAVREL_HANDLE handle = nullptr;
 	std::vector<std::string> dialled;
 	std::vector<std::string> removedChats;
 	std::vector<ContactItemData *> openedChats;
 	std::vector<EditorRun> editorRuns;
+	bool popupsOn = false;
 };
 
 // A Contacts row as the tests lay it out; texts in UTF-8 (the test program's ANSI code page), names encoded.
