@@ -3,6 +3,7 @@
 #include "calls/MainFrame.h"
 
 #include "calls/HistoryHandOver.h"
+#include "contacts/ContactDetailsWnd.h"
 #include "contacts/ContactsWnd.h"
 
 void CMainFrame::ContactsOnSdkEvent(SdkEvent *event)
@@ -63,12 +64,18 @@ void CMainFrame::AddHistoryEntry(const std::string &text, const std::string &uri
 	StoreHistoryRow(text, caption, callType);
 }
 
-// The chat windows and the contact editor come with their own windows; until then there is no chat window to
-// close or show and nothing to edit.
+// The chat windows come with their own windows; until then there is no chat window to close or show.
 void CMainFrame::CloseAllChatWnds() {}
 
 void CMainFrame::RemoveChatWnd(const CString &) {}
 
 void CMainFrame::OpenChatWnd(ContactItemData *) {}
 
-void CMainFrame::RunContactEditor(int, const std::string &, CContactsTree *) {}
+void CMainFrame::RunContactEditor(int mode, const std::string &sipNumber, CContactsTree *tree)
+{
+	CContactDetailsWnd editor;
+	editor.SetContactsTree(tree);
+	editor.SetMode(mode);
+	editor.SetSipUri(sipNumber);
+	editor.DoModal(nullptr);
+}

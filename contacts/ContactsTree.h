@@ -130,6 +130,15 @@ public:
 	// The contact editor in add mode, empty or with the number.
 	void AddContact();
 	void AddContactWithNumber(const CString &number);
+	// The backup file "Orvane_Back.db" written into the folder (ANSI); false, with the failure shown and no file
+	// left, when any part of it could not be written. An older backup stays until a whole new one replaces it.
+	bool ExportContactsTo(const std::string &folder);
+	// The contacts of a backup file (ANSI path) that are not stored yet; false, with the failure shown and
+	// nothing changed, when the file cannot be read as a backup.
+	bool ImportContactsFrom(const std::string &path);
+	// The contacts of the address-book reader, completed against the signed-in account; nothing without a
+	// reader.
+	void ImportFromAddressBook();
 	// Presence and message events (types 28, 31 to 35), from the main window.
 	void OnSdkEvent(SdkEvent *event);
 	// Someone asks to watch the user's presence: answered at once for an accepted contact, else by the user in

@@ -209,13 +209,6 @@ void CContactsTree::OnCallMobilePhone()
 		Dial(GetMobilePhone(WideToAnsi(data->strSipUri)));
 }
 
-// The backup file and the Outlook import come with their own windows.
-void CContactsTree::OnExportContacts() {}
-
-void CContactsTree::OnImportContacts() {}
-
-void CContactsTree::OnImportFromOutlook() {}
-
 void CContactsTree::OnMessageHistory() {}
 
 // --- Groups and label editing ---

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -30,6 +31,22 @@ std::string WriteSkinTextFile(int number, const std::string &path)
 	if (WriteProgramFile(native, bytes.data(), bytes.size()))
 		return {};
 	return native + " (" + std::strerror(errno) + ")";
+}
+
+// The avatar pictures the program carries, "face0<n>" as .bmp and .ico; one that cannot be written is passed
+// over like a skin bitmap.
+constexpr int kAvatarCount = 15;
+
+void WriteAvatars(const std::string &folder)
+{
+	for (int n = 1; n <= kAvatarCount; ++n)
+		for (const auto &[type, extension] : {std::pair{"AVATARBMP", ".bmp"}, std::pair{"AVATARICO", ".ico"}}) {
+			std::string bytes;
+			if (!LoadEmbeddedResource(type, n, bytes) || bytes.empty())
+				continue;
+			const std::string path = folder + "\\face0" + std::to_string(n) + extension;
+			WriteProgramFile(NativePath(AnsiToWide(path.c_str())), bytes.data(), bytes.size());
+		}
 }
 
 } // namespace
@@ -49,6 +66,7 @@ void CBrindleApp::ExtractSkinFiles()
 	for (size_t i = 0; i < SkinBitmapCount; ++i)
 		if (dib.CreateFromResource(SkinBitmapTable[i].resource))
 			dib.WriteBmpFile(AnsiToWide((skin + "\\" + SkinBitmapTable[i].file).c_str()));
+	WriteAvatars(skin + "\\avatars");
 
 	// No layout without its id header. The language files are written whatever became of the skin, so a skin
 	// file that cannot be written is named as such, in the user's language, not taken for a missing language.

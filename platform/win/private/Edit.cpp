@@ -73,6 +73,8 @@ void CEdit::ReplaceSel(LPCTSTR lpszNewText, BOOL)
 
 void CEdit::SetReadOnly(BOOL bReadOnly)
 {
+	// As EM_SETREADONLY: the style tells the state afterwards.
+	ModifyStyle(bReadOnly ? 0 : ES_READONLY, bReadOnly ? ES_READONLY : 0);
 	if (auto *edit = qobject_cast<QLineEdit *>(orvane::win::WidgetOf(this)))
 		edit->setReadOnly(bReadOnly);
 	else if (auto *plain = qobject_cast<QPlainTextEdit *>(orvane::win::WidgetOf(this)))

@@ -1,9 +1,13 @@
 // The main window's contacts tab: the contacts window it hosts, filled at the registration and emptied at the
-// sign-out, and the contact's name in the caption of an ended call's history row.
+// sign-out, the contact's name in the caption of an ended call's history row, and the contact editor it runs.
 #include "MainFrameFixture.h"
 
+#include "contacts/ContactDetailsWnd.h"
 #include "contacts/ContactItemData.h"
 #include "contacts/ContactsWnd.h"
+#include "core/UserInfo.h"
+
+#include "support/ModalRun.h"
 
 #include <tuple>
 
@@ -92,6 +96,39 @@ TEST_F(MainFrameContactsTest, AnEndedCallOfAContactIsCaptionedWithItsName)
 		captions.push_back(SqlCell(table, columns, r, "Number"));
 	TavSQL::FreeTable(table);
 	EXPECT_EQ(captions, (std::vector<std::string>{"Bob | bob", "zed"}));
+}
+
+TEST_F(MainFrameContactsTest, AddAsContactRunsTheEditorOnTheNumberAndStoresTheCompletedContact)
+{
+	CMainFrame &frame = SignedIn();
+	Register();
+	TavrelRecording::ClearCalls();
+	int mode = -1;
+	std::string number;
+	{
+		ExpectModalRun run("contact editor", [&](CWnd &w) {
+			const auto *editor = dynamic_cast<CContactDetailsWnd *>(&w);
+			ASSERT_NE(editor, nullptr);
+			mode = editor->GetMode();
+			number = Utf8FromCString(w.GetDlgItem(CContactDetailsWnd::IDC_EDT_SIPNUMBER)->GetWindowTextString());
+			w.GetDlgItem(CContactDetailsWnd::IDC_EDT_FIRSTNAME)->SetWindowText(L"Zed");
+			CWnd *save = w.GetDlgItem(CContactDetailsWnd::IDC_BTN_SAVECONTACT);
+			w.SendMessage(WM_COMMAND, MAKEWPARAM(CContactDetailsWnd::IDC_BTN_SAVECONTACT, BN_CLICKED),
+			              LPARAM(save->GetSafeHwnd()));
+		});
+		frame.AddContactWithNumber(L"1002");
+	}
+	EXPECT_EQ(mode, CContactDetailsWnd::MODE_ADD);
+	EXPECT_EQ(number, "1002");
+	const UserInfo &user = theUser();
+	ASSERT_FALSE(user.ProxyServer.empty());
+	const std::string uri =
+	    "sip:1002@" + user.ProxyServer + (user.ProxyPort == 5060 ? "" : ":" + std::to_string(user.ProxyPort));
+	const auto subscriptions = TavrelRecording::CallsOf("Tavrel_presenceSubscribeContact");
+	ASSERT_EQ(subscriptions.size(), 1u);
+	EXPECT_EQ(subscriptions[0].args, (std::vector<std::string>{uri, "Hello"}));
+	const std::string label = Utf8FromCString(Text(L"CONTACTDETAILS_WND", 32000));
+	EXPECT_EQ(Shown(), (std::vector<std::string>{label, "  Bob", "  Eve", "  Zed "}));
 }
 
 } // namespace

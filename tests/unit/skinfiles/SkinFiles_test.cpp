@@ -6,6 +6,8 @@
 #include "win/EmbeddedResource.h"
 #include "win/Files.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -207,7 +209,14 @@ TEST_F(SkinFilesTest, AStartWritesEveryBitmapThenTheHeaderTheLayoutAndTheLanguag
 	app.ExtractSkinFiles();
 	for (const char *folder : {"Skins", "Skins/Orvane", "Skins/Orvane/avatars", "Language", "Language/Orvane"})
 		EXPECT_TRUE(fs::is_directory(program + "/" + folder)) << folder;
-	EXPECT_TRUE(FilesIn(skin + "/avatars").empty());
+	// The avatars the program carries, each picture beside its icon, readable as images.
+	std::set<std::string> avatars;
+	for (int n = 1; n <= 15; ++n)
+		for (const char *extension : {".bmp", ".ico"})
+			avatars.insert("face0" + std::to_string(n) + extension);
+	EXPECT_EQ(FilesIn(skin + "/avatars"), avatars);
+	for (const std::string &name : avatars)
+		EXPECT_FALSE(QImage(QString::fromStdString(skin + "/avatars/" + name)).isNull()) << name;
 
 	std::set<std::string> expected{"avatars", "Resource.h", "the.xui"};
 	for (size_t i = 0; i < SkinBitmapCount; ++i)

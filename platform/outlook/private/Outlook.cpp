@@ -1,0 +1,137 @@
+// The reader's handles over the cards of the folder: every card is read at initialisation, and the record is
+// filled from the list.
+#include "outlook/Outlook.h"
+
+#include "outlook/private/VCardReader.h"
+#include "win/CodePage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+struct Reader {
+	std::vector<outlook::VCardContact> contacts;
+	size_t next = 0;
+};
+
+std::mutex g_lock;
+std::map<int, Reader> g_readers;
+int g_lastHandle = 0;
+QString g_folder;
+
+QString ContactsFolder()
+{
+	if (!g_folder.isEmpty())
+		return g_folder;
+	QString data = qEnvironmentVariable("XDG_DATA_HOME");
+	if (data.isEmpty())
+		data = QDir::homePath() + QStringLiteral("/.local/share");
+	return data + QStringLiteral("/Orvane/contacts");
+}
+
+// The ANSI bytes of the text, cut to fit a field with its terminator and never inside a character.
+void PutField(char *field, const QString &text)
+{
+	std::memset(field, 0, OutlookContactRecord::kFieldSize);
+	const std::wstring wide = text.toStdWString();
+	std::string narrow;
+	for (wchar_t c : wide) {
+		char bytes[8] = {};
+		const int length = WideCharToMultiByte(CP_ACP, 0, &c, 1, bytes, int(sizeof bytes), nullptr, nullptr);
+		if (length <= 0)
+			continue;
+		if (narrow.size() + size_t(length) > size_t(OutlookContactRecord::kFieldSize - 1))
+			break;
+		narrow.append(bytes, size_t(length));
+	}
+	std::memcpy(field, narrow.data(), narrow.size());
+}
+
+void Fill(OutlookContactRecord &record, const outlook::VCardContact &card)
+{
+	std::memset(&record, 0, sizeof record);
+	using F = OutlookContactRecord::Field;
+	PutField(record.fields[F::FIRST_NAME], card.firstName);
+	PutField(record.fields[F::LAST_NAME], card.lastName);
+	PutField(record.fields[F::NICKNAME], card.nickname);
+	PutField(record.fields[F::EMAIL], card.email);
+	PutField(record.fields[F::SIP_ADDRESS], card.sipAddress);
+	PutField(record.fields[F::MOBILE_PHONE], card.mobilePhone);
+	PutField(record.fields[F::HOME_PHONE], card.homePhone);
+	PutField(record.fields[F::WORK_PHONE], card.workPhone);
+	record.flag = card.organisation ? OutlookContactRecord::kOrganisationFlag : 0;
+}
+
+unsigned char Hand(int handle, OutlookContactRecord *record, bool first)
+{
+	if (!record)
+		return 0;
+	std::lock_guard lock(g_lock);
+	const auto found = g_readers.find(handle);
+	if (found == g_readers.end())
+		return 0;
+	Reader &reader = found->second;
+	if (first)
+		reader.next = 0;
+	if (reader.next >= reader.contacts.size())
+		return 0;
+	Fill(*record, reader.contacts[reader.next++]);
+	return 1;
+}
+
+} // namespace
+
+void TavOutlook_setContactsFolder(const char *folder)
+{
+	std::lock_guard lock(g_lock);
+	g_folder = folder ? QString::fromUtf8(folder) : QString();
+}
+
+int TavOutlook_initialize()
+{
+	QString folderPath;
+	{
+		std::lock_guard lock(g_lock);
+		folderPath = ContactsFolder();
+	}
+	const QDir folder(folderPath);
+	if (!folder.exists() || !folder.isReadable())
+		return 0;
+	Reader reader;
+	const QStringList files = folder.entryList({QStringLiteral("*.vcf")}, QDir::Files | QDir::Readable, QDir::Name);
+	for (const QString &name : files) {
+		QFile file(folder.filePath(name));
+		if (!file.open(QIODevice::ReadOnly))
+			continue;
+		for (outlook::VCardContact &card : outlook::ReadVCards(file.readAll()))
+			reader.contacts.push_back(std::move(card));
+	}
+	std::lock_guard lock(g_lock);
+	// Handles count up from 1 and are not handed out twice.
+	const int handle = ++g_lastHandle;
+	g_readers.emplace(handle, std::move(reader));
+	return handle;
+}
+
+unsigned char TavOutlook_getFirstContact(int handle, OutlookContactRecord *record)
+{
+	return Hand(handle, record, true);
+}
+
+unsigned char TavOutlook_getNextContact(int handle, OutlookContactRecord *record)
+{
+	return Hand(handle, record, false);
+}
+
+void TavOutlook_unInitialize(int handle)
+{
+	std::lock_guard lock(g_lock);
+	g_readers.erase(handle);
+}

@@ -1,0 +1,293 @@
+// The contacts backup file: export of the stored rows as they are, import of the rows not stored yet into the
+// list, the tree and presence, and files that are no backup or cannot be written.
+#include "ContactsFixture.h"
+
+#include "calls/MessageBox.h"
+#include "core/ProgramObjects.h"
+#include "core/TavSQL.h"
+#include "core/TavUtility.h"
+#include "core/TextConversions.h"
+
+#include "support/ModalRun.h"
+#include "win/Dialogs.h"
+#include "win/MessageBox.h"
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char *kAllColumns = "select SIPUri, Email, HomePhone, WorkPhone, MobilePhone, FirstName, LastName, "
+                                    "NickName, JobTitle, GroupName, Icon, blocked, subscribed, acceptedsubscribed, "
+                                    "subscribeid from Contacts order by SIPUri";
+
+std::string Encode(const std::string &text) { return TavUtility().Base64Encode(text, true); }
+
+} // namespace
+
+class ContactsBackupTest : public ContactsTest {
+protected:
+	void SetUp() override
+	{
+		ContactsTest::SetUp();
+		SetMessageBoxHandlerForTesting([this](const MessageBoxRequest &request) {
+			boxes.push_back(U8(request.caption) + ": " + U8(request.text));
+			return IDOK;
+		});
+	}
+
+	// The rows of the backup file's Contacts table, as Rows gives them for the program's.
+	std::vector<std::string> BackupRows(const std::string &path)
+	{
+		TavSQL backup;
+		EXPECT_TRUE(backup.OpenReadOnly(path)) << path;
+		std::vector<std::string> rows;
+		char **table = nullptr;
+		int count = 0, columns = 0;
+		std::string error;
+		EXPECT_TRUE(backup.Query(kAllColumns, table, count, columns, error)) << error;
+		for (int r = 1; r <= count; ++r) {
+			std::string line;
+			for (int c = 0; c < columns; ++c) {
+				const char *cell = table[r * columns + c];
+				line += (c ? "|" : "") + std::string(cell ? cell : "NULL");
+			}
+			rows.push_back(line);
+		}
+		TavSQL::FreeTable(table);
+		return rows;
+	}
+
+	// A backup file laid out by hand: the program's create statement, then the rows as given (SQL text).
+	std::string WriteBackup(const std::vector<std::string> &inserts)
+	{
+		const std::string path = home.path("hand/made.db");
+		fs::create_directories(fs::path(path).parent_path());
+		TavSQL backup;
+		EXPECT_TRUE(backup.Open(path));
+		EXPECT_TRUE(backup.Exec("create table Contacts (SIPUri nvarchar(1024) primary key, Email char(128), "
+		                        "HomePhone char(128), WorkPhone char(128), MobilePhone char(128), FirstName "
+		                        "char(128), LastName char(128), NickName char(128), JobTitle char(128), GroupName "
+		                        "char(128), Icon varchar(1024), blocked integer, subscribed integer, "
+		                        "acceptedsubscribed integer, subscribeid integer)"));
+		for (const std::string &insert : inserts)
+			EXPECT_TRUE(backup.Exec(insert)) << insert;
+		backup.Close();
+		return path;
+	}
+
+	// Every skinned message box is answered and its text kept.
+	ExpectModalRun::Aside AnswerSkinnedBoxes()
+	{
+		return [this](CWnd &w) {
+			auto *box = dynamic_cast<CMessageBox *>(&w);
+			if (!box)
+				return false;
+			boxes.push_back(U8(box->m_strTitle) + ": " + U8(box->GetText()));
+			box->EndDialog(IDOK);
+			return true;
+		};
+	}
+
+	void EmptyTheList()
+	{
+		Tree().DeleteAllContacts();
+		Tree().DeleteEmptyGroups();
+		ASSERT_TRUE(theDatabase().Exec("delete from Contacts"));
+	}
+
+	std::vector<std::string> boxes;
+};
+
+TEST_F(ContactsBackupTest, ExportThenImportIntoAnEmptyListGivesTheSameContacts)
+{
+	StoreGroup("Band");
+	StoreContact({.uri = "sip:ann@pbx.example", .nick = "", .group = "Friends", .first = "Ann", .last = "Lee"});
+	StoreContact({.uri = "sip:bob@pbx.example", .nick = "Bobby", .group = "Band", .subscribed = 0});
+	StoreContact(
+	    {.uri = "sip:cy@pbx.example", .nick = "Cy", .group = "Band", .icon = WriteAvatar("face04.ico", 0x3366CC)});
+	Load();
+	// Ids the SDK handed out in this run, which the file keeps as they are.
+	ASSERT_TRUE(theDatabase().Exec("update Contacts set subscribeid=7"));
+	const std::vector<std::string> stored = Rows(kAllColumns);
+	const std::vector<std::string> tree = Dump();
+	const std::string folder = home.path("backups");
+	fs::create_directories(folder);
+	// An older file of that name is replaced.
+	WriteTestFile(folder + "/Orvane_Back.db", "an old file that is no database");
+
+	ASSERT_TRUE(Tree().ExportContactsTo(folder));
+	EXPECT_EQ(boxes, std::vector<std::string>{"Export contacts: The contacts have been exported."});
+	// Byte for byte: names stay encoded, the subscribe ids as stored.
+	EXPECT_EQ(BackupRows(folder + "/Orvane_Back.db"), stored);
+	EXPECT_FALSE(fs::exists(folder + "/Orvane_Back.db.part"));
+
+	EmptyTheList();
+	TavrelRecording::ClearCalls();
+	ASSERT_TRUE(Tree().ImportContactsFrom(folder + "/Orvane_Back.db"));
+	EXPECT_EQ(Dump(), tree);
+	std::vector<std::string> expected = stored;
+	// Subscribe ids belong to the SDK run that handed them out.
+	for (std::string &row : expected)
+		row = row.substr(0, row.rfind('|')) + "|0";
+	EXPECT_EQ(Rows(kAllColumns), expected);
+	EXPECT_EQ(Subscriptions(), (std::vector<std::string>{"sip:ann@pbx.example", "sip:cy@pbx.example"}));
+
+	// The same file again changes nothing.
+	TavrelRecording::ClearCalls();
+	ASSERT_TRUE(Tree().ImportContactsFrom(folder + "/Orvane_Back.db"));
+	EXPECT_EQ(Dump(), tree);
+	EXPECT_EQ(Rows(kAllColumns), expected);
+	EXPECT_EQ(Subscriptions(), std::vector<std::string>{});
+}
+
+TEST_F(ContactsBackupTest, ExportOfAnEmptyListWritesAnEmptyTable)
+{
+	const std::string folder = home.path("empty");
+	fs::create_directories(folder);
+	ASSERT_TRUE(Tree().ExportContactsTo(folder));
+	EXPECT_EQ(BackupRows(folder + "/Orvane_Back.db"), std::vector<std::string>{});
+	EXPECT_EQ(boxes, std::vector<std::string>{"Export contacts: The contacts have been exported."});
+	// An empty backup is a backup: reading it adds nothing and reports nothing.
+	boxes.clear();
+	EXPECT_TRUE(Tree().ImportContactsFrom(folder + "/Orvane_Back.db"));
+	EXPECT_EQ(boxes, std::vector<std::string>{});
+}
+
+TEST_F(ContactsBackupTest, FailedExportIsReportedAndLeavesNoFileOfItsOwn)
+{
+	StoreContact({.uri = "sip:ann@pbx.example", .nick = "Ann", .group = "Friends"});
+	struct Case {
+		const char *name;
+		std::function<std::string()> folder;
+	};
+	const Case cases[] = {
+	    {"missing folder", [&] { return home.path("nowhere/at/all"); }},
+	    {"backup name taken by a folder",
+	     [&] {
+		     fs::create_directories(home.path("taken/Orvane_Back.db/inside"));
+		     return home.path("taken");
+	     }},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		boxes.clear();
+		const std::string folder = c.folder();
+		bool exported = true;
+		{
+			ExpectModalRun none(std::vector<ModalStep>{}, AnswerSkinnedBoxes());
+			exported = Tree().ExportContactsTo(folder);
+		}
+		EXPECT_FALSE(exported);
+		EXPECT_EQ(boxes, std::vector<std::string>{"Orvane Softphone: The contacts backup file could not be created."});
+		EXPECT_FALSE(fs::exists(folder + "/Orvane_Back.db.part"));
+		EXPECT_FALSE(fs::is_regular_file(folder + "/Orvane_Back.db"));
+	}
+}
+
+TEST_F(ContactsBackupTest, NamesLikeSqlAndBeyondAsciiImportVerbatim)
+{
+	Load();
+	const std::string drop = "Robert'); drop table Contacts;--";
+	const std::string wide = "Zoë 田中";
+	const std::string path = WriteBackup({
+	    SqlFormat("insert into Contacts values ('sip:o''hara@pbx.example', 'o''hara@mail.example', '', '', '', %Q, "
+	              "%Q, '', '', %Q, '', 0, 1, 0, 9)",
+	              Encode(drop).c_str(), Encode(wide).c_str(), Encode("Friends").c_str()),
+	    SqlFormat("insert into Contacts values ('sip:zoe@pbx.example', '', '', '', '', '', '', %Q, '', %Q, '', 0, "
+	              "0, 1, 0)",
+	              Encode(wide).c_str(), Encode(wide).c_str()),
+	});
+	ASSERT_TRUE(Tree().ImportContactsFrom(path));
+	EXPECT_EQ(Rows("select SIPUri, Email, FirstName, LastName, NickName, acceptedsubscribed, subscribeid from "
+	               "Contacts order by SIPUri"),
+	          (std::vector<std::string>{"sip:o'hara@pbx.example|o'hara@mail.example|" + Encode(drop) + "|" +
+	                                        Encode(wide) + "||0|0",
+	                                    "sip:zoe@pbx.example||||" + Encode(wide) + "|1|0"}));
+	// The default group arrives as its stored name and shows under its label; a new group gets its item last
+	// and its row.
+	EXPECT_EQ(Dump(), (std::vector<std::string>{DefaultLabel(),
+	                                            "  " + drop + " " + wide + " | sip:o'hara@pbx.example | Offline", wide,
+	                                            "  " + wide + " | sip:zoe@pbx.example | Offline"}));
+	EXPECT_EQ(GroupRows(), (std::vector<std::string>{DefaultLabel() + ":10", wide + ":0"}));
+	EXPECT_EQ(Subscriptions(), std::vector<std::string>{"sip:o'hara@pbx.example"});
+}
+
+TEST_F(ContactsBackupTest, AFileThatIsNoBackupChangesNothing)
+{
+	StoreContact({.uri = "sip:ann@pbx.example", .nick = "Ann", .group = "Friends"});
+	Load();
+	const std::vector<std::string> rows = Rows(kAllColumns);
+	const std::vector<std::string> groups = GroupRows();
+	const std::vector<std::string> tree = Dump();
+	struct Case {
+		const char *name;
+		std::function<std::string()> make;
+	};
+	const Case cases[] = {
+	    {"missing file", [&] { return home.path("no/such.db"); }},
+	    {"text file",
+	     [&] {
+		     WriteTestFile(home.path("text.db"), "SQLite format 3\nbut only text after it\n");
+		     return home.path("text.db");
+	     }},
+	    {"database of another program",
+	     [&] {
+		     TavSQL other;
+		     EXPECT_TRUE(other.Open(home.path("other.db")));
+		     EXPECT_TRUE(other.Exec("create table Contacts (name text, number text)"));
+		     EXPECT_TRUE(other.Exec("insert into Contacts values ('Mallory', '666')"));
+		     other.Close();
+		     return home.path("other.db");
+	     }},
+	    {"damaged backup",
+	     [&] {
+		     const std::string path = WriteBackup({"insert into Contacts (SIPUri, subscribed) values "
+		                                           "('sip:new@pbx.example', 1)"});
+		     std::string bytes = ReadTestFile(path);
+		     // The header stays; the pages behind it do not.
+		     for (size_t i = 100; i < bytes.size(); ++i)
+			     bytes[i] = char(0xA5 ^ i);
+		     WriteTestFile(path, bytes);
+		     return path;
+	     }},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		boxes.clear();
+		TavrelRecording::ClearCalls();
+		EXPECT_FALSE(Tree().ImportContactsFrom(c.make()));
+		EXPECT_EQ(boxes, std::vector<std::string>{"Orvane Softphone: The file could not be opened."});
+		EXPECT_EQ(Rows(kAllColumns), rows);
+		EXPECT_EQ(GroupRows(), groups);
+		EXPECT_EQ(Dump(), tree);
+		EXPECT_EQ(Subscriptions(), std::vector<std::string>{});
+	}
+}
+
+TEST_F(ContactsBackupTest, MenuCommandsAskForTheFolderAndTheFile)
+{
+	StoreContact({.uri = "sip:ann@pbx.example", .nick = "Ann", .group = "Friends"});
+	Load();
+	const std::string folder = home.path("picked");
+	fs::create_directories(folder);
+	std::vector<FileDialogRequest> asked;
+	SetFileDialogHandlerForTesting([&](const FileDialogRequest &request) -> std::optional<std::wstring> {
+		asked.push_back(request);
+		return CStringFromUtf8(request.kind == FileDialogRequest::Kind::Folder ? folder : folder + "/Orvane_Back.db")
+		    .str();
+	});
+	RightClick(Contact("sip:ann@pbx.example"), CContactsTree::ID_EXPORT_CONTACTS);
+	EXPECT_TRUE(fs::is_regular_file(folder + "/Orvane_Back.db"));
+	EmptyTheList();
+	RightClick(nullptr, CContactsTree::ID_IMPORT_CONTACTS);
+	SetFileDialogHandlerForTesting({});
+	ASSERT_EQ(asked.size(), 2u);
+	EXPECT_EQ(asked[0].kind, FileDialogRequest::Kind::Folder);
+	EXPECT_EQ(U8(CString(asked[0].title.c_str())), "Choose the folder to save the contacts backup in");
+	EXPECT_EQ(asked[1].kind, FileDialogRequest::Kind::Open);
+	ASSERT_EQ(asked[1].filters.size(), 1u);
+	EXPECT_EQ(asked[1].filters[0].second, L"*.db");
+	EXPECT_EQ(Dump(), (std::vector<std::string>{DefaultLabel(), "  Ann | sip:ann@pbx.example | Offline"}));
+}
