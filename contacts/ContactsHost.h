@@ -9,6 +9,7 @@
 #include <string>
 
 struct ContactItemData;
+class ChatHost;
 class CContactsTree;
 
 class ContactsHost {
@@ -26,6 +27,8 @@ public:
 	virtual void OpenChatWnd(ContactItemData *contact) = 0;
 	// Runs the contact editor modally on the tree; sipNumber is the URI (view, edit) or the number to add (ANSI).
 	virtual void RunContactEditor(int mode, const std::string &sipNumber, CContactsTree *tree) = 0;
+	// The chat windows' list, for incoming messages; without one a message opens no window.
+	virtual ChatHost *GetChatHost() { return nullptr; }
 
 protected:
 	~ContactsHost() = default;

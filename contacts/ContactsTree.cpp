@@ -199,7 +199,8 @@ void CContactsTree::SetGroupIcons(HICON collapsed, HICON expanded)
 
 void CContactsTree::OnSdkEvent(SdkEvent *event)
 {
-	// Presence (subscription requests, status, offline) and incoming messages are handled here once the
-	// presence and chat windows exist; registration events need nothing.
-	(void)event;
+	// Presence (subscription requests, status, offline) is handled here once the presence windows exist;
+	// registration events need nothing.
+	if (event && event->GetType() == TAVREL_RECEIVED_MESSAGE)
+		OnInstantMessage(event);
 }
