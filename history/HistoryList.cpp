@@ -15,6 +15,7 @@
 #include "win/Messages.h"
 
 #include <cwchar>
+#include <vector>
 
 namespace {
 
@@ -83,9 +84,9 @@ CString CHistoryList::NumberOf(const CString &caption)
 	return at < 0 ? caption : caption.Mid(at + int(wcslen(kNameSeparator)));
 }
 
-HTREEITEM CHistoryList::AddRow(HistoryItemData *record)
+HTREEITEM CHistoryList::AddRow(HistoryItemData *record, bool onTop)
 {
-	const HTREEITEM item = GetSafeHwnd() ? InsertItem(L"", TVI_ROOT, TVI_FIRST) : nullptr;
+	const HTREEITEM item = GetSafeHwnd() ? InsertItem(L"", TVI_ROOT, onTop ? TVI_FIRST : TVI_LAST) : nullptr;
 	if (!item) {
 		delete record;
 		return nullptr;
@@ -126,18 +127,33 @@ void CHistoryList::DeleteSelected()
 	DeleteHistoryRow(key);
 }
 
+void CHistoryList::BeginBulkChange()
+{
+	if (CSkinTreeCtrl *tree = GetTreeCtrl())
+		tree->SetRedraw(FALSE);
+}
+
+void CHistoryList::EndBulkChange()
+{
+	if (CSkinTreeCtrl *tree = GetTreeCtrl())
+		tree->SetRedraw(TRUE);
+}
+
 void CHistoryList::DeleteAll(bool alsoStored)
 {
 	if (!GetSafeHwnd())
 		return;
-	for (HTREEITEM item = GetNextItem(nullptr, TVGN_ROOT); item;) {
-		const std::string key = ReleaseRecord(item);
-		const HTREEITEM next = GetNextItem(item, TVGN_NEXT);
-		DeleteItem(item);
+	std::vector<HTREEITEM> items;
+	for (HTREEITEM item = GetNextItem(nullptr, TVGN_ROOT); item; item = GetNextItem(item, TVGN_NEXT))
+		items.push_back(item);
+	BeginBulkChange();
+	for (auto item = items.rbegin(); item != items.rend(); ++item) {
+		const std::string key = ReleaseRecord(*item);
+		DeleteItem(*item);
 		if (alsoStored)
 			DeleteHistoryRow(key);
-		item = next;
 	}
+	EndBulkChange();
 }
 
 LRESULT CHistoryList::OnDrawItem(WPARAM, LPARAM lParam)

@@ -32,13 +32,17 @@ public:
 	// The number a caption names: what follows its first " | ", or the whole caption.
 	static CString NumberOf(const CString &caption);
 
-	// A row on top for the record, which the list owns from here on.
-	HTREEITEM AddRow(HistoryItemData *record);
+	// A row on top (or, onTop false, at the bottom) for the record, which the list owns from here on.
+	HTREEITEM AddRow(HistoryItemData *record, bool onTop = true);
+	// Many rows changing at once: the list lays itself out again only when the last change is made.
+	void BeginBulkChange();
+	void EndBulkChange();
 	HistoryItemData *GetRecord(HTREEITEM item) const;
 	// The selected row's number; empty when no row with a record is selected.
 	CString SelectedNumber() const;
 	void DeleteSelected();
-	// Every row goes with its record; alsoStored deletes the stored row of each as well.
+	// Every row goes with its record; alsoStored deletes the stored row of each as well. The rows go from the
+	// last up, each from the end of the list, so a long list empties in one pass.
 	void DeleteAll(bool alsoStored);
 
 protected:

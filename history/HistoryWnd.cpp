@@ -124,15 +124,15 @@ std::shared_ptr<const HistoryPicture> CHistoryWnd::PictureOf(int callType)
 	return picture;
 }
 
-void CHistoryWnd::AddRow(const std::string &timeText, const std::string &numberText, int callType)
+void CHistoryWnd::AddRow(const StoredRow &row, bool onTop)
 {
 	if (!m_pList)
 		return;
 	auto *record = new HistoryItemData;
-	record->strCaption = AnsiToWide(numberText);
-	record->strTime = AnsiToWide(timeText);
-	record->picture = PictureOf(callType);
-	m_pList->AddRow(record);
+	record->strCaption = AnsiToWide(row.number);
+	record->strTime = AnsiToWide(row.time);
+	record->picture = PictureOf(row.callType);
+	m_pList->AddRow(record, onTop);
 }
 
 void CHistoryWnd::AddHistory(const std::string &timeText, const std::string &numberText, int callType)
@@ -141,13 +141,29 @@ void CHistoryWnd::AddHistory(const std::string &timeText, const std::string &num
 	// either row deletes exactly its own stored row.
 	std::string key = timeText;
 	StoreHistoryRow(timeText, numberText, callType, key);
-	AddRow(key, numberText, callType);
+	AddRow({key, numberText, callType}, true);
 }
 
 void CHistoryWnd::LoadHistory()
 {
+	if (!m_pList)
+		return;
+	m_loading.clear();
 	std::string error;
 	theDatabase().Exec("select History, Number, CallType from History", &CHistoryWnd::OnHistoryRow, this, error);
+	// Each stored row goes on top of those before it. Into an empty list they are appended from the last stored
+	// up, which ends in the same order without moving every row already listed at each step.
+	std::vector<StoredRow> rows;
+	rows.swap(m_loading);
+	m_pList->BeginBulkChange();
+	if (m_pList->GetNextItem(nullptr, TVGN_ROOT)) {
+		for (const StoredRow &row : rows)
+			AddRow(row, true);
+	} else {
+		for (auto row = rows.rbegin(); row != rows.rend(); ++row)
+			AddRow(*row, false);
+	}
+	m_pList->EndBulkChange();
 }
 
 int CHistoryWnd::OnHistoryRow(void *argument, int columns, char **values, char **names)
@@ -156,7 +172,7 @@ int CHistoryWnd::OnHistoryRow(void *argument, int columns, char **values, char *
 	const char *time = Column(columns, values, names, "History");
 	const char *number = Column(columns, values, names, "Number");
 	const char *type = Column(columns, values, names, "CallType");
-	self->AddRow(time ? time : "", number ? number : "", type ? DecimalValue(type) : 0);
+	self->m_loading.push_back({time ? time : "", number ? number : "", type ? DecimalValue(type) : 0});
 	return 0;
 }
 

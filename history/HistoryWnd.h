@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct HistoryPicture;
 class CHistoryList;
@@ -48,8 +49,12 @@ protected:
 	DECLARE_MESSAGE_MAP()
 
 private:
+	struct StoredRow {
+		std::string time, number;
+		int callType;
+	};
 	// A list row (no stored row): the caption is the number text, the time text the row's key.
-	void AddRow(const std::string &timeText, const std::string &numberText, int callType);
+	void AddRow(const StoredRow &row, bool onTop);
 	std::shared_ptr<const HistoryPicture> PictureOf(int callType);
 	void SkinScrollBar();
 
@@ -57,4 +62,6 @@ private:
 	CHistoryList *m_pList = nullptr;
 	// The pictures the rows share, by file name; each loads again once no row holds it.
 	std::map<std::wstring, std::weak_ptr<const HistoryPicture>> m_pictures;
+	// The rows of the load under way, in the order stored.
+	std::vector<StoredRow> m_loading;
 };
