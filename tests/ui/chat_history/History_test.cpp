@@ -188,4 +188,13 @@ TEST_F(HistoryCommandsTest, ADoubleClickOnARowCallsItBackAndBelowTheRowsNothing)
 	EXPECT_TRUE(asked.empty());
 }
 
+TEST_F(HistoryCommandsTest, ALoadIntoAListWithRowsPutsTheStoredRowsOnTopNewestFirst)
+{
+	history.LoadHistory();
+	std::vector<std::string> captions;
+	for (HTREEITEM item = RowAt(0); item; item = Rows().GetNextItem(item, TVGN_NEXT))
+		captions.push_back(Utf8FromCString(Rows().GetRecord(item)->strCaption));
+	EXPECT_EQ(captions, (std::vector<std::string>{"1002", "Bob | 1001", "1002", "Bob | 1001"}));
+}
+
 } // namespace
