@@ -1,7 +1,6 @@
 #include "calls/MainFrame.h"
 
 #include "calls/CallPhonesWnd.h"
-#include "calls/TabPane.h"
 #include "calls/ToolbarWnd.h"
 #include "calls/UpdateWnd.h"
 #include "calls/VoipEvent.h"
@@ -12,6 +11,7 @@
 #include "core/TavUtility.h"
 #include "core/TextConversions.h"
 #include "core/UserInfo.h"
+#include "history/HistoryWnd.h"
 #include "localisation/LanguageStrings.h"
 #include "uikit/SkinButton.h"
 #include "win/MessageBox.h"
@@ -76,6 +76,8 @@ CMainFrame::CMainFrame() = default;
 
 CMainFrame::~CMainFrame()
 {
+	// The chat windows point at the contacts tree's records: they go first.
+	CloseAllChatWnds();
 	for (CWnd *&pane : m_panes) {
 		if (pane) {
 			pane->DestroyWindow();
@@ -194,7 +196,7 @@ bool CMainFrame::CreateTabPanes()
 			continue;
 		CUIWnd *pane = tab == TAB_CALLPHONES ? static_cast<CUIWnd *>(new CCallPhonesWnd(this))
 		               : tab == TAB_CONTACTS ? static_cast<CUIWnd *>(new CContactsWnd(this))
-		                                     : new CTabPane(specs[tab].id);
+		                                     : static_cast<CUIWnd *>(new CHistoryWnd(this));
 		if (!pane->Create(nullptr, specs[tab].title, WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, area, this,
 		                  specs[tab].id)) {
 			delete pane;
@@ -206,6 +208,8 @@ bool CMainFrame::CreateTabPanes()
 			m_pCallPhonesWnd = static_cast<CCallPhonesWnd *>(pane);
 		if (tab == TAB_CONTACTS)
 			m_pContactsWnd = static_cast<CContactsWnd *>(pane);
+		if (tab == TAB_HISTORY)
+			m_pHistoryWnd = static_cast<CHistoryWnd *>(pane);
 	}
 	return true;
 }
@@ -333,6 +337,7 @@ void CMainFrame::OnEndSession(bool ending)
 void CMainFrame::OnDestroy()
 {
 	KillTimer(TIMER_SIGN_IN);
+	CloseAllChatWnds();
 	// Leave the viewer chain while the window still exists, so the chain is relinked past it.
 	LeaveClipboardViewerChain();
 	RemoveTrayIcon();

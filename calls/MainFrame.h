@@ -13,8 +13,10 @@
 #pragma once
 
 #include "calls/CallLinesHost.h"
+#include "contacts/ChatHost.h"
 #include "contacts/ContactsHost.h"
 #include "core/Yealink.h"
+#include "history/HistoryHost.h"
 #include "orvane/MenuIds.h"
 #include "orvane/SkinIds.h"
 #include "tavrel/Tavrel.h"
@@ -22,6 +24,7 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 struct __VOIP_EVENT;
 class CMenu;
@@ -33,7 +36,7 @@ class CWinThread;
 class SdkEvent;
 class ToolbarWnd;
 
-class CMainFrame : public CUIWnd, public CallLinesHost, public ContactsHost {
+class CMainFrame : public CUIWnd, public CallLinesHost, public ContactsHost, public ChatHost, public HistoryHost {
 public:
 	// The window and control ids of the skin.
 	using enum SkinIds::Id;
@@ -120,7 +123,7 @@ public:
 	// Forwarders the tab windows use.
 	void ReloadContactsAndHistory() override;
 	void HangUp();
-	void AddContactWithNumber(const CString &number);
+	void AddContactWithNumber(const CString &number) override;
 	bool DialNumber(const CString &number) override;
 	void AddHistoryEntry(const std::string &text, const std::string &uri, const std::string &number,
 	                     int callType) override;
@@ -139,6 +142,12 @@ public:
 	void RemoveChatWnd(const CString &uri) override;
 	void OpenChatWnd(ContactItemData *contact) override;
 	void RunContactEditor(int mode, const std::string &sipNumber, CContactsTree *tree) override;
+	ChatHost *GetChatHost() override { return this; }
+	// The open chat windows (MainFrameChat.cpp).
+	void AddChatWnd(CChatWnd *wnd) override;
+	CChatWnd *FindChatWnd(const std::string &uri) const override;
+	void ForgetChatWnd(CChatWnd *wnd) override;
+	size_t GetChatWndCount() const { return m_chatWnds.size(); }
 
 	// Gives a pop-up menu (the sub-menu 0 of a menu resource) the texts of the chosen language, for the main
 	// window's menus and those of the contact list and history. A null menu or an unknown id changes nothing.
@@ -278,6 +287,7 @@ private:
 	// Why the last sign-in failed, told to the user before the login window comes back; empty otherwise.
 	CString m_strSignInFailure;
 	Yealink m_handset;
+	std::vector<CChatWnd *> m_chatWnds;
 };
 
 // Plays sound/<name>.wav of the program's folder, cutting off the sound playing; an empty name plays nothing.

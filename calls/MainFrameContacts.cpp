@@ -2,9 +2,10 @@
 // (ContactsHost). Each call into the window is made only when it exists.
 #include "calls/MainFrame.h"
 
-#include "calls/HistoryHandOver.h"
 #include "contacts/ContactDetailsWnd.h"
 #include "contacts/ContactsWnd.h"
+#include "history/HistoryStore.h"
+#include "history/HistoryWnd.h"
 
 void CMainFrame::ContactsOnSdkEvent(SdkEvent *event)
 {
@@ -51,7 +52,8 @@ void CMainFrame::ReloadContactsAndHistory()
 		m_pContactsWnd->LoadGroups();
 		m_pContactsWnd->LoadContacts();
 	}
-	// The history list loads here once the history window exists; until then its rows stay in the table.
+	if (m_pHistoryWnd)
+		m_pHistoryWnd->LoadHistory();
 }
 
 void CMainFrame::AddHistoryEntry(const std::string &text, const std::string &uri, const std::string &number,
@@ -60,16 +62,12 @@ void CMainFrame::AddHistoryEntry(const std::string &text, const std::string &uri
 	std::string name;
 	const std::string caption =
 	    m_pContactsWnd && m_pContactsWnd->FindContactName(uri, name) ? name + " | " + number : number;
-	// Until the history window exists, the row goes straight into the table that window loads from.
-	StoreHistoryRow(text, caption, callType);
+	// Without a history window (its creation failed) the row still reaches the table, so no call is lost.
+	if (m_pHistoryWnd)
+		m_pHistoryWnd->AddHistory(text, caption, callType);
+	else
+		StoreHistoryRow(text, caption, callType);
 }
-
-// The chat windows come with their own windows; until then there is no chat window to close or show.
-void CMainFrame::CloseAllChatWnds() {}
-
-void CMainFrame::RemoveChatWnd(const CString &) {}
-
-void CMainFrame::OpenChatWnd(ContactItemData *) {}
 
 void CMainFrame::RunContactEditor(int mode, const std::string &sipNumber, CContactsTree *tree)
 {

@@ -3,6 +3,7 @@
 #include "calls/MainFrame.h"
 
 #include "calls/CallPhonesWnd.h"
+#include "history/HistoryWnd.h"
 
 void CMainFrame::LinesSetAllText(const CString &text, int which)
 {
@@ -69,7 +70,11 @@ bool CMainFrame::LinesPreTranslateMessage(MSG *pMsg)
 	return m_pCallPhonesWnd->TranslateDialKey(pMsg);
 }
 
-void CMainFrame::HistoryClear() {}
+void CMainFrame::HistoryClear()
+{
+	if (m_pHistoryWnd)
+		m_pHistoryWnd->ClearList(false);
+}
 
 void CMainFrame::HangUp()
 {

@@ -9,6 +9,7 @@
 #include <string>
 
 struct ContactItemData;
+class ChatHost;
 class CContactsTree;
 
 class ContactsHost {
@@ -29,6 +30,8 @@ public:
 	// Whether a contact coming online or going offline is announced by a pop-up (off until some seconds after
 	// the first registration, so the burst of statuses after a sign-in stays quiet).
 	virtual bool IsPresencePopupsOn() const { return false; }
+	// The chat windows' list, for incoming messages; without one a message opens no window.
+	virtual ChatHost *GetChatHost() { return nullptr; }
 
 protected:
 	~ContactsHost() = default;

@@ -200,7 +200,7 @@ void CContactsTree::SetGroupIcons(HICON collapsed, HICON expanded)
 
 void CContactsTree::OnSdkEvent(SdkEvent *event)
 {
-	// Incoming messages (28) are handled here once the chat window exists; registration events need nothing.
+	// Registration events need nothing here.
 	if (!event)
 		return;
 	switch (event->GetType()) {
@@ -212,6 +212,9 @@ void CContactsTree::OnSdkEvent(SdkEvent *event)
 		break;
 	case TAVREL_PRESENCE_OFFLINE:
 		OnPresenceOffline(event);
+		break;
+	case TAVREL_RECEIVED_MESSAGE:
+		OnInstantMessage(event);
 		break;
 	default:
 		break;

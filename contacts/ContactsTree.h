@@ -7,7 +7,8 @@
 // three context menus, clicks, the Delete key, group label editing and moving contacts by drag and drop.
 //
 // The source is split by topic: ContactsTree.cpp (items), ContactsTreeStore.cpp (rows), ContactsTreeDraw.cpp
-// (rows on screen), ContactsTreeCommands.cpp (menus, mouse, keys, label editing) and ContactsTreeDragDrop.cpp.
+// (rows on screen), ContactsTreeCommands.cpp (menus, mouse, keys, label editing), ContactsTreeDragDrop.cpp and
+// ContactsTreeChat.cpp (incoming messages).
 // Texts are ANSI unless said; items hold wide text.
 #pragma once
 
@@ -148,6 +149,8 @@ public:
 	void OnPresenceOffline(SdkEvent *event);
 	// The "sip:" URI of the first stored contact that names the same address (SipAddress.h), else the URI.
 	std::string StoredContactUri(const std::string &uri);
+	// An incoming message (event 28): the sender's chat window, opened when there is none, shows it.
+	void OnInstantMessage(SdkEvent *event);
 
 	// The URI of the last requester the subscription request window was opened for.
 	std::string m_strPendingRequestUri;

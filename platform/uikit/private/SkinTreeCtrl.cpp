@@ -159,8 +159,10 @@ LRESULT CSkinTreeCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 		s.redraw = wParam != 0;
 		if (QWidget *face = orvane::win::WidgetOf(this))
 			face->setUpdatesEnabled(s.redraw);
-		if (s.redraw)
+		if (s.redraw) {
+			uikit::TreeAccess::Relayout(*this);
 			Invalidate();
+		}
 		return 0;
 	case WM_TREE_RETIRE_EDITS:
 		s.retired.clear();

@@ -108,6 +108,9 @@ struct CSkinTreeCtrl::Impl {
 	// Rows of the expanded items, rebuilt when the structure or a height changed.
 	mutable std::vector<Row> rows;
 	mutable bool rowsDirty = true;
+	// Where among its siblings the last TVGN_NEXT/TVGN_PREVIOUS found its item: a walk along the siblings then
+	// costs one step per item instead of a search.
+	mutable size_t siblingHint = 0;
 	// Mouse press on an item, for click, drag and a second click that edits.
 	Node *pressed = nullptr;
 	CPoint pressPoint;

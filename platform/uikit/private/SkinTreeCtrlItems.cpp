@@ -161,9 +161,12 @@ BOOL CSkinTreeCtrl::DeleteItem(HTREEITEM hItem)
 		if (s.caret == n)
 			s.caret = nullptr;
 	}
+	// An item appears once among its siblings; the search runs from the end, where a list emptied from its last
+	// row finds it at once.
 	auto &siblings = node->parent->children;
-	siblings.erase(std::remove_if(siblings.begin(), siblings.end(), [&](const auto &n) { return n.get() == node; }),
-	               siblings.end());
+	const auto at = std::find_if(siblings.rbegin(), siblings.rend(), [&](const auto &n) { return n.get() == node; });
+	if (at != siblings.rend())
+		siblings.erase(std::next(at).base());
 	s.rowsDirty = true;
 	uikit::TreeAccess::Relayout(*this);
 	return TRUE;
@@ -360,9 +363,15 @@ HTREEITEM CSkinTreeCtrl::GetNextItem(HTREEITEM hItem, UINT nCode) const
 	case TVGN_NEXT:
 	case TVGN_PREVIOUS: {
 		const auto &siblings = n->parent->children;
-		for (size_t i = 0; i < siblings.size(); ++i) {
+		const size_t hinted[] = {s.siblingHint, s.siblingHint + 1, s.siblingHint - 1};
+		size_t found = siblings.size();
+		for (size_t i : hinted)
+			if (i < siblings.size() && siblings[i].get() == n && found == siblings.size())
+				found = i;
+		for (size_t i = found == siblings.size() ? 0 : found; i < siblings.size(); ++i) {
 			if (siblings[i].get() != n)
 				continue;
+			s.siblingHint = i;
 			if (nCode == TVGN_NEXT)
 				return i + 1 < siblings.size() ? siblings[i + 1]->handle : nullptr;
 			return i > 0 ? siblings[i - 1]->handle : nullptr;

@@ -446,7 +446,8 @@ CRect TreeAccess::ButtonRect(const CSkinTreeCtrl &tree, HTREEITEM hItem)
 void TreeAccess::Relayout(CSkinTreeCtrl &tree)
 {
 	auto &s = *tree.m_impl;
-	if (!tree.m_hWnd || !s.vBar || !s.hBar)
+	// With redraw off (many items changing at once) the layout waits for redraw to come back on.
+	if (!tree.m_hWnd || !s.vBar || !s.hBar || !s.redraw)
 		return;
 	CRect client;
 	tree.GetClientRect(&client);

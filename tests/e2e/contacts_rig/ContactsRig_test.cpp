@@ -1,8 +1,10 @@
 // The contacts tab of the program at the rig: after the sign-in the stored contacts are shown and the ones
 // marked for presence are subscribed at their own agent; a double click on a contact calls it, and the call's
-// history row carries the contact's name.
+// history row carries the contact's name and shows in the history tab; messages go both ways through the chat
+// window.
 #include "calls/CallPhonesWnd.h"
 #include "calls/MainFrame.h"
+#include "contacts/ChatWnd.h"
 #include "contacts/ContactItemData.h"
 #include "contacts/ContactsWnd.h"
 #include "core/DatabaseSchema.h"
@@ -11,6 +13,11 @@
 #include "core/TavUtility.h"
 #include "core/TextConversions.h"
 #include "core/UserInfo.h"
+#include "history/HistoryItemData.h"
+#include "history/HistoryList.h"
+#include "history/HistoryWnd.h"
+
+#include "uikit/TreeViewMessages.h"
 
 #include "rig/KamailioRig.h"
 #include "rig/PeerClient.h"
@@ -123,6 +130,47 @@ TEST_F(ContactsRig, SignedInTheMarkedContactsAreWatchedAndADoubleClickCallsOne)
 	    },
 	    10000));
 	EXPECT_EQ(captions, std::vector<std::string>{"Bob Builder | bob"});
+	// ... and shown on top of the history tab.
+	CHistoryList *history = m_frame->GetHistoryWnd()->GetList();
+	const HistoryItemData *top = history->GetRecord(history->GetNextItem(nullptr, TVGN_ROOT));
+	ASSERT_NE(top, nullptr);
+	EXPECT_EQ(Utf8FromCString(top->strCaption), "Bob Builder | bob");
+}
+
+TEST_F(ContactsRig, MessagesGoBothWaysThroughTheChatWindowWithTheirTextIntact)
+{
+	ASSERT_TRUE(theDatabase().Exec(
+	    SqlFormat("insert into Groups (GroupName, GroupKey) values (%Q, 10)", Encode("Friends").c_str())));
+	const std::string bobUri = "sip:bob@127.0.0.1";
+	ASSERT_NO_FATAL_FAILURE(StoreContact(bobUri, "Bob Builder", "Friends", 0));
+	theUser() = RigAccount("alice");
+	ASSERT_TRUE(m_program.CreateMainFrame(ProgramState::SignInTimer::Runs));
+	ASSERT_TRUE(WaitUntil([&] { return m_frame->IsRegistered() != 0; }, 10000)) << m_rig.log();
+	CContactsTree &tree = m_frame->GetContactsWnd()->GetTree();
+	ASSERT_TRUE(WaitUntil([&] { return tree.FindContact(bobUri) != nullptr; }, 10000));
+
+	// Bob writes first: the message opens his chat window.
+	const std::string text = "Grüße 你好";
+	ASSERT_TRUE(m_bob->command("message sip:alice@127.0.0.1 " + text)) << m_bob->transcript();
+	CChatWnd *chat = nullptr;
+	ASSERT_TRUE(WaitUntil([&] { return (chat = m_frame->FindChatWnd(bobUri)) != nullptr; }, 10000))
+	    << m_bob->transcript();
+	EXPECT_FALSE(chat->OwnsContact()) << "matched to the contact";
+	const std::string transcript = Utf8FromCString(chat->GetTranscript());
+	EXPECT_EQ(transcript.substr(transcript.rfind("\r\n") + 2), "  " + text);
+
+	// The answer typed in that window reaches bob's agent with the same bytes.
+	CWnd *box = chat->GetDlgItem(CChatWnd::IDC_EDT_SENDMESSAGETEXT);
+	ASSERT_NE(box, nullptr);
+	box->SetWindowText(CStringFromUtf8(text + " zurück"));
+	MSG enter{};
+	enter.hwnd = box->GetSafeHwnd();
+	enter.message = WM_KEYDOWN;
+	enter.wParam = VK_RETURN;
+	EXPECT_TRUE(CWnd::WalkPreTranslateTree(nullptr, &enter));
+	const auto got = m_bob->waitFor("^message ");
+	ASSERT_TRUE(got) << m_bob->transcript();
+	EXPECT_EQ(*got, "message sip:alice@127.0.0.1 " + text + " zurück");
 }
 
 } // namespace

@@ -67,7 +67,7 @@ protected:
 		CallFlowTest::SetUp();
 		ASSERT_TRUE(theDatabase().Open(home.path("Data.db")));
 		ASSERT_TRUE(theDatabase().Exec(DatabaseSchema::CreateStatement(DatabaseSchema::History)));
-		// The real main window's hand-over, with no history window yet.
+		// The real main window's entry, with no history window: the row still reaches the table.
 		host.onHistory = [this](const HistoryEntry &e) { mainFrame.AddHistoryEntry(e.text, e.uri, e.number, e.type); };
 	}
 	void TearDown() override

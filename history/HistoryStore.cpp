@@ -1,4 +1,4 @@
-#include "calls/HistoryHandOver.h"
+#include "history/HistoryStore.h"
 
 #include "core/ProgramObjects.h"
 #include "core/StoreWarning.h"
@@ -12,7 +12,7 @@ constexpr int MaxSameSecondRows = 64;
 
 } // namespace
 
-bool StoreHistoryRow(const std::string &text, const std::string &caption, int callType)
+bool StoreHistoryRow(const std::string &text, const std::string &caption, int callType, std::string &storedKey)
 {
 	TavSQL &db = theDatabase();
 	std::string key = text;
@@ -21,11 +21,26 @@ bool StoreHistoryRow(const std::string &text, const std::string &caption, int ca
 		const std::string sql = SqlFormat("insert into History (History, Number, CallType) values (%Q, %Q, %d)",
 		                                  key.c_str(), caption.c_str(), callType);
 		error.clear();
-		if (db.Exec(sql, nullptr, nullptr, error))
+		if (db.Exec(sql, nullptr, nullptr, error)) {
+			storedKey = key;
 			return true;
+		}
 		if (!db.LastFailureWasConstraint())
 			break;
 	}
 	ReportStoreCannotWrite(error.empty() ? std::string("the history row was refused") : error);
 	return false;
+}
+
+bool StoreHistoryRow(const std::string &text, const std::string &caption, int callType)
+{
+	std::string storedKey;
+	return StoreHistoryRow(text, caption, callType, storedKey);
+}
+
+void DeleteHistoryRow(const std::string &key)
+{
+	if (key.empty())
+		return;
+	theDatabase().Exec(SqlFormat("delete from History where History = %Q", key.c_str()));
 }

@@ -1,0 +1,262 @@
+// The chat windows: what a typed message sends, the transcript's blocks, event 28 opening or reusing the
+// sender's window, and the rules by which a window closes for good.
+#include "ChatHistoryFixture.h"
+
+#include "support/ModalRun.h"
+
+namespace {
+
+using namespace chat_history_test;
+
+class ChatTest : public ChatHistoryTest {
+protected:
+	CChatWnd &BobWindow(CMainFrame &frame)
+	{
+		HTREEITEM bob = frame.GetContactsWnd()->GetTree().FindContact(kBobUri);
+		ContactItemData *record = frame.GetContactsWnd()->GetTree().GetContactData(bob);
+		EXPECT_NE(record, nullptr);
+		frame.OpenChatWnd(record);
+		CChatWnd *wnd = frame.FindChatWnd(kBobUri);
+		EXPECT_NE(wnd, nullptr);
+		return *wnd;
+	}
+};
+
+TEST(ChatMarkup, OnlyTheInnermostLastSpanTextRemains)
+{
+	const struct {
+		const char *body;
+		const char *shown;
+	} cases[] = {
+	    {"plain text", "plain text"},
+	    {"<span style=\"x\">hi</span>", "hi"},
+	    {"<b><span>one</span></b><span>two</span> tail", "two"},
+	    {"no opening</span>", "no opening"},
+	    {"a > b</span>", " b"},
+	    {"", ""},
+	};
+	for (const auto &c : cases)
+		EXPECT_EQ(CChatWnd::StripSpanMarkup(c.body), c.shown) << c.body;
+}
+
+TEST_F(ChatTest, ATypedMessageReachesTheSdkAsItsExactUtf8Bytes)
+{
+	const struct {
+		UINT codePage;
+		const char *typed; // UTF-8
+		const char *sent;  // UTF-8 bytes on the wire
+		const char *shown;
+	} cases[] = {
+	    {CP_UTF8, "Grüße 你好", "Grüße 你好", "Grüße 你好"},
+	    // Through a legacy code page the UTF-8 body is longer than the ANSI text ...
+	    {CP_WINDOWS_1252, "Grüße", "Grüße", "Grüße"},
+	    // ... and a character it cannot hold goes, and shows, as its default character.
+	    {CP_WINDOWS_1252, "a你b", "a?b", "a?b"},
+	};
+	CMainFrame &frame = Ready();
+	for (const auto &c : cases) {
+		ASSERT_TRUE(SetAnsiCodePage(c.codePage));
+		CChatWnd &wnd = BobWindow(frame);
+		TavrelRecording::ClearCalls();
+		Type(wnd, c.typed);
+		PressEnter(wnd);
+		EXPECT_EQ(SentMessages(), (std::vector<std::vector<std::string>>{
+		                              {kBobUri, "text", "plain", c.sent, std::to_string(strlen(c.sent))}}))
+		    << c.typed;
+		EXPECT_EQ(TypingBoxText(wnd), "");
+		const std::string transcript = Transcript(wnd);
+		EXPECT_EQ(transcript.substr(transcript.rfind("\r\n") + 2), std::string("  ") + c.shown);
+		frame.RemoveChatWnd(CStringFromUtf8(kBobUri));
+	}
+}
+
+TEST_F(ChatTest, NothingIsSentFromAnEmptyBoxOrWhileNotRegistered)
+{
+	CMainFrame &frame = Ready();
+	CChatWnd &wnd = BobWindow(frame);
+	PressEnter(wnd);
+	EXPECT_TRUE(SentMessages().empty());
+	EXPECT_EQ(Transcript(wnd), "");
+
+	frame.SetRegistered(false);
+	Type(wnd, "hello");
+	PressEnter(wnd);
+	EXPECT_TRUE(SentMessages().empty());
+	EXPECT_EQ(TypingBoxText(wnd), "hello") << "the typed text stays";
+	EXPECT_EQ(Transcript(wnd), "");
+}
+
+TEST_F(ChatTest, AMessageOverTheLimitIsRefusedWithABoxAndSentOnceShortened)
+{
+	CMainFrame &frame = Ready();
+	CChatWnd &wnd = BobWindow(frame);
+	const std::string tooLong(CChatWnd::kMaxSendBytes + 1, 'x');
+	Type(wnd, tooLong);
+	{
+		ExpectModalRun box("the too-long box", [&](CWnd &window) {
+			auto *message = dynamic_cast<CMessageBox *>(&window);
+			ASSERT_NE(message, nullptr);
+			EXPECT_EQ(message->GetText(), Text(L"CHAT_WND", 31000));
+			EXPECT_EQ(message->m_strTitle, Text(L"DLG_LOGIN", 20000));
+			message->EndDialog(IDOK);
+		});
+		PressEnter(wnd);
+	}
+	EXPECT_TRUE(SentMessages().empty());
+	EXPECT_EQ(TypingBoxText(wnd), tooLong);
+	EXPECT_EQ(Transcript(wnd), "");
+
+	const std::string limit(CChatWnd::kMaxSendBytes, 'x');
+	Type(wnd, limit);
+	PressEnter(wnd);
+	ASSERT_EQ(SentMessages().size(), 1u);
+	EXPECT_EQ(SentMessages()[0][3], limit);
+}
+
+TEST_F(ChatTest, TheTranscriptStartsANewBlockWheneverTheWriterChanges)
+{
+	CMainFrame &frame = Ready();
+	CChatWnd &wnd = BobWindow(frame);
+	for (const char *text : {"one", "two"}) {
+		Type(wnd, text);
+		PressEnter(wnd);
+	}
+	EXPECT_TRUE(wnd.IsOwnBlock());
+	Receive("bob@sip.example.org", "<span>three</span>");
+	EXPECT_FALSE(wnd.IsOwnBlock());
+	Receive("bob@sip.example.org", "four");
+	Type(wnd, "five");
+	PressEnter(wnd);
+	EXPECT_EQ(Transcript(wnd), OwnHeader() + "\r\n  one\r\n  two\r\n\r\n" + Header("Bob", "bob@sip.example.org") +
+	                               "\r\n  three\r\n  four\r\n\r\n" + OwnHeader() + "\r\n  five");
+}
+
+TEST_F(ChatTest, AMessageOpensTheContactsWindowOnceAndShowsItAgainWhenHidden)
+{
+	CMainFrame &frame = Ready();
+	Receive("bob@sip.example.org", "hi");
+	CChatWnd *wnd = frame.FindChatWnd(kBobUri);
+	ASSERT_NE(wnd, nullptr);
+	EXPECT_EQ(frame.GetChatWndCount(), 1u);
+	EXPECT_FALSE(wnd->OwnsContact()) << "the tree's record";
+	EXPECT_EQ(wnd->GetContact(),
+	          frame.GetContactsWnd()->GetTree().GetContactData(frame.GetContactsWnd()->GetTree().FindContact(kBobUri)));
+	EXPECT_TRUE(wnd->IsWindowVisible());
+	EXPECT_EQ(Utf8FromCString(wnd->GetWindowTextString()), kBobUri);
+	EXPECT_EQ(Utf8FromCString(wnd->GetDlgItem(CChatWnd::IDC_STA_TITLE)->GetWindowTextString()), "Bob");
+	EXPECT_EQ(Transcript(*wnd), Header("Bob", "bob@sip.example.org") + "\r\n  hi");
+
+	// The close button hides it; a message from another spelling of the address brings the same window back.
+	wnd->SendMessage(WM_COMMAND, MAKEWPARAM(CChatWnd::IDC_BTN_CLOSE, BN_CLICKED), 0);
+	EXPECT_FALSE(wnd->IsWindowVisible());
+	EXPECT_EQ(frame.FindChatWnd(kBobUri), wnd);
+	Receive("BOB@sip.example.org", "again");
+	EXPECT_EQ(frame.GetChatWndCount(), 1u);
+	EXPECT_TRUE(wnd->IsWindowVisible());
+	EXPECT_EQ(Transcript(*wnd), Header("Bob", "bob@sip.example.org") + "\r\n  hi\r\n  again");
+}
+
+TEST_F(ChatTest, ASenderWhoIsNotAContactGetsAWindowOfTheirOwn)
+{
+	const struct {
+		const char *displayName;
+		const char *title;
+		const char *headerName;
+	} cases[] = {
+	    {"Zoë Zed", "Zoë Zed", "Zoë Zed"},
+	    // Without a display name the record is named by the address; the header keeps what is before its "@".
+	    {"", "sip:zed@elsewhere.example", "sip:zed"},
+	};
+	CMainFrame &frame = Ready();
+	for (const auto &c : cases) {
+		Receive("zed@elsewhere.example", "hello", c.displayName);
+		CChatWnd *wnd = frame.FindChatWnd("sip:zed@elsewhere.example");
+		ASSERT_NE(wnd, nullptr);
+		EXPECT_TRUE(wnd->OwnsContact());
+		EXPECT_EQ(Utf8FromCString(wnd->GetDlgItem(CChatWnd::IDC_STA_TITLE)->GetWindowTextString()), c.title);
+		EXPECT_EQ(Transcript(*wnd), Header(c.headerName, "zed@elsewhere.example") + "\r\n  hello");
+		EXPECT_EQ(frame.GetContactsWnd()->GetTree().FindContact("sip:zed@elsewhere.example"), nullptr);
+		// Closing frees the record with the window (the sanitizer build sees a leak otherwise).
+		wnd->SendMessage(WM_CLOSE);
+		EXPECT_EQ(frame.FindChatWnd("sip:zed@elsewhere.example"), nullptr);
+	}
+}
+
+TEST_F(ChatTest, AReceivedBodyTheBufferCannotHoldIsRefusedNotCut)
+{
+	CMainFrame &frame = Ready();
+	Receive("bob@sip.example.org", std::string(TAVREL_LONG_TEXT_SIZE + 10, 'y'));
+	CChatWnd *wnd = frame.FindChatWnd(kBobUri);
+	ASSERT_NE(wnd, nullptr);
+	EXPECT_EQ(Transcript(*wnd),
+	          Header("Bob", "bob@sip.example.org") + "\r\n  " + Utf8FromCString(CChatWnd::kTooLongReceived));
+	const std::string longest(TAVREL_LONG_TEXT_SIZE - 2, 'z');
+	Receive("bob@sip.example.org", longest);
+	EXPECT_EQ(Transcript(*wnd).substr(Transcript(*wnd).rfind("\r\n") + 4), longest);
+}
+
+TEST_F(ChatTest, TheTitleIsTheNameOrTheUserPartOfTheAddress)
+{
+	const struct {
+		const char *name;
+		const char *uri;
+		const char *title;
+	} cases[] = {
+	    {"Bob B", "sip:bob@host", "Bob B"},
+	    {"", "sip:carol@host", "carol"},
+	    {"", "carol@host", "carol"},
+	    {"", "sip:nohost", ""},
+	};
+	CMainFrame &frame = Ready();
+	for (const auto &c : cases) {
+		ContactItemData record;
+		record.strDisplayName = CStringFromUtf8(c.name);
+		record.strSipUri = CStringFromUtf8(c.uri);
+		frame.OpenChatWnd(&record);
+		CChatWnd *wnd = frame.FindChatWnd(c.uri);
+		ASSERT_NE(wnd, nullptr);
+		EXPECT_EQ(Utf8FromCString(wnd->GetDlgItem(CChatWnd::IDC_STA_TITLE)->GetWindowTextString()), c.title) << c.uri;
+		frame.RemoveChatWnd(record.strSipUri);
+	}
+}
+
+struct CloseRule {
+	const char *name;
+	std::function<void(CMainFrame &, CChatWnd &)> close;
+	bool closesAll;
+};
+
+const CloseRule kCloseRules[] = {
+    {"ContactDeleted",
+     [](CMainFrame &frame, CChatWnd &) {
+	     CContactsTree &tree = frame.GetContactsWnd()->GetTree();
+	     EXPECT_EQ(tree.DeleteContactItem(tree.FindContact(kBobUri), true), 0);
+     },
+     false},
+    {"ContactOffline", [](CMainFrame &frame, CChatWnd &) { frame.RemoveChatWnd(CStringFromUtf8(kBobUri)); }, false},
+    {"SignOut", [](CMainFrame &frame, CChatWnd &) { frame.SignOut(false); }, true},
+    {"WmClose", [](CMainFrame &, CChatWnd &wnd) { wnd.SendMessage(WM_CLOSE); }, false},
+};
+
+class ChatCloseTest : public ChatTest, public ::testing::WithParamInterface<CloseRule> {};
+
+TEST_P(ChatCloseTest, TheWindowClosesForGoodAndLeavesTheList)
+{
+	CMainFrame &frame = Ready();
+	Receive("bob@sip.example.org", "hi");
+	Receive("stranger@elsewhere.example", "hi");
+	CChatWnd *wnd = frame.FindChatWnd(kBobUri);
+	ASSERT_NE(wnd, nullptr);
+	const HWND handle = wnd->GetSafeHwnd();
+	ASSERT_EQ(frame.GetChatWndCount(), 2u);
+	GetParam().close(frame, *wnd);
+	EXPECT_EQ(frame.FindChatWnd(kBobUri), nullptr);
+	EXPECT_FALSE(IsWindow(handle));
+	EXPECT_EQ(frame.GetChatWndCount(), GetParam().closesAll ? 0u : 1u);
+	EXPECT_EQ(frame.FindChatWnd("sip:stranger@elsewhere.example") != nullptr, !GetParam().closesAll);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, ChatCloseTest, ::testing::ValuesIn(kCloseRules),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace

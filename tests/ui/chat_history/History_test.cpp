@@ -1,0 +1,200 @@
+// The history tab: a row for every ended call of each type, the stored rows loaded once per sign-in, calling a
+// row back, adding its number as a contact, and deleting one row or all of them, each with its stored row.
+#include "ChatHistoryFixture.h"
+
+#include "history/HistoryHost.h"
+#include "history/HistoryStore.h"
+
+#include "uikit/TreeListCtrl.h"
+#include "uikit/TreeViewMessages.h"
+
+namespace {
+
+using namespace chat_history_test;
+
+constexpr const char *kTimeA = "2026-12-16 09:00:00 AM    00:01:05";
+constexpr const char *kTimeB = "2026-12-16 09:10:00 AM    00:00:00";
+constexpr const char *kTimeC = "2026-12-16 09:20:00 AM    00:00:42";
+
+TEST(HistoryRules, TheCallTypesPictureFiles)
+{
+	const std::pair<int, const wchar_t *> cases[] = {{1, L"Calllog1.bmp"}, {2, L"Calllog2.bmp"}, {3, L"Calllog4.bmp"},
+	                                                 {4, L"Calllog3.bmp"}, {7, L"Calllog1.bmp"}, {0, L"Calllog1.bmp"}};
+	for (const auto &[type, file] : cases)
+		EXPECT_STREQ(CHistoryList::PictureFileOf(type), file) << type;
+}
+
+TEST(HistoryRules, TheNumberOfACaption)
+{
+	const std::pair<const wchar_t *, const wchar_t *> cases[] = {{L"Bob | 1001", L"1001"},
+	                                                             {L"1001", L"1001"},
+	                                                             {L"A | B | 1001", L"B | 1001"},
+	                                                             {L"", L""},
+	                                                             {L"x|1001", L"x|1001"}};
+	for (const auto &[caption, number] : cases)
+		EXPECT_EQ(CHistoryList::NumberOf(caption), CString(number)) << Utf8FromCString(caption);
+}
+
+class HistoryTest : public ChatHistoryTest {};
+
+TEST_F(HistoryTest, EveryEndedCallOfEachTypeAddsARowOnTopAndAStoredRow)
+{
+	CMainFrame &frame = Ready();
+	ASSERT_EQ(frame.GetTabPane(CMainFrame::TAB_HISTORY), frame.GetHistoryWnd());
+	frame.AddHistoryEntry(kTimeA, kBobUri, "bob", 1);
+	frame.AddHistoryEntry(kTimeB, "sip:600@sip.example.org", "600", 3);
+	frame.AddHistoryEntry(kTimeC, "sip:700@sip.example.org", "700", 2);
+	EXPECT_EQ(HistoryRows(), (std::vector<std::string>{std::string("700 | ") + kTimeC + " | picture",
+	                                                   std::string("600 | ") + kTimeB + " | picture",
+	                                                   std::string("Bob | bob | ") + kTimeA + " | picture"}));
+	EXPECT_EQ(StoredRows(), (std::vector<std::string>{std::string(kTimeA) + "|Bob | bob|1",
+	                                                  std::string(kTimeB) + "|600|3", std::string(kTimeC) + "|700|2"}));
+	// Rows of one type share its picture; the types differ.
+	EXPECT_NE(List().GetRecord(Row(0))->Picture(), List().GetRecord(Row(1))->Picture());
+	frame.AddHistoryEntry(kTimeC, "sip:701@sip.example.org", "701", 2);
+	EXPECT_EQ(List().GetRecord(Row(0))->Picture(), List().GetRecord(Row(1))->Picture());
+}
+
+TEST_F(HistoryTest, StoredRowsLoadOncePerSignInNewestOnTop)
+{
+	StoreRow(kTimeA, "100", 1);
+	StoreRow(kTimeB, "200", 4);
+	StoreRow(kTimeC, "300", 7);
+	CMainFrame &frame = SignedIn();
+	EXPECT_TRUE(HistoryRows().empty()) << "nothing before the registration";
+	Register();
+	const std::vector<std::string> loaded{std::string("300 | ") + kTimeC + " | picture",
+	                                      std::string("200 | ") + kTimeB + " | picture",
+	                                      std::string("100 | ") + kTimeA + " | picture"};
+	EXPECT_EQ(HistoryRows(), loaded);
+	Register();
+	EXPECT_EQ(HistoryRows(), loaded) << "a second registration of the sign-in loads nothing again";
+
+	frame.SignOut(false);
+	EXPECT_TRUE(HistoryRows().empty());
+	EXPECT_EQ(StoredRows().size(), 3u) << "the table keeps its rows";
+	ASSERT_TRUE(frame.SignIn());
+	Register();
+	EXPECT_EQ(HistoryRows(), loaded);
+}
+
+TEST_F(HistoryTest, TwoCallsWithTheSameTextKeepARowEachAndDeleteExactlyTheirOwn)
+{
+	CMainFrame &frame = Ready();
+	frame.AddHistoryEntry(kTimeA, "sip:100@sip.example.org", "100", 1);
+	frame.AddHistoryEntry(kTimeA, "sip:200@sip.example.org", "200", 2);
+	ASSERT_EQ(StoredRows().size(), 2u) << "no call is lost from the table";
+	ASSERT_TRUE(List().SelectItem(Row(1)));
+	List().SendMessage(WM_COMMAND, CHistoryList::ID_DELETE_HISTORY);
+	EXPECT_EQ(HistoryRows(), (std::vector<std::string>{std::string("200 | ") + kTimeA + "  | picture"}));
+	EXPECT_EQ(StoredRows(), (std::vector<std::string>{std::string(kTimeA) + " |200|2"}));
+
+	frame.SignOut(false);
+	ASSERT_TRUE(frame.SignIn());
+	Register();
+	EXPECT_EQ(HistoryRows().size(), 1u);
+}
+
+TEST_F(HistoryTest, DeleteAllCallsEmptiesTheListAndTheTable)
+{
+	CMainFrame &frame = Ready();
+	frame.AddHistoryEntry(kTimeA, "sip:100@sip.example.org", "100", 1);
+	frame.AddHistoryEntry(kTimeB, "sip:200@sip.example.org", "200", 4);
+	StoreRow(kTimeC, "someone else's", 1);
+	List().SendMessage(WM_COMMAND, CHistoryList::ID_DELETE_ALL_HISTORY);
+	EXPECT_TRUE(HistoryRows().empty());
+	EXPECT_EQ(StoredRows(), (std::vector<std::string>{std::string(kTimeC) + "|someone else's|1"}))
+	    << "each row deletes its own stored row";
+}
+
+// The list in a window of its own, with a host that records what it asks of the main window.
+class HistoryCommandsTest : public HistoryTest, public HistoryHost {
+protected:
+	void SetUp() override
+	{
+		HistoryTest::SetUp();
+		ASSERT_TRUE(parent.CreateEx(0, nullptr, L"parent", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 400), nullptr, 0));
+		ASSERT_TRUE(history.Create(nullptr, L"History Window", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 400), &parent,
+		                           CHistoryWnd::IDW_HISTORY));
+		history.AddHistory(kTimeA, "Bob | 1001", 1);
+		history.AddHistory(kTimeB, "1002", 3);
+	}
+	void TearDown() override
+	{
+		history.DestroyWindow();
+		parent.DestroyWindow();
+		HistoryTest::TearDown();
+	}
+	bool DialNumber(const CString &number) override
+	{
+		asked.push_back("dial " + Utf8FromCString(number));
+		return true;
+	}
+	void AddContactWithNumber(const CString &number) override { asked.push_back("add " + Utf8FromCString(number)); }
+	CHistoryList &Rows() { return *history.GetList(); }
+	HTREEITEM RowAt(int index)
+	{
+		HTREEITEM item = Rows().GetNextItem(nullptr, TVGN_ROOT);
+		for (int i = 0; i < index && item; ++i)
+			item = Rows().GetNextItem(item, TVGN_NEXT);
+		return item;
+	}
+	CPoint CentreOf(HTREEITEM item)
+	{
+		CRect rect;
+		EXPECT_TRUE(Rows().GetTreeCtrl()->GetItemRect(item, &rect, FALSE));
+		return rect.CenterPoint();
+	}
+
+	CWnd parent;
+	CHistoryWnd history{this};
+	std::vector<std::string> asked;
+};
+
+TEST_F(HistoryCommandsTest, TheMenuCommandsCallBackAndAddTheSelectedRowsNumber)
+{
+	const struct {
+		int row;
+		UINT command;
+		const char *asked;
+	} cases[] = {
+	    {0, CHistoryList::ID_CALL_HISTORY, "dial 1002"},
+	    {1, CHistoryList::ID_CALL_HISTORY, "dial 1001"},
+	    {1, CHistoryList::ID_ADD_CONTACT, "add 1001"},
+	    {0, CHistoryList::ID_ADD_CONTACT, "add 1002"},
+	};
+	for (const auto &c : cases) {
+		asked.clear();
+		ASSERT_TRUE(Rows().SelectItem(RowAt(c.row)));
+		Rows().SendMessage(WM_COMMAND, c.command);
+		EXPECT_EQ(asked, std::vector<std::string>{c.asked});
+	}
+	// Without a selection nothing is asked.
+	asked.clear();
+	Rows().SelectItem(nullptr);
+	Rows().SendMessage(WM_COMMAND, CHistoryList::ID_CALL_HISTORY);
+	EXPECT_TRUE(asked.empty());
+}
+
+TEST_F(HistoryCommandsTest, ADoubleClickOnARowCallsItBackAndBelowTheRowsNothing)
+{
+	ASSERT_TRUE(Rows().SelectItem(RowAt(1)));
+	CPoint centre = CentreOf(RowAt(1));
+	Rows().SendMessage(WM_TREELIST_MOUSE, MAKEWPARAM(WM_LBUTTONDBLCLK, 0), MAKELPARAM(centre.x, centre.y));
+	EXPECT_EQ(asked, std::vector<std::string>{"dial 1001"});
+	asked.clear();
+	Rows().SendMessage(WM_TREELIST_MOUSE, MAKEWPARAM(WM_LBUTTONDBLCLK, 0), MAKELPARAM(centre.x, 380));
+	Rows().SendMessage(WM_TREELIST_MOUSE, MAKEWPARAM(WM_LBUTTONDOWN, 0), MAKELPARAM(centre.x, centre.y));
+	EXPECT_TRUE(asked.empty());
+}
+
+TEST_F(HistoryCommandsTest, ALoadIntoAListWithRowsPutsTheStoredRowsOnTopNewestFirst)
+{
+	history.LoadHistory();
+	std::vector<std::string> captions;
+	for (HTREEITEM item = RowAt(0); item; item = Rows().GetNextItem(item, TVGN_NEXT))
+		captions.push_back(Utf8FromCString(Rows().GetRecord(item)->strCaption));
+	EXPECT_EQ(captions, (std::vector<std::string>{"1002", "Bob | 1001", "1002", "Bob | 1001"}));
+}
+
+} // namespace
