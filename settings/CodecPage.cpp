@@ -44,25 +44,21 @@ std::vector<HTREEITEM> CodecListItems(const CSkinTreeCtrl *list)
 }
 
 BEGIN_MESSAGE_MAP(CCodecPage, CSettingPage)
-	ON_WM_CREATE()
 	ON_BN_CLICKED(IDC_BTN_RIGHT, OnEnableCodec)
 	ON_BN_CLICKED(IDC_BTN_LEFT, OnDisableCodec)
 END_MESSAGE_MAP()
 
-CCodecPage::CCodecPage(const Layout &layout) : m_layout(layout) {}
+CCodecPage::CCodecPage(const Layout &layout) : CSettingPage(layout.captions), m_layout(layout) {}
 CCodecPage::~CCodecPage() = default;
 
-int CCodecPage::OnCreate(LPCREATESTRUCT lpCreateStruct)
+void CCodecPage::LoadValues()
 {
-	if (CUIWnd::OnCreate(lpCreateStruct) == -1)
-		return -1;
 	FindLists();
-	SetCaptions();
-	LoadLists();
+	LoadList(m_pEnabled, m_layout.enabledSlots);
+	LoadList(m_pDisabled, m_layout.disabledSlots);
+	FillEmptyList();
 	// Selecting while loading showed the last names' information; the page opens with none.
 	ClearCodecInfo();
-	SetCreated();
-	return 0;
 }
 
 void CCodecPage::FindLists()
@@ -71,11 +67,15 @@ void CCodecPage::FindLists()
 	m_pDisabled = dynamic_cast<CSkinTreeCtrl *>(GetDlgItem(int(m_layout.disabledList)));
 }
 
-void CCodecPage::LoadLists()
+void CCodecPage::FillEmptyList()
 {
-	LoadList(m_pEnabled, m_layout.enabledSlots);
-	LoadList(m_pDisabled, m_layout.disabledSlots);
-	FillEmptyLists();
+	const bool intoEnabled = m_layout.refill == Refill::EnabledWhenEmpty;
+	CSkinTreeCtrl *into = intoEnabled ? m_pEnabled : m_pDisabled;
+	const CSkinTreeCtrl *other = intoEnabled ? m_pDisabled : m_pEnabled;
+	if (!into || into->GetRootItem() || (!intoEnabled && other && other->GetRootItem()))
+		return;
+	for (const wchar_t *name : m_layout.refillNames)
+		MoveInDefault(into, name);
 }
 
 void CCodecPage::LoadList(CSkinTreeCtrl *list, CodecSlots fields)
@@ -177,12 +177,6 @@ bool CCodecPage::SaveOptions()
 	for (size_t k = 0; k < disabled.size(); ++k)
 		options.*m_layout.disabledSlots[k] = disabled[k];
 	return saved;
-}
-
-void CCodecPage::SetText(UINT id, const CString &text)
-{
-	if (CWnd *control = GetDlgItem(int(id)))
-		control->SetWindowText(text);
 }
 
 void CCodecPage::SetBar(UINT id, int position)

@@ -21,14 +21,22 @@ struct OptionsInfo;
 class CCodecPage : public CSettingPage {
 public:
 	using CodecSlots = std::span<std::string OptionsInfo::*const>;
+	// Which list the default names go into at creation, and when.
+	enum class Refill {
+		EnabledWhenEmpty,      // the enabled list is empty
+		DisabledWhenBothEmpty, // neither list holds a name
+	};
 	// What tells one page from the other.
 	struct Layout {
+		std::span<const PageCaption> captions;
 		UINT enabledList;
 		UINT disabledList;
 		CodecSlots enabledSlots;
 		CodecSlots disabledSlots;
 		const char *enabledColumn;  // "EnableAudioCodec": the column of slot k is this name and k
 		const char *disabledColumn; // "DisableAudioCodec"
+		Refill refill;
+		std::span<const wchar_t *const> refillNames; // in the order they are appended
 	};
 	static constexpr UINT InfoBarMax = 10;
 
@@ -46,7 +54,6 @@ public:
 	CSkinTreeCtrl *DisabledList() const { return m_pDisabled; }
 
 protected:
-	afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
 	afx_msg void OnSelChangedEnabled(NMHDR *pNMHDR, LRESULT *pResult);
 	afx_msg void OnSelChangedDisabled(NMHDR *pNMHDR, LRESULT *pResult);
 	// ">>": the disabled list's selection to the end of the enabled list.
@@ -55,21 +62,20 @@ protected:
 	afx_msg void OnDisableCodec();
 	DECLARE_MESSAGE_MAP()
 
-	virtual void SetCaptions() = 0;
-	// After loading: puts the page's default names into a list that its rule finds empty.
-	virtual void FillEmptyLists() = 0;
+	// Fills both lists from the slots, refills an empty one and clears the information area.
+	void LoadValues() final;
 	// Shows what the page knows of a codec; a name it does not know leaves the area as it is.
 	virtual void ShowCodecInfo(const CString &name) = 0;
 	virtual void ClearCodecInfo() = 0;
 
-	// Appends a name to the end of a list and selects it; the name leaves the other list if it stands there.
-	void MoveInDefault(CSkinTreeCtrl *into, const CString &name);
-	void SetText(UINT id, const CString &text);
 	void SetBar(UINT id, int position);
 
 private:
 	void FindLists();
-	void LoadLists();
+	// After loading: puts the default names into the list the layout's rule finds empty.
+	void FillEmptyList();
+	// Appends a name to the end of a list and selects it; the name leaves the other list if it stands there.
+	void MoveInDefault(CSkinTreeCtrl *into, const CString &name);
 	void LoadList(CSkinTreeCtrl *list, CodecSlots fields);
 	void Move(CSkinTreeCtrl *from, CSkinTreeCtrl *to, size_t toSlots);
 	void OnSelChanged(NMHDR *pNMHDR, LRESULT *pResult, CSkinTreeCtrl *list);

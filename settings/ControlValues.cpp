@@ -1,6 +1,7 @@
 #include "settings/ControlValues.h"
 
 #include "core/DecimalText.h"
+#include "core/OptionsInfo.h"
 #include "core/TextConversions.h"
 #include "win/Button.h"
 #include "win/ComboBox.h"
@@ -69,6 +70,18 @@ int SelectedIndex(const CWnd &page, UINT id)
 {
 	const CComboBox *list = ListOf(page, id);
 	return list ? list->GetCurSel() : -1;
+}
+
+void ShowFlags(CWnd &page, std::span<const FlagBox> boxes, const OptionsInfo &options)
+{
+	for (const FlagBox &box : boxes)
+		SetCheck(page, box.control, options.*box.flag);
+}
+
+void ReadFlags(const CWnd &page, std::span<const FlagBox> boxes, OptionsInfo &options)
+{
+	for (const FlagBox &box : boxes)
+		options.*box.flag = IsChecked(page, box.control);
 }
 
 } // namespace ControlValues

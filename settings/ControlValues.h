@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 
 class CWnd;
+struct OptionsInfo;
 
 namespace ControlValues {
 
@@ -27,5 +29,15 @@ void FillList(CWnd &page, UINT id, std::initializer_list<const wchar_t *> names)
 void Select(CWnd &page, UINT id, int index);
 // The index of the selected item; -1 when none is.
 int SelectedIndex(const CWnd &page, UINT id);
+
+// A check box that mirrors one flag of the options.
+struct FlagBox {
+	UINT control;
+	bool OptionsInfo::*flag;
+};
+// Checks each box as its flag stands.
+void ShowFlags(CWnd &page, std::span<const FlagBox> boxes, const OptionsInfo &options);
+// Sets each flag as its box stands.
+void ReadFlags(const CWnd &page, std::span<const FlagBox> boxes, OptionsInfo &options);
 
 } // namespace ControlValues

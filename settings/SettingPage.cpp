@@ -2,9 +2,27 @@
 
 #include "core/ProgramObjects.h"
 #include "core/TavSQL.h"
+#include "localisation/LanguageStrings.h"
+#include "settings/ControlValues.h"
+#include "win/MessageMap.h"
 
-CSettingPage::CSettingPage() = default;
+BEGIN_MESSAGE_MAP(CSettingPage, CUIWnd)
+	ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+CSettingPage::CSettingPage(std::span<const PageCaption> captions) : m_captions(captions) {}
 CSettingPage::~CSettingPage() = default;
+
+int CSettingPage::OnCreate(LPCREATESTRUCT lpCreateStruct)
+{
+	if (CUIWnd::OnCreate(lpCreateStruct) == -1)
+		return -1;
+	for (const PageCaption &caption : m_captions)
+		ControlValues::SetText(*this, caption.control, theStrings().Get(caption.section, caption.key));
+	LoadValues();
+	m_created = true;
+	return 0;
+}
 
 bool CSettingPage::UpdateOptionsRow(const std::string &statement)
 {

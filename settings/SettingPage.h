@@ -1,17 +1,26 @@
 // CSettingPage: what every page of the settings window shares.
 //
 // The settings window creates a page the first time it is shown (its WM_CREATE runs then) and asks every page,
-// shown or not, to save at OK. A derived page sets its captions and loads its values in its own OnCreate and
-// only then calls SetCreated; SaveOptions of a page that never got that far has nothing to store.
+// shown or not, to save at OK. At creation a page shows its captions, loads its values and only then counts as
+// created; SaveOptions of a page that never got that far has nothing to store.
 #pragma once
 
 #include "uikit/UIWnd.h"
 
+#include <span>
 #include <string>
+
+// The caption of one control of a page: the language file's text of key in section.
+struct PageCaption {
+	UINT control;
+	int key;
+	const wchar_t *section = L"PAGE_WND";
+};
 
 class CSettingPage : public CUIWnd {
 public:
-	CSettingPage();
+	// The captions table stays the page's own: it must outlive the page.
+	explicit CSettingPage(std::span<const PageCaption> captions);
 	~CSettingPage() override;
 
 	bool IsCreated() const { return m_created; }
@@ -25,11 +34,17 @@ public:
 	virtual void OnSettingsClosing() {}
 
 protected:
-	void SetCreated() { m_created = true; }
+	// Shows the captions, then loads the values, then marks the page created.
+	afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+	DECLARE_MESSAGE_MAP()
+
+	// Fills the page's controls from theOptions() or the SDK, once its captions are shown.
+	virtual void LoadValues() = 0;
 	// Runs one UPDATE of the single Options row (no condition: the table holds one row); true only when the
 	// statement ran and changed the row.
 	static bool UpdateOptionsRow(const std::string &statement);
 
 private:
+	std::span<const PageCaption> m_captions;
 	bool m_created = false;
 };

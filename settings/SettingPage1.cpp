@@ -1,6 +1,5 @@
 #include "settings/SettingPage1.h"
 
-#include "core/DecimalText.h"
 #include "core/OptionsInfo.h"
 #include "core/ProgramObjects.h"
 #include "core/SystemHelpers.h"
@@ -8,19 +7,17 @@
 #include "core/TavUtility.h"
 #include "core/TextConversions.h"
 #include "localisation/LanguageStrings.h"
+#include "settings/ControlValues.h"
 #include "settings/SipUrlProtocol.h"
-#include "win/Button.h"
 #include "win/Dialogs.h"
 #include "win/MessageMap.h"
 #include "win/Shell.h"
 
+using namespace ControlValues;
+
 namespace {
 
-struct Caption {
-	UINT control;
-	int key; // PAGE_WND
-};
-constexpr Caption kCaptions[] = {
+constexpr PageCaption kCaptions[] = {
     {CSettingPage1::IDC_STA_LINE1, 40000},      {CSettingPage1::IDC_STA_LINE2, 40001},
     {CSettingPage1::IDC_STA_LINE3, 40002},      {CSettingPage1::IDC_STA_LINE4, 40003},
     {CSettingPage1::IDC_STA_LINE5, 40004},      {CSettingPage1::IDC_STA_LINE6, 40005},
@@ -32,10 +29,6 @@ constexpr Caption kCaptions[] = {
 };
 
 // The check boxes that mirror one flag of the options each.
-struct FlagBox {
-	UINT control;
-	bool OptionsInfo::*flag;
-};
 constexpr FlagBox kFlagBoxes[] = {
     {CSettingPage1::IDC_CHK_DEFAULTSOFTPHONE, &OptionsInfo::defaultSoftphone},
     {CSettingPage1::IDC_CHK_UPDATE, &OptionsInfo::AutoUpgrade},
@@ -48,50 +41,31 @@ constexpr FlagBox kFlagBoxes[] = {
 
 constexpr int kBrowseTitleKey = 27030; // DLG_OPTIONS
 
-CString Decimal(int value)
+// The leading decimal number of the box's text; an empty box keeps current.
+int NumberOr(const CWnd &page, UINT id, int current)
 {
-	CString text;
-	text.Format(L"%d", value);
-	return text;
+	return TextOf(page, id).IsEmpty() ? current : LeadingNumber(page, id);
 }
 
 } // namespace
 
 BEGIN_MESSAGE_MAP(CSettingPage1, CSettingPage)
-	ON_WM_CREATE()
 	ON_BN_CLICKED(IDC_BTN_BROSWE, OnBrowse)
 	ON_BN_CLICKED(IDC_BTN_OPENFOLDER, OnOpenFolder)
 END_MESSAGE_MAP()
 
-CSettingPage1::CSettingPage1() = default;
+CSettingPage1::CSettingPage1() : CSettingPage(kCaptions) {}
 CSettingPage1::~CSettingPage1() = default;
-
-int CSettingPage1::OnCreate(LPCREATESTRUCT lpCreateStruct)
-{
-	if (CUIWnd::OnCreate(lpCreateStruct) == -1)
-		return -1;
-	SetCaptions();
-	LoadValues();
-	SetCreated();
-	return 0;
-}
-
-void CSettingPage1::SetCaptions()
-{
-	for (const Caption &caption : kCaptions)
-		SetText(caption.control, theStrings().Get(L"PAGE_WND", caption.key));
-}
 
 void CSettingPage1::LoadValues()
 {
 	const OptionsInfo &options = theOptions();
-	for (const FlagBox &box : kFlagBoxes)
-		SetCheck(box.control, options.*box.flag);
-	SetCheck(IDC_CHK_RUNWINDOWS, IsAutoRunEnabled());
-	SetText(IDC_EDT_CLIP_MIN, Decimal(options.ClipMin));
-	SetText(IDC_EDT_CLIP_MAX, Decimal(options.ClipMax));
-	SetText(IDC_EDT_VOICEMAILNUM, AnsiToWide(options.VoicemailNum));
-	SetText(IDC_EDT_FILEFOLDER, AnsiToWide(options.recordFolder));
+	ShowFlags(*this, kFlagBoxes, options);
+	SetCheck(*this, IDC_CHK_RUNWINDOWS, IsAutoRunEnabled());
+	SetText(*this, IDC_EDT_CLIP_MIN, Decimal(options.ClipMin));
+	SetText(*this, IDC_EDT_CLIP_MAX, Decimal(options.ClipMax));
+	SetText(*this, IDC_EDT_VOICEMAILNUM, AnsiToWide(options.VoicemailNum));
+	SetText(*this, IDC_EDT_FILEFOLDER, AnsiToWide(options.recordFolder));
 }
 
 void CSettingPage1::OnBrowse()
@@ -108,13 +82,13 @@ void CSettingPage1::OnBrowse()
 		return;
 	wchar_t path[MAX_PATH] = {};
 	if (SHGetPathFromIDListW(chosen, path))
-		SetText(IDC_EDT_FILEFOLDER, path);
+		SetText(*this, IDC_EDT_FILEFOLDER, path);
 	CoTaskMemFree(chosen);
 }
 
 void CSettingPage1::OnOpenFolder()
 {
-	ShellExecuteW(nullptr, nullptr, TextOf(IDC_EDT_FILEFOLDER).GetString(), nullptr, nullptr, SW_SHOW);
+	ShellExecuteW(nullptr, nullptr, TextOf(*this, IDC_EDT_FILEFOLDER).GetString(), nullptr, nullptr, SW_SHOW);
 }
 
 bool CSettingPage1::SaveOptions()
@@ -122,23 +96,17 @@ bool CSettingPage1::SaveOptions()
 	if (!IsCreated())
 		return true;
 	OptionsInfo &options = theOptions();
-	options.recordFolder = WideToAnsi(TextOf(IDC_EDT_FILEFOLDER));
-	options.defaultSoftphone = IsChecked(IDC_CHK_DEFAULTSOFTPHONE);
+	options.recordFolder = WideToAnsi(TextOf(*this, IDC_EDT_FILEFOLDER));
+	ReadFlags(*this, kFlagBoxes, options);
 	// Whatever the box says: the handler entry follows the program wherever it was last started from.
 	RegisterSipUrlProtocol();
-	options.AutoUpgrade = IsChecked(IDC_CHK_UPDATE);
-	options.displayIdle = IsChecked(IDC_CHK_IDLE);
-	if (IsChecked(IDC_CHK_RUNWINDOWS))
+	if (IsChecked(*this, IDC_CHK_RUNWINDOWS))
 		AddAutoRun();
 	else
 		RemoveAutoRun();
-	options.showTimeStamp = IsChecked(IDC_CHK_TIMESTAMP);
-	options.callImmediately = IsChecked(IDC_CHK_CALLIMMEDIATE);
-	options.AutoSendVideo = IsChecked(IDC_CHK_AUTOSENDVIDEO);
-	options.VoicemailNum = WideToAnsi(TextOf(IDC_EDT_VOICEMAILNUM));
-	options.ClipMin = NumberOf(IDC_EDT_CLIP_MIN, options.ClipMin);
-	options.ClipMax = NumberOf(IDC_EDT_CLIP_MAX, options.ClipMax);
-	options.MonitorClip = IsChecked(IDC_CHK_CLIPBOARD);
+	options.VoicemailNum = WideToAnsi(TextOf(*this, IDC_EDT_VOICEMAILNUM));
+	options.ClipMin = NumberOr(*this, IDC_EDT_CLIP_MIN, options.ClipMin);
+	options.ClipMax = NumberOr(*this, IDC_EDT_CLIP_MAX, options.ClipMax);
 
 	TavUtility utility;
 	return UpdateOptionsRow(SqlFormat(
@@ -150,34 +118,4 @@ bool CSettingPage1::SaveOptions()
 	    int(options.AutoUpgrade), int(options.displayIdle), int(options.showTimeStamp), options.VoicemailNum.c_str(),
 	    int(options.callImmediately), int(options.MonitorClip), int(options.ClipMin), int(options.ClipMax),
 	    int(options.AutoSendVideo)));
-}
-
-bool CSettingPage1::IsChecked(UINT id) const
-{
-	const auto *box = dynamic_cast<const CButton *>(GetDlgItem(int(id)));
-	return box && box->GetCheck() == BST_CHECKED;
-}
-
-void CSettingPage1::SetCheck(UINT id, bool checked)
-{
-	if (auto *box = dynamic_cast<CButton *>(GetDlgItem(int(id))))
-		box->SetCheck(checked ? BST_CHECKED : BST_UNCHECKED);
-}
-
-CString CSettingPage1::TextOf(UINT id) const
-{
-	const CWnd *control = GetDlgItem(int(id));
-	return control ? control->GetWindowTextString() : CString();
-}
-
-void CSettingPage1::SetText(UINT id, const CString &text)
-{
-	if (CWnd *control = GetDlgItem(int(id)))
-		control->SetWindowText(text);
-}
-
-int CSettingPage1::NumberOf(UINT id, int current) const
-{
-	const CString text = TextOf(id);
-	return text.IsEmpty() ? current : DecimalValue(WideToAnsi(text).c_str());
 }

@@ -19,18 +19,9 @@ public:
 	bool SaveOptions() override;
 
 protected:
-	afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
 	afx_msg void OnBrowse();
 	afx_msg void OnOpenFolder();
 	DECLARE_MESSAGE_MAP()
 
-private:
-	void SetCaptions();
-	void LoadValues();
-	bool IsChecked(UINT id) const;
-	void SetCheck(UINT id, bool checked);
-	CString TextOf(UINT id) const;
-	void SetText(UINT id, const CString &text);
-	// The leading decimal number of the box's text; an empty box keeps current.
-	int NumberOf(UINT id, int current) const;
+	void LoadValues() override;
 };

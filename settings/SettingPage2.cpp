@@ -1,24 +1,23 @@
 #include "settings/SettingPage2.h"
 
-#include "calls/MainFrame.h"
 #include "core/OptionsInfo.h"
 #include "core/ProgramObjects.h"
 #include "core/TavSQL.h"
 #include "core/TextConversions.h"
 #include "localisation/LanguageStrings.h"
+#include "settings/ControlValues.h"
+#include "settings/SdkInstance.h"
 #include "uikit/SliderCtrlEx.h"
 #include "win/ComboBox.h"
 #include "win/MessageMap.h"
 
 #include <cstring>
 
+using namespace ControlValues;
+
 namespace {
 
-struct Caption {
-	UINT control;
-	int key; // PAGE_WND
-};
-constexpr Caption kCaptions[] = {
+constexpr PageCaption kCaptions[] = {
     {CSettingPage2::IDC_STA_LINE1, 40010},   {CSettingPage2::IDC_STA_LINE2, 40011},
     {CSettingPage2::IDC_STA_LINE3, 40013},   {CSettingPage2::IDC_BTN_AUDIOTEST, 40012},
     {CSettingPage2::IDC_BTN_OPTIONS, 40014},
@@ -39,7 +38,7 @@ int CameraName(TAVREL_HANDLE sdk, int index, char *name, int size)
 	return Tavrel_getVideoCaptureDeviceName(sdk, index, uniqueId, sizeof uniqueId, name, size);
 }
 
-void FillList(CComboBox *list, TAVREL_HANDLE sdk, const DeviceSource &source, int stored)
+void FillDeviceList(CComboBox *list, TAVREL_HANDLE sdk, const DeviceSource &source, int stored)
 {
 	if (!list)
 		return;
@@ -57,7 +56,6 @@ void FillList(CComboBox *list, TAVREL_HANDLE sdk, const DeviceSource &source, in
 } // namespace
 
 BEGIN_MESSAGE_MAP(CSettingPage2, CSettingPage)
-	ON_WM_CREATE()
 	ON_CBN_SELCHANGE(IDC_CMB_SPEAKER, OnSpeakerChanged)
 	ON_CBN_SELCHANGE(IDC_CMB_MICROPHONE, OnMicrophoneChanged)
 	ON_CBN_SELCHANGE(IDC_CMB_CAMERA, OnCameraChanged)
@@ -66,48 +64,29 @@ BEGIN_MESSAGE_MAP(CSettingPage2, CSettingPage)
 	ON_MESSAGE(WM_HSCROLL, OnHScroll)
 END_MESSAGE_MAP()
 
-CSettingPage2::CSettingPage2() = default;
+CSettingPage2::CSettingPage2() : CSettingPage(kCaptions) {}
 CSettingPage2::~CSettingPage2() = default;
 
-TAVREL_HANDLE CSettingPage2::SdkHandle()
+void CSettingPage2::LoadValues()
 {
-	const CMainFrame *frame = CMainFrame::Instance();
-	return frame ? frame->GetSdkHandle() : nullptr;
-}
-
-int CSettingPage2::OnCreate(LPCREATESTRUCT lpCreateStruct)
-{
-	if (CUIWnd::OnCreate(lpCreateStruct) == -1)
-		return -1;
-	SetCaptions();
-	if (TAVREL_HANDLE sdk = SdkHandle())
-		LoadValues(sdk);
-	SetCreated();
-	return 0;
-}
-
-void CSettingPage2::SetCaptions()
-{
-	for (const Caption &caption : kCaptions)
-		SetText(caption.control, theStrings().Get(L"PAGE_WND", caption.key));
-}
-
-void CSettingPage2::LoadValues(TAVREL_HANDLE sdk)
-{
+	TAVREL_HANDLE sdk = CurrentSdkHandle();
+	if (!sdk)
+		return;
 	const OptionsInfo &options = theOptions();
-	FillList(List(IDC_CMB_SPEAKER), sdk, {&Tavrel_getNumOfPlayoutDevices, &Tavrel_getPlayoutDeviceName},
-	         options.AudioOutputDeviceId);
-	FillList(List(IDC_CMB_MICROPHONE), sdk, {&Tavrel_getNumOfRecordingDevices, &Tavrel_getRecordingDeviceName},
-	         options.AudioInputDeviceId);
+	FillDeviceList(List(IDC_CMB_SPEAKER), sdk, {&Tavrel_getNumOfPlayoutDevices, &Tavrel_getPlayoutDeviceName},
+	               options.AudioOutputDeviceId);
+	FillDeviceList(List(IDC_CMB_MICROPHONE), sdk, {&Tavrel_getNumOfRecordingDevices, &Tavrel_getRecordingDeviceName},
+	               options.AudioInputDeviceId);
 	ShowSpeakerVolume(sdk);
 	ShowMicVolume(sdk);
-	FillList(List(IDC_CMB_CAMERA), sdk, {&Tavrel_getNumOfVideoCaptureDevices, &CameraName}, options.VideoDeviceId);
+	FillDeviceList(List(IDC_CMB_CAMERA), sdk, {&Tavrel_getNumOfVideoCaptureDevices, &CameraName},
+	               options.VideoDeviceId);
 	m_filled = true;
 }
 
 void CSettingPage2::ApplyAudioDevices(TAVREL_HANDLE sdk)
 {
-	Tavrel_setAudioDeviceId(sdk, SelectionOf(IDC_CMB_MICROPHONE), SelectionOf(IDC_CMB_SPEAKER));
+	Tavrel_setAudioDeviceId(sdk, SelectedIndex(*this, IDC_CMB_MICROPHONE), SelectedIndex(*this, IDC_CMB_SPEAKER));
 }
 
 void CSettingPage2::ShowSpeakerVolume(TAVREL_HANDLE sdk)
@@ -128,7 +107,7 @@ void CSettingPage2::ShowMicVolume(TAVREL_HANDLE sdk)
 
 void CSettingPage2::OnSpeakerChanged()
 {
-	if (TAVREL_HANDLE sdk = SdkHandle()) {
+	if (TAVREL_HANDLE sdk = CurrentSdkHandle()) {
 		ApplyAudioDevices(sdk);
 		ShowSpeakerVolume(sdk);
 	}
@@ -136,7 +115,7 @@ void CSettingPage2::OnSpeakerChanged()
 
 void CSettingPage2::OnMicrophoneChanged()
 {
-	if (TAVREL_HANDLE sdk = SdkHandle()) {
+	if (TAVREL_HANDLE sdk = CurrentSdkHandle()) {
 		ApplyAudioDevices(sdk);
 		ShowMicVolume(sdk);
 	}
@@ -144,14 +123,14 @@ void CSettingPage2::OnMicrophoneChanged()
 
 void CSettingPage2::OnCameraChanged()
 {
-	if (TAVREL_HANDLE sdk = SdkHandle())
-		Tavrel_setVideoDeviceId(sdk, SelectionOf(IDC_CMB_CAMERA));
+	if (TAVREL_HANDLE sdk = CurrentSdkHandle())
+		Tavrel_setVideoDeviceId(sdk, SelectedIndex(*this, IDC_CMB_CAMERA));
 }
 
 LRESULT CSettingPage2::OnHScroll(WPARAM, LPARAM lParam)
 {
 	const HWND from = reinterpret_cast<HWND>(lParam);
-	TAVREL_HANDLE sdk = SdkHandle();
+	TAVREL_HANDLE sdk = CurrentSdkHandle();
 	// Every notification applies the position, also while the thumb is dragged.
 	if (sdk && from) {
 		if (CSliderCtrlEx *mic = Slider(IDC_SLDEX_MICVOLUMETEST); mic && mic->m_hWnd == from)
@@ -164,20 +143,20 @@ LRESULT CSettingPage2::OnHScroll(WPARAM, LPARAM lParam)
 
 void CSettingPage2::OnAudioTest()
 {
-	TAVREL_HANDLE sdk = SdkHandle();
+	TAVREL_HANDLE sdk = CurrentSdkHandle();
 	if (!sdk)
 		return;
 	m_stoppedBySave = false;
 	const bool start = m_loopback == 0;
 	Tavrel_audioPlayLoopbackTest(sdk, start ? 1 : 0);
 	m_loopback = start ? 1 : 0;
-	SetText(IDC_BTN_AUDIOTEST, theStrings().Get(L"DLG_AUDIOSETUP", start ? kStopTestKey : kStartTestKey));
+	SetText(*this, IDC_BTN_AUDIOTEST, theStrings().Get(L"DLG_AUDIOSETUP", start ? kStopTestKey : kStartTestKey));
 }
 
 void CSettingPage2::OnCameraOptions()
 {
-	TAVREL_HANDLE sdk = SdkHandle();
-	const int camera = SelectionOf(IDC_CMB_CAMERA);
+	TAVREL_HANDLE sdk = CurrentSdkHandle();
+	const int camera = SelectedIndex(*this, IDC_CMB_CAMERA);
 	// With no camera chosen there is nothing to set up.
 	if (!sdk || camera < 0)
 		return;
@@ -190,7 +169,7 @@ void CSettingPage2::OnCameraOptions()
 
 void CSettingPage2::StopLoopbackTest()
 {
-	if (TAVREL_HANDLE sdk = SdkHandle()) {
+	if (TAVREL_HANDLE sdk = CurrentSdkHandle()) {
 		Tavrel_audioPlayLoopbackTest(sdk, 0);
 		m_loopback = 0;
 	}
@@ -210,9 +189,9 @@ bool CSettingPage2::SaveOptions()
 	StopLoopbackTest();
 	m_stoppedBySave = true;
 	OptionsInfo &options = theOptions();
-	options.AudioOutputDeviceId = SelectionOf(IDC_CMB_SPEAKER);
-	options.AudioInputDeviceId = SelectionOf(IDC_CMB_MICROPHONE);
-	options.VideoDeviceId = SelectionOf(IDC_CMB_CAMERA);
+	options.AudioOutputDeviceId = SelectedIndex(*this, IDC_CMB_SPEAKER);
+	options.AudioInputDeviceId = SelectedIndex(*this, IDC_CMB_MICROPHONE);
+	options.VideoDeviceId = SelectedIndex(*this, IDC_CMB_CAMERA);
 	return UpdateOptionsRow(
 	    SqlFormat("UPDATE Options SET AudioInputDeviceId=%d, AudioOutputDeviceId=%d, VideoDeviceId=%d",
 	              int(options.AudioInputDeviceId), int(options.AudioOutputDeviceId), int(options.VideoDeviceId)));
@@ -221,15 +200,3 @@ bool CSettingPage2::SaveOptions()
 CComboBox *CSettingPage2::List(UINT id) const { return dynamic_cast<CComboBox *>(GetDlgItem(int(id))); }
 
 CSliderCtrlEx *CSettingPage2::Slider(UINT id) const { return dynamic_cast<CSliderCtrlEx *>(GetDlgItem(int(id))); }
-
-int CSettingPage2::SelectionOf(UINT id) const
-{
-	const CComboBox *list = List(id);
-	return list ? list->GetCurSel() : -1;
-}
-
-void CSettingPage2::SetText(UINT id, const CString &text)
-{
-	if (CWnd *control = GetDlgItem(int(id)))
-		control->SetWindowText(text);
-}

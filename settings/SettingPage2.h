@@ -39,7 +39,6 @@ public:
 	bool IsLoopbackRunning() const { return m_loopback != 0; }
 
 protected:
-	afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
 	afx_msg void OnSpeakerChanged();
 	afx_msg void OnMicrophoneChanged();
 	afx_msg void OnCameraChanged();
@@ -48,19 +47,15 @@ protected:
 	afx_msg LRESULT OnHScroll(WPARAM wParam, LPARAM lParam);
 	DECLARE_MESSAGE_MAP()
 
+	// Signed out, the lists stay empty.
+	void LoadValues() override;
+
 private:
-	// The main window's SDK instance; null while signed out.
-	static TAVREL_HANDLE SdkHandle();
-	void SetCaptions();
-	void LoadValues(TAVREL_HANDLE sdk);
 	void ApplyAudioDevices(TAVREL_HANDLE sdk);
 	void ShowSpeakerVolume(TAVREL_HANDLE sdk);
 	void ShowMicVolume(TAVREL_HANDLE sdk);
 	CComboBox *List(UINT id) const;
 	CSliderCtrlEx *Slider(UINT id) const;
-	// The selected index of a list; -1 for none (or no such list).
-	int SelectionOf(UINT id) const;
-	void SetText(UINT id, const CString &text);
 
 	int m_loopback = 0;
 	bool m_filled = false;

@@ -2,22 +2,19 @@
 
 #include "core/OptionsInfo.h"
 #include "core/ProgramObjects.h"
-#include "localisation/LanguageStrings.h"
+#include "settings/ControlValues.h"
 #include "uikit/SkinTreeCtrl.h"
 #include "win/MessageMap.h"
 
+using namespace ControlValues;
+
 namespace {
 
-struct Caption {
-	UINT control;
-	const wchar_t *section;
-	int key;
-};
-constexpr Caption kCaptions[] = {
-    {CSettingPage3::IDC_STA_LINE1, L"PAGE_WND", 40015},  {CSettingPage3::IDC_STA_LINE2, L"PAGE_WND", 40016},
-    {CSettingPage3::IDC_STA_LINE3, L"PAGE_WND", 40017},  {CSettingPage3::IDC_STA_LINE4, L"PAGE_WND", 40018},
-    {CSettingPage3::IDC_STA_LINE6, L"PAGE_WND", 40019},  {CSettingPage3::IDC_STA_LINE8, L"PAGE_WND", 40020},
-    {CSettingPage3::IDC_STA_LINE10, L"PAGE_WND", 40021},
+constexpr PageCaption kCaptions[] = {
+    {CSettingPage3::IDC_STA_LINE1, 40015},  {CSettingPage3::IDC_STA_LINE2, 40016},
+    {CSettingPage3::IDC_STA_LINE3, 40017},  {CSettingPage3::IDC_STA_LINE4, 40018},
+    {CSettingPage3::IDC_STA_LINE6, 40019},  {CSettingPage3::IDC_STA_LINE8, 40020},
+    {CSettingPage3::IDC_STA_LINE10, 40021},
 };
 
 struct AudioCodecInfo {
@@ -46,12 +43,15 @@ constexpr const wchar_t *kRefillNames[] = {L"G.729", L"AMR-WB", L"AMR"};
 
 // Not constexpr: the slot tables are defined with the options.
 const CCodecPage::Layout kLayout = {
-    CSettingPage3::IDC_TREECTRL_ENABLEAUDIOCODECS,
-    CSettingPage3::IDC_TREECTRL_DISABLEAUDIOCODECS,
-    OptionsInfo::EnableAudioCodecs,
-    OptionsInfo::DisableAudioCodecs,
-    "EnableAudioCodec",
-    "DisableAudioCodec",
+    .captions = kCaptions,
+    .enabledList = CSettingPage3::IDC_TREECTRL_ENABLEAUDIOCODECS,
+    .disabledList = CSettingPage3::IDC_TREECTRL_DISABLEAUDIOCODECS,
+    .enabledSlots = OptionsInfo::EnableAudioCodecs,
+    .disabledSlots = OptionsInfo::DisableAudioCodecs,
+    .enabledColumn = "EnableAudioCodec",
+    .disabledColumn = "DisableAudioCodec",
+    .refill = CCodecPage::Refill::EnabledWhenEmpty,
+    .refillNames = kRefillNames,
 };
 
 } // namespace
@@ -64,28 +64,14 @@ END_MESSAGE_MAP()
 CSettingPage3::CSettingPage3() : CCodecPage(kLayout) {}
 CSettingPage3::~CSettingPage3() = default;
 
-void CSettingPage3::SetCaptions()
-{
-	for (const Caption &caption : kCaptions)
-		SetText(caption.control, theStrings().Get(caption.section, caption.key));
-}
-
-void CSettingPage3::FillEmptyLists()
-{
-	if (!EnabledList() || EnabledList()->GetRootItem())
-		return;
-	for (const wchar_t *name : kRefillNames)
-		MoveInDefault(EnabledList(), name);
-}
-
 void CSettingPage3::ShowCodecInfo(const CString &name)
 {
 	for (const AudioCodecInfo &info : kCodecInfo) {
 		if (name.CompareNoCase(info.name) != 0)
 			continue;
-		SetText(IDC_STA_LINE5, info.description);
-		SetText(IDC_STA_LINE7, info.bitrates);
-		SetText(IDC_STA_LINE9, info.sampleRate);
+		SetText(*this, IDC_STA_LINE5, info.description);
+		SetText(*this, IDC_STA_LINE7, info.bitrates);
+		SetText(*this, IDC_STA_LINE9, info.sampleRate);
 		SetBar(IDC_PRG_QUALITY, info.quality);
 		return;
 	}
@@ -94,6 +80,6 @@ void CSettingPage3::ShowCodecInfo(const CString &name)
 void CSettingPage3::ClearCodecInfo()
 {
 	for (UINT text : {IDC_STA_LINE5, IDC_STA_LINE7, IDC_STA_LINE9})
-		SetText(text, CString());
+		SetText(*this, text, CString());
 	SetBar(IDC_PRG_QUALITY, 0);
 }

@@ -2,22 +2,23 @@
 
 #include "core/OptionsInfo.h"
 #include "core/ProgramObjects.h"
-#include "localisation/LanguageStrings.h"
+#include "settings/ControlValues.h"
 #include "uikit/SkinTreeCtrl.h"
 #include "win/MessageMap.h"
 
+using namespace ControlValues;
+
 namespace {
 
-struct Caption {
-	UINT control;
-	const wchar_t *section;
-	int key;
-};
-constexpr Caption kCaptions[] = {
-    {CSettingPage4::IDC_STA_LINE1, L"PAGE_WND", 40015},       {CSettingPage4::IDC_STA_LINE2, L"PAGE_WND", 40016},
-    {CSettingPage4::IDC_STA_LINE3, L"PAGE_WND", 40017},       {CSettingPage4::IDC_STA_LINE4, L"PAGE_WND", 40018},
-    {CSettingPage4::IDC_STA_LINE6, L"DLG_AUDIOCODEC", 22007}, {CSettingPage4::IDC_STA_LINE8, L"PAGE_WND", 40021},
-    {CSettingPage4::IDC_STA_LINE9, L"PAGE_WND", 40022},       {CSettingPage4::IDC_STA_LINE10, L"PAGE_WND", 40023},
+constexpr PageCaption kCaptions[] = {
+    {CSettingPage4::IDC_STA_LINE1, 40015},
+    {CSettingPage4::IDC_STA_LINE2, 40016},
+    {CSettingPage4::IDC_STA_LINE3, 40017},
+    {CSettingPage4::IDC_STA_LINE4, 40018},
+    {CSettingPage4::IDC_STA_LINE6, 22007, L"DLG_AUDIOCODEC"},
+    {CSettingPage4::IDC_STA_LINE8, 40021},
+    {CSettingPage4::IDC_STA_LINE9, 40022},
+    {CSettingPage4::IDC_STA_LINE10, 40023},
 };
 
 struct VideoCodecInfo {
@@ -37,12 +38,15 @@ constexpr const wchar_t *kRefillNames[] = {L"H.263", L"H.263+(1998)", L"H.264"};
 
 // Not constexpr: the slot tables are defined with the options.
 const CCodecPage::Layout kLayout = {
-    CSettingPage4::IDC_TREECTRL_ENABLEVIDEOCODECS,
-    CSettingPage4::IDC_TREECTRL_DISABLEVIDEOCODECS,
-    OptionsInfo::EnableVideoCodecs,
-    OptionsInfo::DisableVideoCodecs,
-    "EnableVideoCodec",
-    "DisableVideoCodec",
+    .captions = kCaptions,
+    .enabledList = CSettingPage4::IDC_TREECTRL_ENABLEVIDEOCODECS,
+    .disabledList = CSettingPage4::IDC_TREECTRL_DISABLEVIDEOCODECS,
+    .enabledSlots = OptionsInfo::EnableVideoCodecs,
+    .disabledSlots = OptionsInfo::DisableVideoCodecs,
+    .enabledColumn = "EnableVideoCodec",
+    .disabledColumn = "DisableVideoCodec",
+    .refill = CCodecPage::Refill::DisabledWhenBothEmpty,
+    .refillNames = kRefillNames,
 };
 
 } // namespace
@@ -55,26 +59,12 @@ END_MESSAGE_MAP()
 CSettingPage4::CSettingPage4() : CCodecPage(kLayout) {}
 CSettingPage4::~CSettingPage4() = default;
 
-void CSettingPage4::SetCaptions()
-{
-	for (const Caption &caption : kCaptions)
-		SetText(caption.control, theStrings().Get(caption.section, caption.key));
-}
-
-void CSettingPage4::FillEmptyLists()
-{
-	if (!DisabledList() || DisabledList()->GetRootItem() || (EnabledList() && EnabledList()->GetRootItem()))
-		return;
-	for (const wchar_t *name : kRefillNames)
-		MoveInDefault(DisabledList(), name);
-}
-
 void CSettingPage4::ShowCodecInfo(const CString &name)
 {
 	for (const VideoCodecInfo &info : kCodecInfo) {
 		if (name.CompareNoCase(info.name) != 0)
 			continue;
-		SetText(IDC_STA_LINE5, info.description);
+		SetText(*this, IDC_STA_LINE5, info.description);
 		SetBar(IDC_PRG_CPUUSAGE, info.cpuUsage);
 		SetBar(IDC_PRG_QUALITY, info.quality);
 		return;
@@ -83,7 +73,7 @@ void CSettingPage4::ShowCodecInfo(const CString &name)
 
 void CSettingPage4::ClearCodecInfo()
 {
-	SetText(IDC_STA_LINE5, CString());
+	SetText(*this, IDC_STA_LINE5, CString());
 	SetBar(IDC_PRG_CPUUSAGE, 0);
 	SetBar(IDC_PRG_QUALITY, 0);
 }

@@ -18,8 +18,6 @@ public:
 protected:
 	DECLARE_MESSAGE_MAP()
 
-	void SetCaptions() override;
-	void FillEmptyLists() override;
 	void ShowCodecInfo(const CString &name) override;
 	void ClearCodecInfo() override;
 };

@@ -3,20 +3,14 @@
 #include "core/OptionsInfo.h"
 #include "core/ProgramObjects.h"
 #include "core/TavSQL.h"
-#include "localisation/LanguageStrings.h"
 #include "settings/ControlValues.h"
 #include "settings/SdkInstance.h"
-#include "win/MessageMap.h"
 
 using namespace ControlValues;
 
 namespace {
 
-struct Caption {
-	UINT control;
-	int key; // PAGE_WND
-};
-constexpr Caption kCaptions[] = {
+constexpr PageCaption kCaptions[] = {
     {CSettingPage5::IDC_STA_LINE1, 40024},                                        // audio group title
     {CSettingPage5::IDC_STA_LINE2, 40025}, {CSettingPage5::IDC_STA_LINE6, 40025}, // no marking
     {CSettingPage5::IDC_STA_LINE3, 40026}, {CSettingPage5::IDC_STA_LINE7, 40026}, // DSCP
@@ -40,28 +34,8 @@ const CSettingPage5::MediumControls CSettingPage5::Video = {
     IDC_CMB_VIDEOSERVICETYPE, &OptionsInfo::VideoDSCP, &OptionsInfo::VideoServiceType,
 };
 
-BEGIN_MESSAGE_MAP(CSettingPage5, CSettingPage)
-	ON_WM_CREATE()
-END_MESSAGE_MAP()
-
-CSettingPage5::CSettingPage5() = default;
+CSettingPage5::CSettingPage5() : CSettingPage(kCaptions) {}
 CSettingPage5::~CSettingPage5() = default;
-
-int CSettingPage5::OnCreate(LPCREATESTRUCT lpCreateStruct)
-{
-	if (CUIWnd::OnCreate(lpCreateStruct) == -1)
-		return -1;
-	SetCaptions();
-	LoadValues();
-	SetCreated();
-	return 0;
-}
-
-void CSettingPage5::SetCaptions()
-{
-	for (const Caption &caption : kCaptions)
-		SetText(*this, caption.control, theStrings().Get(L"PAGE_WND", caption.key));
-}
 
 void CSettingPage5::LoadValues()
 {

@@ -37,12 +37,9 @@ public:
 	bool SaveOptions() override;
 
 protected:
-	afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
-	DECLARE_MESSAGE_MAP()
+	void LoadValues() override;
 
 private:
-	void SetCaptions();
-	void LoadValues();
 	void LoadMedium(const MediumControls &medium);
 	void SaveMedium(const MediumControls &medium);
 };

@@ -3,20 +3,15 @@
 #include "core/OptionsInfo.h"
 #include "core/ProgramObjects.h"
 #include "core/TavSQL.h"
-#include "localisation/LanguageStrings.h"
 #include "settings/ControlValues.h"
 #include "settings/SdkInstance.h"
-#include "win/MessageMap.h"
 
 using namespace ControlValues;
 
 namespace {
 
-struct Caption {
-	UINT control;
-	int key; // PAGE_WND
-};
-constexpr Caption kCaptions[] = {
+// The unit after the bit rate list keeps the layout's caption.
+constexpr PageCaption kCaptions[] = {
     {CSettingPage6::IDC_STA_LINE1, 40029},  // audio group title
     {CSettingPage6::IDC_STA_LINE2, 40031},  // AEC
     {CSettingPage6::IDC_STA_LINE3, 40032},  // ANS
@@ -31,11 +26,7 @@ constexpr Caption kCaptions[] = {
 };
 
 // The box of each audio processing switch.
-struct ProcessingBox {
-	UINT control;
-	bool OptionsInfo::*flag;
-};
-constexpr ProcessingBox kBoxes[] = {
+constexpr FlagBox kBoxes[] = {
     {CSettingPage6::IDC_CHK_AEC, &OptionsInfo::AEC}, {CSettingPage6::IDC_CHK_ANS, &OptionsInfo::ANS},
     {CSettingPage6::IDC_CHK_AGC, &OptionsInfo::AGC}, {CSettingPage6::IDC_CHK_VAD, &OptionsInfo::VAD},
     {CSettingPage6::IDC_CHK_CNG, &OptionsInfo::CNG},
@@ -43,29 +34,8 @@ constexpr ProcessingBox kBoxes[] = {
 
 } // namespace
 
-BEGIN_MESSAGE_MAP(CSettingPage6, CSettingPage)
-	ON_WM_CREATE()
-END_MESSAGE_MAP()
-
-CSettingPage6::CSettingPage6() = default;
+CSettingPage6::CSettingPage6() : CSettingPage(kCaptions) {}
 CSettingPage6::~CSettingPage6() = default;
-
-int CSettingPage6::OnCreate(LPCREATESTRUCT lpCreateStruct)
-{
-	if (CUIWnd::OnCreate(lpCreateStruct) == -1)
-		return -1;
-	SetCaptions();
-	LoadValues();
-	SetCreated();
-	return 0;
-}
-
-void CSettingPage6::SetCaptions()
-{
-	// The unit after the bit rate list keeps the layout's caption.
-	for (const Caption &caption : kCaptions)
-		SetText(*this, caption.control, theStrings().Get(L"PAGE_WND", caption.key));
-}
 
 void CSettingPage6::LoadValues()
 {
@@ -75,8 +45,7 @@ void CSettingPage6::LoadValues()
 	FillList(*this, IDC_CMB_RESOLUTION, {L"QCIF", L"CIF", L"VGA", L"SVGA", L"XVGA", L"720P"});
 	FillList(*this, IDC_CMB_BITRATE, {L"128", L"256", L"512", L"640", L"1024", L"1500", L"2000"});
 	const OptionsInfo &options = theOptions();
-	for (const ProcessingBox &box : kBoxes)
-		SetCheck(*this, box.control, options.*box.flag);
+	ShowFlags(*this, kBoxes, options);
 	Select(*this, IDC_CMB_RESOLUTION, options.VideoResolution);
 	Select(*this, IDC_CMB_BITRATE, options.VideoImageQualityLevel);
 	m_filled = true;
@@ -91,8 +60,7 @@ bool CSettingPage6::SaveOptions()
 	options.resolutionChanged = resolution != options.VideoResolution;
 	options.VideoResolution = resolution;
 	options.VideoImageQualityLevel = SelectedIndex(*this, IDC_CMB_BITRATE);
-	for (const ProcessingBox &box : kBoxes)
-		options.*box.flag = IsChecked(*this, box.control);
+	ReadFlags(*this, kBoxes, options);
 	return UpdateOptionsRow(SqlFormat("UPDATE Options SET AGC=%d, VAD=%d, CNG=%d, AEC=%d, ANS=%d, "
 	                                  "VideoImageQualityLevel=%d, VideoResolution=%d",
 	                                  int(options.AGC), int(options.VAD), int(options.CNG), int(options.AEC),

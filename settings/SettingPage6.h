@@ -21,12 +21,8 @@ public:
 	bool SaveOptions() override;
 
 protected:
-	afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
-	DECLARE_MESSAGE_MAP()
+	void LoadValues() override;
 
 private:
-	void SetCaptions();
-	void LoadValues();
-
 	bool m_filled = false;
 };

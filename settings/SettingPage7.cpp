@@ -4,9 +4,7 @@
 #include "core/ProgramObjects.h"
 #include "core/TavSQL.h"
 #include "core/TextConversions.h"
-#include "localisation/LanguageStrings.h"
 #include "settings/ControlValues.h"
-#include "win/MessageMap.h"
 
 #include <cstdint>
 
@@ -14,21 +12,16 @@ using namespace ControlValues;
 
 namespace {
 
-struct Caption {
-	UINT control;
-	const wchar_t *section;
-	int key;
-};
-constexpr Caption kCaptions[] = {
-    {CSettingPage7::IDC_STA_LINE1, L"PAGE_WND", 40041},    // group title of the port ranges
-    {CSettingPage7::IDC_STA_LINE2, L"PAGE_WND", 40042},    // audio range
-    {CSettingPage7::IDC_STA_LINE3, L"PAGE_WND", 40043},    // video range
-    {CSettingPage7::IDC_STA_LINE4, L"PAGE_WND", 40044},    // keep-alive
-    {CSettingPage7::IDC_STA_LINE5, L"PAGE_WND", 40045},    // message waiting
-    {CSettingPage7::IDC_STA_LINE6, L"PAGE_WND", 40046},    // session timer
-    {CSettingPage7::IDC_STA_LINE7, L"PAGE_WND", 40047},    // unit after the timer edit
-    {CSettingPage7::IDC_STA_LINE8, L"DLG_OPTIONS", 27024}, // always forward
-    {CSettingPage7::IDC_STA_LINE9, L"DLG_OPTIONS", 27025}, // forward while on the phone
+constexpr PageCaption kCaptions[] = {
+    {CSettingPage7::IDC_STA_LINE1, 40041},                 // group title of the port ranges
+    {CSettingPage7::IDC_STA_LINE2, 40042},                 // audio range
+    {CSettingPage7::IDC_STA_LINE3, 40043},                 // video range
+    {CSettingPage7::IDC_STA_LINE4, 40044},                 // keep-alive
+    {CSettingPage7::IDC_STA_LINE5, 40045},                 // message waiting
+    {CSettingPage7::IDC_STA_LINE6, 40046},                 // session timer
+    {CSettingPage7::IDC_STA_LINE7, 40047},                 // unit after the timer edit
+    {CSettingPage7::IDC_STA_LINE8, 27024, L"DLG_OPTIONS"}, // always forward
+    {CSettingPage7::IDC_STA_LINE9, 27025, L"DLG_OPTIONS"}, // forward while on the phone
 };
 
 struct PortEdit {
@@ -42,10 +35,6 @@ constexpr PortEdit kPorts[] = {
     {CSettingPage7::IDC_EDT_VIDEO_MAXPORTS, &OptionsInfo::VideoRtpMaxPort},
 };
 
-struct FlagBox {
-	UINT control;
-	bool OptionsInfo::*flag;
-};
 constexpr FlagBox kFlagBoxes[] = {
     {CSettingPage7::IDC_CHK_RTPKEEPALIVE, &OptionsInfo::RtpKeepLive},
     {CSettingPage7::IDC_CHK_MWI, &OptionsInfo::EnableMwi},
@@ -64,36 +53,15 @@ constexpr Target kBusy = {CSettingPage7::IDC_CHK_BUSYFORWARD, CSettingPage7::IDC
 
 } // namespace
 
-BEGIN_MESSAGE_MAP(CSettingPage7, CSettingPage)
-	ON_WM_CREATE()
-END_MESSAGE_MAP()
-
-CSettingPage7::CSettingPage7() = default;
+CSettingPage7::CSettingPage7() : CSettingPage(kCaptions) {}
 CSettingPage7::~CSettingPage7() = default;
-
-int CSettingPage7::OnCreate(LPCREATESTRUCT lpCreateStruct)
-{
-	if (CUIWnd::OnCreate(lpCreateStruct) == -1)
-		return -1;
-	SetCaptions();
-	LoadValues();
-	SetCreated();
-	return 0;
-}
-
-void CSettingPage7::SetCaptions()
-{
-	for (const Caption &caption : kCaptions)
-		SetText(*this, caption.control, theStrings().Get(caption.section, caption.key));
-}
 
 void CSettingPage7::LoadValues()
 {
 	const OptionsInfo &options = theOptions();
 	for (const PortEdit &edit : kPorts)
 		SetText(*this, edit.control, Decimal(options.*edit.port));
-	for (const FlagBox &box : kFlagBoxes)
-		SetCheck(*this, box.control, options.*box.flag);
+	ShowFlags(*this, kFlagBoxes, options);
 	SetCheck(*this, IDC_CHK_SESSIONTIMER, options.SessionTimerTime != 0);
 	SetText(*this, IDC_EDT_TIMER_TIME, Decimal(options.SessionTimerTime));
 	ShowForwarding();
@@ -119,8 +87,7 @@ bool CSettingPage7::SaveOptions()
 	// Numbers as typed, in range or not: applying the options keeps from the SDK what it does not take.
 	for (const PortEdit &edit : kPorts)
 		options.*edit.port = LeadingNumber(*this, edit.control);
-	for (const FlagBox &box : kFlagBoxes)
-		options.*box.flag = IsChecked(*this, box.control);
+	ReadFlags(*this, kFlagBoxes, options);
 	options.SessionTimerTime = IsChecked(*this, IDC_CHK_SESSIONTIMER) ? LeadingNumber(*this, IDC_EDT_TIMER_TIME) : 0;
 	for (const Target *target : {&kAlways, &kBusy})
 		options.*target->target = IsChecked(*this, target->box) ? WideToAnsi(TextOf(*this, target->edit)) : "";

@@ -20,11 +20,8 @@ public:
 	bool SaveOptions() override;
 
 protected:
-	afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
-	DECLARE_MESSAGE_MAP()
+	void LoadValues() override;
 
 private:
-	void SetCaptions();
-	void LoadValues();
 	void ShowForwarding();
 };
