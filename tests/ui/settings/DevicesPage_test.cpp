@@ -1,12 +1,9 @@
 // The devices page against the recording SDK of a signed-in main window: the lists the SDK gives with the stored
 // choice selected, choices and volumes applied at once, the loopback test and every way it is stopped, the
 // camera's settings dialog, the three columns OK stores, and the inert page of a signed-out program.
-#include "SettingsFixture.h"
-
+#include "SignedInFixture.h"
 #include "SnapshotInk.h"
 
-#include "calls/MainFrame.h"
-#include "core/Crypto.h"
 #include "settings/SettingPage2.h"
 #include "support/WindowSnapshot.h"
 #include "tavrel/TavrelRecording.h"
@@ -36,14 +33,6 @@ std::vector<std::string> callsOf(const char *function)
 	return texts;
 }
 
-std::vector<std::string> allCalls()
-{
-	std::vector<std::string> texts;
-	for (const TavrelRecording::Call &call : TavrelRecording::Calls())
-		texts.push_back(call.Text());
-	return texts;
-}
-
 std::string hwndText(HWND window)
 {
 	char text[32];
@@ -54,35 +43,22 @@ std::string hwndText(HWND window)
 
 } // namespace
 
-class DevicesPage : public SettingsTest {
+class DevicesPage : public SignedInSettingsTest {
 protected:
 	using P = CSettingPage2;
 
-	void SetUp() override
+	void arrangeSdk() override
 	{
-		TavrelRecording::Reset();
-		ASSERT_NO_FATAL_FAILURE(SettingsTest::SetUp());
-		UserInfo &user = theUser();
-		user.UserName = user.AuthName = "alice";
-		ASSERT_TRUE(Crypto::Encrypt("alicepw", user.Password));
-		user.ProxyServer = "127.0.0.1";
-		user.ProxyPort = 5099;
-		user.RegVal = 120;
 		TavrelRecording::SetPlayoutDevices(kSpeakers);
 		TavrelRecording::SetRecordingDevices(kMicrophones);
 		TavrelRecording::SetVideoCaptureDevices(kCameras);
 		TavrelRecording::SetResult("Tavrel_getSpeakerVolume", 170);
 		TavrelRecording::SetResult("Tavrel_getMicVolume", 90);
-		ASSERT_TRUE(m_program.CreateMainFrame(ProgramState::SignInTimer::Stopped));
 	}
-	void TearDown() override
-	{
-		SettingsTest::TearDown();
-		TavrelRecording::Reset();
-	}
+	// Signs in and forgets the calls the sign-in made.
 	void signIn()
 	{
-		ASSERT_TRUE(m_program.mainFrame->SignIn());
+		ASSERT_NO_FATAL_FAILURE(SignedInSettingsTest::signIn());
 		TavrelRecording::ClearCalls();
 	}
 
@@ -176,7 +152,7 @@ TEST_F(DevicesPage, ListsComeFromTheSdkWithTheStoredChoiceSelected)
 				EXPECT_EQ(slider(page, id).GetPos(), volume) << id;
 			}
 			// Making the page only reads; nothing is applied until the user chooses.
-			for (const std::string &call : allCalls())
+			for (const std::string &call : RecordedCalls())
 				EXPECT_EQ(call.find("Tavrel_set"), std::string::npos) << call;
 			const struct {
 				UINT control;
@@ -212,14 +188,15 @@ TEST_F(DevicesPage, ChoicesReachTheSdkAtOnceAndOkStoresThem)
 			TavrelRecording::ClearCalls();
 			TavrelRecording::SetResult("Tavrel_getMicVolume", 44);
 			pick(page, P::IDC_CMB_MICROPHONE, 1);
-			EXPECT_EQ(allCalls(), (std::vector<std::string>{"Tavrel_setAudioDeviceId(1, 0)", "Tavrel_getMicVolume()"}));
+			EXPECT_EQ(RecordedCalls(),
+			          (std::vector<std::string>{"Tavrel_setAudioDeviceId(1, 0)", "Tavrel_getMicVolume()"}));
 			EXPECT_EQ(slider(page, P::IDC_SLDEX_MICVOLUMETEST).GetPos(), 44);
 			EXPECT_EQ(slider(page, P::IDC_SLDEX_SPKVOLUMETEST).GetPos(), 170);
 
 			TavrelRecording::ClearCalls();
 			TavrelRecording::SetResult("Tavrel_getSpeakerVolume", 201);
 			pick(page, P::IDC_CMB_SPEAKER, 2);
-			EXPECT_EQ(allCalls(),
+			EXPECT_EQ(RecordedCalls(),
 			          (std::vector<std::string>{"Tavrel_setAudioDeviceId(1, 2)", "Tavrel_getSpeakerVolume()"}));
 			EXPECT_EQ(slider(page, P::IDC_SLDEX_SPKVOLUMETEST).GetPos(), 201);
 
@@ -228,7 +205,7 @@ TEST_F(DevicesPage, ChoicesReachTheSdkAtOnceAndOkStoresThem)
 			drag(page, P::IDC_SLDEX_MICVOLUMETEST, 12);
 			drag(page, P::IDC_SLDEX_MICVOLUMETEST, 13);
 			drag(page, P::IDC_SLDEX_SPKVOLUMETEST, 255);
-			EXPECT_EQ(allCalls(),
+			EXPECT_EQ(RecordedCalls(),
 			          (std::vector<std::string>{"Tavrel_setVideoDeviceId(1)", "Tavrel_setMicVolume(12)",
 			                                    "Tavrel_setMicVolume(13)", "Tavrel_setSpeakerVolume(255)"}));
 			// Nothing is stored before OK.
@@ -270,7 +247,7 @@ TEST_F(DevicesPage, TheLoopbackTestStartsStopsAndEndsWithTheWindow)
 		EXPECT_FALSE(page.IsLoopbackRunning());
 		EXPECT_EQ(textOf(page, P::IDC_BTN_AUDIOTEST), Text(L"DLG_AUDIOSETUP", 24007));
 		EXPECT_NE(Text(L"DLG_AUDIOSETUP", 24007), Text(L"DLG_AUDIOSETUP", 24008));
-		EXPECT_EQ(allCalls(),
+		EXPECT_EQ(RecordedCalls(),
 		          (std::vector<std::string>{"Tavrel_audioPlayLoopbackTest(1)", "Tavrel_setAudioDeviceId(0, 1)",
 		                                    "Tavrel_getSpeakerVolume()", "Tavrel_audioPlayLoopbackTest(0)"}));
 		click(w, CSettingDlg::IDC_BTN_CANCEL);
@@ -307,7 +284,7 @@ TEST_F(DevicesPage, TheLoopbackTestStartsStopsAndEndsWithTheWindow)
 		    },
 		    way.result);
 		EXPECT_EQ(callsOf("Tavrel_audioPlayLoopbackTest"), std::vector<std::string>{"Tavrel_audioPlayLoopbackTest(0)"})
-		    << testing::PrintToString(allCalls());
+		    << testing::PrintToString(RecordedCalls());
 		// OK stops the test before it stores the choice.
 		EXPECT_EQ(theOptions().AudioOutputDeviceId, std::string(way.name).rfind("OK", 0) == 0 ? 1 : 0);
 		TavrelRecording::ClearCalls();
@@ -346,7 +323,7 @@ TEST_F(DevicesPage, TheCameraButtonOpensTheChosenCamerasDialogAndNothingWithoutO
 				                                   std::to_string(std::strlen(c.uniqueId)) + ", , " +
 				                                   hwndText(page.m_hWnd) + ", 200, 200)"});
 			} else {
-				EXPECT_TRUE(allCalls().empty()) << testing::PrintToString(allCalls());
+				EXPECT_TRUE(RecordedCalls().empty()) << testing::PrintToString(RecordedCalls());
 			}
 			click(w, CSettingDlg::IDC_BTN_CANCEL);
 		});
@@ -376,7 +353,7 @@ TEST_F(DevicesPage, SignedOutThePageIsEmptyAndStoresNothing)
 		EXPECT_EQ(textOf(page, P::IDC_BTN_AUDIOTEST), Text(L"PAGE_WND", 40012));
 		click(w, CSettingDlg::IDC_BTN_OK);
 	});
-	EXPECT_TRUE(allCalls().empty()) << testing::PrintToString(allCalls());
+	EXPECT_TRUE(RecordedCalls().empty()) << testing::PrintToString(RecordedCalls());
 	EXPECT_EQ(ChangedColumns(before, OptionsRow()), ReadGolden("ok_at_once.txt"));
 	EXPECT_EQ(theOptions().AudioOutputDeviceId, 1);
 	EXPECT_EQ(theOptions().AudioInputDeviceId, 1);

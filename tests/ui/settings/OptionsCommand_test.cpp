@@ -1,54 +1,20 @@
 // The main window's Options command: it runs the settings window, and re-applies the stored options to the SDK
 // after OK, Cancel and Close, but not after Escape.
-#include "SettingsFixture.h"
-
-#include "calls/MainFrame.h"
-#include "core/Crypto.h"
-#include "tavrel/TavrelRecording.h"
+#include "SignedInFixture.h"
 
 #include <QApplication>
 #include <QTest>
 
 using namespace settings_test;
 
-namespace {
-
-std::vector<std::string> sdkCalls()
-{
-	std::vector<std::string> names;
-	for (const TavrelRecording::Call &call : TavrelRecording::Calls())
-		names.push_back(call.Text());
-	return names;
-}
-
-} // namespace
-
-class OptionsCommand : public SettingsTest {
+class OptionsCommand : public SignedInSettingsTest {
 protected:
-	void SetUp() override
-	{
-		TavrelRecording::Reset();
-		ASSERT_NO_FATAL_FAILURE(SettingsTest::SetUp());
-		UserInfo &user = theUser();
-		user.UserName = user.AuthName = "alice";
-		ASSERT_TRUE(Crypto::Encrypt("alicepw", user.Password));
-		user.ProxyServer = "127.0.0.1";
-		user.ProxyPort = 5099;
-		user.RegVal = 120;
-		ASSERT_TRUE(m_program.CreateMainFrame(ProgramState::SignInTimer::Stopped));
-	}
-	void TearDown() override
-	{
-		SettingsTest::TearDown();
-		TavrelRecording::Reset();
-	}
-	CMainFrame &frame() { return *m_program.mainFrame; }
 	// What re-applying the stored options sends the SDK now.
 	std::vector<std::string> appliedNow()
 	{
 		TavrelRecording::ClearCalls();
 		frame().ApplySettings();
-		const std::vector<std::string> calls = sdkCalls();
+		const std::vector<std::string> calls = RecordedCalls();
 		TavrelRecording::ClearCalls();
 		return calls;
 	}
@@ -83,7 +49,7 @@ TEST_F(OptionsCommand, EveryCloseButEscapeReappliesTheStoredOptions)
 			ran = true;
 			// The main window waits for the settings window.
 			EXPECT_FALSE(frame().IsWindowEnabled());
-			EXPECT_TRUE(sdkCalls().empty());
+			EXPECT_TRUE(RecordedCalls().empty());
 			if (way.button) {
 				click(w, way.button);
 			} else {
@@ -96,7 +62,7 @@ TEST_F(OptionsCommand, EveryCloseButEscapeReappliesTheStoredOptions)
 		options();
 		EXPECT_TRUE(ran);
 		EXPECT_TRUE(frame().IsWindowEnabled());
-		EXPECT_EQ(sdkCalls(), way.reapplies ? reapplied : std::vector<std::string>{});
+		EXPECT_EQ(RecordedCalls(), way.reapplies ? reapplied : std::vector<std::string>{});
 		TavrelRecording::ClearCalls();
 	}
 }
@@ -110,7 +76,7 @@ TEST_F(OptionsCommand, SignedOutTheWindowStillStores)
 		click(w, CSettingDlg::IDC_BTN_OK);
 	});
 	options();
-	EXPECT_TRUE(sdkCalls().empty());
+	EXPECT_TRUE(RecordedCalls().empty());
 	Row changed = ChangedColumns(before, OptionsRow());
 	EXPECT_EQ(changed["VoicemailNum"], "*55");
 	EXPECT_TRUE(frame().IsWindow());

@@ -4,6 +4,14 @@
 
 namespace settings_test {
 
+std::vector<std::string> RecordedCalls()
+{
+	std::vector<std::string> texts;
+	for (const TavrelRecording::Call &call : TavrelRecording::Calls())
+		texts.push_back(call.Text());
+	return texts;
+}
+
 std::vector<std::string> ReadGoldenLines(const std::string &name)
 {
 	std::ifstream golden(ORVANE_SOURCE_DIR "/tests/ui/settings/golden/" + name);

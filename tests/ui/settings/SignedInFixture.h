@@ -25,8 +25,11 @@ protected:
 		user.ProxyServer = "127.0.0.1";
 		user.ProxyPort = 5099;
 		user.RegVal = 120;
+		ASSERT_NO_FATAL_FAILURE(arrangeSdk());
 		ASSERT_TRUE(m_program.CreateMainFrame(ProgramState::SignInTimer::Stopped));
 	}
+	// What the recording SDK is to answer, set before the main window makes its instance.
+	virtual void arrangeSdk() {}
 	void TearDown() override
 	{
 		SettingsTest::TearDown();
@@ -94,6 +97,9 @@ protected:
 		ASSERT_EQ(list->SetCurSel(index), index);
 	}
 };
+
+// Every call the recording SDK took since it was last cleared, in order, as text.
+std::vector<std::string> RecordedCalls();
 
 // A golden file of one text per line ('#' starts a comment line), e.g. the SDK calls of an apply.
 std::vector<std::string> ReadGoldenLines(const std::string &name);
