@@ -12,6 +12,21 @@
 
 using namespace tavrel_linphone;
 
+namespace {
+
+// The failure a registration that got no answer in time, or whose acceptance lapsed, is reported with.
+TavrelEventFields RegistrationTimedOut(const char *reason)
+{
+	constexpr int kRequestTimeout = 408;
+	TavrelEventFields f;
+	f.type = TAVREL_REGISTER_FAILURE;
+	f.statusCode = kRequestTimeout;
+	f.statusText = reason;
+	return f;
+}
+
+} // namespace
+
 // --- account -----------------------------------------------------------------------------------------------
 
 int LinphoneBackEnd::SetUser(const std::string &user, const std::string &displayName, const std::string &authName,
@@ -149,22 +164,14 @@ void LinphoneBackEnd::CheckRegistrationTimeout()
 {
 	if (m_regWatch->Lapsed() && m_regReported == 1) {
 		m_regReported = 2;
-		TavrelEventFields f;
-		f.type = TAVREL_REGISTER_FAILURE;
-		f.statusCode = 408;
-		f.statusText = "Registration expired";
-		Raise(f);
+		Raise(RegistrationTimedOut("Registration expired"));
 	}
 	if (!m_regWaiting || std::chrono::steady_clock::now() < m_regDeadline)
 		return;
 	m_regWaiting = false;
 	if (m_regReported == 0) {
 		m_regReported = 2;
-		TavrelEventFields f;
-		f.type = TAVREL_REGISTER_FAILURE;
-		f.statusCode = 408;
-		f.statusText = "Request Timeout";
-		Raise(f);
+		Raise(RegistrationTimedOut("Request Timeout"));
 	}
 }
 

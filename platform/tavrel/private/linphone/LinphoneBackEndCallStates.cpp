@@ -9,6 +9,18 @@
 
 using namespace tavrel_linphone;
 
+namespace {
+
+// An event that tells no more than its type.
+TavrelEventFields EventOfType(int type)
+{
+	TavrelEventFields f;
+	f.type = type;
+	return f;
+}
+
+} // namespace
+
 void LinphoneBackEnd::OnCallState(LinphoneCall *call, int state)
 {
 	Session *s = FindSession(call);
@@ -102,9 +114,7 @@ void LinphoneBackEnd::OnOutgoingProgress(Session &s)
 	if (s.trying)
 		return;
 	s.trying = true;
-	TavrelEventFields f;
-	f.type = TAVREL_INVITE_TRYING;
-	RaiseFor(s, f);
+	RaiseFor(s, EventOfType(TAVREL_INVITE_TRYING));
 }
 
 void LinphoneBackEnd::OnOutgoingRinging(Session &s, bool earlyMedia)
@@ -149,9 +159,7 @@ void LinphoneBackEnd::OnStreamsRunning(Session &s)
 	}
 	if (s.remoteHeld) {
 		s.remoteHeld = false;
-		TavrelEventFields f;
-		f.type = TAVREL_REMOTE_UNHOLD;
-		RaiseFor(s, f);
+		RaiseFor(s, EventOfType(TAVREL_REMOTE_UNHOLD));
 	}
 }
 
@@ -181,9 +189,7 @@ void LinphoneBackEnd::OnPausedByRemote(Session &s)
 	if (s.remoteHeld)
 		return;
 	s.remoteHeld = true;
-	TavrelEventFields f;
-	f.type = TAVREL_REMOTE_HOLD;
-	RaiseFor(s, f);
+	RaiseFor(s, EventOfType(TAVREL_REMOTE_HOLD));
 }
 
 void LinphoneBackEnd::OnReferred(Session &s)
@@ -218,9 +224,7 @@ void LinphoneBackEnd::OnCallEnd(Session &s)
 {
 	if (s.localEnd || s.failed)
 		return;
-	TavrelEventFields f;
-	f.type = TAVREL_INVITE_CLOSED;
-	RaiseFor(s, f);
+	RaiseFor(s, EventOfType(TAVREL_INVITE_CLOSED));
 }
 
 // The stack lets go of the call: so does its session, unless a transfer request still waits for the answer
