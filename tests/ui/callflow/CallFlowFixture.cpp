@@ -4,8 +4,8 @@
 #include "core/ProgramObjects.h"
 #include "core/TextConversions.h"
 #include "core/UserInfo.h"
-#include "core/app/BrindleApp.h"
 #include "localisation/LanguageStrings.h"
+#include "support/SkinnedProgramFolder.h"
 
 #include "uikit/SkinButton.h"
 #include "uikit/UIKit.h"
@@ -21,17 +21,6 @@
 #include <ctime>
 #include <filesystem>
 
-namespace {
-
-class FreeingDispatcher : public Tavrel::AbstractCallbackDispatcher {
-public:
-	void OnEvent(SdkEvent *event) override { Tavrel_delCallbackParameters(event); }
-};
-
-FreeingDispatcher g_dispatcher;
-
-} // namespace
-
 std::string U8(const CString &text) { return Utf8FromCString(text); }
 
 void CallFlowTest::SetUpTestSuite()
@@ -45,17 +34,13 @@ void CallFlowTest::SetUpTestSuite()
 void CallFlowTest::SetUp()
 {
 	program = home.path("program");
-	std::filesystem::create_directories(program);
-	SetModuleFileNameForTesting(std::wstring(CStringFromUtf8(program + "/orvane").str()));
-	CBrindleApp app;
-	app.ExtractSkinFiles();
-	ASSERT_EQ(LibUIDK::LoadSkinFile(CStringFromUtf8(program + "/Skins/Orvane/the.xui"), 1), LibUIDK::SKIN_LOADED);
+	ASSERT_NO_FATAL_FAILURE(UseSkinnedProgramFolder(program));
 
 	SetTickClockForTesting([this] { return tickMs; });
 	SetWallClockForTesting([this] { return wallSeconds; });
 	TavrelRecording::Reset();
 	int error = 0;
-	host.handle = Tavrel_initialize(&g_dispatcher, 0, 0, "", 5, "test", 0, 0, &error);
+	host.handle = Tavrel_initialize(&EventFreeingDispatcher(), 0, 0, "", 5, "test", 0, 0, &error);
 	ASSERT_NE(host.handle, nullptr);
 	host.registered = true;
 	theUser().UserName = "alice";
@@ -77,8 +62,7 @@ void CallFlowTest::TearDown()
 		Tavrel_unInitialize(host.handle);
 	SetTickClockForTesting({});
 	SetWallClockForTesting({});
-	SetModuleFileNameForTesting(L"");
-	LibUIDK::ReleaseSkin();
+	LeaveSkinnedProgramFolder();
 	theUser().Reset();
 }
 

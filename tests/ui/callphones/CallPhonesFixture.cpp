@@ -4,8 +4,8 @@
 #include "core/ProgramObjects.h"
 #include "core/TextConversions.h"
 #include "core/UserInfo.h"
-#include "core/app/BrindleApp.h"
 #include "localisation/LanguageStrings.h"
+#include "support/SkinnedProgramFolder.h"
 
 #include "uikit/SkinButton.h"
 #include "uikit/SkinComboBox.h"
@@ -19,17 +19,6 @@
 #include <QWidget>
 
 #include <filesystem>
-
-namespace {
-
-class FreeingDispatcher : public Tavrel::AbstractCallbackDispatcher {
-public:
-	void OnEvent(SdkEvent *event) override { Tavrel_delCallbackParameters(event); }
-};
-
-FreeingDispatcher g_dispatcher;
-
-} // namespace
 
 std::string U8(const CString &text) { return Utf8FromCString(text); }
 
@@ -53,15 +42,11 @@ void CallPhonesTest::SetUpTestSuite()
 void CallPhonesTest::SetUp()
 {
 	program = home.path("program");
-	std::filesystem::create_directories(program);
-	SetModuleFileNameForTesting(std::wstring(CStringFromUtf8(program + "/orvane").str()));
-	CBrindleApp app;
-	app.ExtractSkinFiles();
-	ASSERT_EQ(LibUIDK::LoadSkinFile(CStringFromUtf8(program + "/Skins/Orvane/the.xui"), 1), LibUIDK::SKIN_LOADED);
+	ASSERT_NO_FATAL_FAILURE(UseSkinnedProgramFolder(program));
 
 	TavrelRecording::Reset();
 	int error = 0;
-	host.handle = Tavrel_initialize(&g_dispatcher, 0, 0, "", 5, "test", 0, 0, &error);
+	host.handle = Tavrel_initialize(&EventFreeingDispatcher(), 0, 0, "", 5, "test", 0, 0, &error);
 	ASSERT_NE(host.handle, nullptr);
 	host.onSignOut = [this] { statusLabelAtSignOut = Label(CCallPhonesWnd::LABEL_STATUS); };
 	SetKeyStateForTesting([this](int vk) { return keysDown.count(vk) != 0; });
@@ -81,8 +66,7 @@ void CallPhonesTest::TearDown()
 	if (host.handle)
 		Tavrel_unInitialize(host.handle);
 	SetKeyStateForTesting({});
-	SetModuleFileNameForTesting(L"");
-	LibUIDK::ReleaseSkin();
+	LeaveSkinnedProgramFolder();
 }
 
 std::string CallPhonesTest::Label(int which) const

@@ -6,8 +6,8 @@
 #include "core/TavSQL.h"
 #include "core/TavUtility.h"
 #include "core/TextConversions.h"
-#include "core/app/BrindleApp.h"
 #include "localisation/LanguageStrings.h"
+#include "support/SkinnedProgramFolder.h"
 
 #include "uikit/UIKit.h"
 #include "win/Files.h"
@@ -23,13 +23,6 @@
 #include <filesystem>
 
 namespace {
-
-class FreeingDispatcher : public Tavrel::AbstractCallbackDispatcher {
-public:
-	void OnEvent(SdkEvent *event) override { Tavrel_delCallbackParameters(event); }
-};
-
-FreeingDispatcher g_dispatcher;
 
 std::string Encode(const std::string &text) { return TavUtility().Base64Encode(text, true); }
 
@@ -62,11 +55,7 @@ void ContactsTest::SetUpTestSuite()
 void ContactsTest::SetUp()
 {
 	program = home.path("program");
-	std::filesystem::create_directories(program);
-	SetModuleFileNameForTesting(std::wstring(CStringFromUtf8(program + "/orvane").str()));
-	CBrindleApp app;
-	app.ExtractSkinFiles();
-	ASSERT_EQ(LibUIDK::LoadSkinFile(CStringFromUtf8(program + "/Skins/Orvane/the.xui"), 1), LibUIDK::SKIN_LOADED);
+	ASSERT_NO_FATAL_FAILURE(UseSkinnedProgramFolder(program));
 
 	TavSQL &db = theDatabase();
 	ASSERT_TRUE(db.Open(home.path("Data.db")));
@@ -76,7 +65,7 @@ void ContactsTest::SetUp()
 
 	TavrelRecording::Reset();
 	int error = 0;
-	host.handle = Tavrel_initialize(&g_dispatcher, 0, 0, "", 5, "test", 0, 0, &error);
+	host.handle = Tavrel_initialize(&EventFreeingDispatcher(), 0, 0, "", 5, "test", 0, 0, &error);
 	ASSERT_NE(host.handle, nullptr);
 
 	ASSERT_TRUE(frame.CreateEx(0, nullptr, L"Main", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 500), nullptr, 0));
@@ -98,8 +87,7 @@ void ContactsTest::TearDown()
 	if (host.handle)
 		Tavrel_unInitialize(host.handle);
 	theDatabase().Close();
-	LibUIDK::ReleaseSkin();
-	SetModuleFileNameForTesting(L"");
+	LeaveSkinnedProgramFolder();
 }
 
 std::string ContactsTest::DefaultLabel() { return U8(CContactsTree::DefaultGroupLabel()); }

@@ -7,6 +7,7 @@
 #include "core/TavUtility.h"
 #include "core/TextConversions.h"
 #include "support/ModalRun.h"
+#include "support/SkinnedProgramFolder.h"
 #include "uikit/SkinComboBox.h"
 
 namespace {
@@ -20,12 +21,6 @@ std::string Reject(int id) { return "Tavrel_presenceRejectSubscribe(" + std::to_
 std::string WatchBack(const std::string &uri) { return "Tavrel_presenceSubscribeContact(" + uri + ", Hello.)"; }
 
 using Calls = std::vector<std::string>;
-
-// The dispatcher of the instances a test makes for a new sign-in.
-class FreeingDispatcher : public Tavrel::AbstractCallbackDispatcher {
-public:
-	void OnEvent(SdkEvent *event) override { Tavrel_delCallbackParameters(event); }
-};
 
 TEST_F(PresenceTest, AnAcceptedContactIsAnsweredWithoutAWindowAndWatchedBackOnlyWhenNoSubscriptionIsKnown)
 {
@@ -228,7 +223,8 @@ TEST_F(PresenceTest, AWindowThatReturnsAfterASignOutOrANewSignInAnswersNothingAn
 		std::function<void()> meanwhile;
 	};
 	int error = 0;
-	FreeingDispatcher dispatcher;
+	// The dispatcher of the instances the test makes for a new sign-in.
+	Tavrel::AbstractCallbackDispatcher &dispatcher = EventFreeingDispatcher();
 	const Case cases[] = {{"signed out",
 	                       [&] {
 		                       Tree().DeleteAllContacts();
