@@ -47,6 +47,16 @@ const CWnd *InsertAfterOf(HWND hWndInsertAfter)
 	return CWnd::FromHandle(hWndInsertAfter);
 }
 
+// The calls that only tell whether the handle names a window: FALSE for one that does not, else act runs on it.
+template <class Act> BOOL ActOnWindow(HWND hWnd, Act act)
+{
+	CWnd *window = CWnd::FromHandle(hWnd);
+	if (!window)
+		return FALSE;
+	act(*window);
+	return TRUE;
+}
+
 } // namespace
 
 LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -167,11 +177,7 @@ BOOL IsChild(HWND hWndParent, HWND hWnd)
 
 BOOL MoveWindow(HWND hWnd, int x, int y, int nWidth, int nHeight, BOOL bRepaint)
 {
-	CWnd *window = CWnd::FromHandle(hWnd);
-	if (!window)
-		return FALSE;
-	window->MoveWindow(x, y, nWidth, nHeight, bRepaint);
-	return TRUE;
+	return ActOnWindow(hWnd, [&](CWnd &window) { window.MoveWindow(x, y, nWidth, nHeight, bRepaint); });
 }
 
 BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int x, int y, int cx, int cy, UINT uFlags)
@@ -182,47 +188,27 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int x, int y, int cx, int cy,
 
 BOOL GetClientRect(HWND hWnd, LPRECT lpRect)
 {
-	CWnd *window = CWnd::FromHandle(hWnd);
-	if (!window || !lpRect)
-		return FALSE;
-	window->GetClientRect(lpRect);
-	return TRUE;
+	return lpRect ? ActOnWindow(hWnd, [&](CWnd &window) { window.GetClientRect(lpRect); }) : FALSE;
 }
 
 BOOL GetWindowRect(HWND hWnd, LPRECT lpRect)
 {
-	CWnd *window = CWnd::FromHandle(hWnd);
-	if (!window || !lpRect)
-		return FALSE;
-	window->GetWindowRect(lpRect);
-	return TRUE;
+	return lpRect ? ActOnWindow(hWnd, [&](CWnd &window) { window.GetWindowRect(lpRect); }) : FALSE;
 }
 
 BOOL ScreenToClient(HWND hWnd, LPPOINT lpPoint)
 {
-	CWnd *window = CWnd::FromHandle(hWnd);
-	if (!window || !lpPoint)
-		return FALSE;
-	window->ScreenToClient(lpPoint);
-	return TRUE;
+	return lpPoint ? ActOnWindow(hWnd, [&](CWnd &window) { window.ScreenToClient(lpPoint); }) : FALSE;
 }
 
 BOOL ClientToScreen(HWND hWnd, LPPOINT lpPoint)
 {
-	CWnd *window = CWnd::FromHandle(hWnd);
-	if (!window || !lpPoint)
-		return FALSE;
-	window->ClientToScreen(lpPoint);
-	return TRUE;
+	return lpPoint ? ActOnWindow(hWnd, [&](CWnd &window) { window.ClientToScreen(lpPoint); }) : FALSE;
 }
 
 BOOL SetWindowTextW(HWND hWnd, LPCWSTR lpString)
 {
-	CWnd *window = CWnd::FromHandle(hWnd);
-	if (!window)
-		return FALSE;
-	window->SetWindowText(lpString);
-	return TRUE;
+	return ActOnWindow(hWnd, [&](CWnd &window) { window.SetWindowText(lpString); });
 }
 
 int GetWindowTextW(HWND hWnd, LPWSTR lpString, int nMaxCount)
@@ -241,20 +227,12 @@ int GetWindowTextLengthW(HWND hWnd)
 
 BOOL InvalidateRect(HWND hWnd, const RECT *lpRect, BOOL bErase)
 {
-	CWnd *window = CWnd::FromHandle(hWnd);
-	if (!window)
-		return FALSE;
-	window->InvalidateRect(lpRect, bErase);
-	return TRUE;
+	return ActOnWindow(hWnd, [&](CWnd &window) { window.InvalidateRect(lpRect, bErase); });
 }
 
 BOOL UpdateWindow(HWND hWnd)
 {
-	CWnd *window = CWnd::FromHandle(hWnd);
-	if (!window)
-		return FALSE;
-	window->UpdateWindow();
-	return TRUE;
+	return ActOnWindow(hWnd, [](CWnd &window) { window.UpdateWindow(); });
 }
 
 BOOL SetForegroundWindow(HWND hWnd)
