@@ -193,6 +193,9 @@ private:
 	void EndLine(int line);
 	// The busy line that holds the event's call; -1 for a call that is gone or never had a line.
 	int FindCallLine(const SdkEvent &event) const;
+	// The status of the event's call line, kept and shown while it is the active line; nothing for a call that has
+	// no line.
+	void SetCallStatus(const SdkEvent &event, const CString &status);
 	bool IsConferenceMode() const;
 	// Ctrl+V outside the number box: the clipboard's text joins the number.
 	void PasteNumber();

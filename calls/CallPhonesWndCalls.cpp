@@ -110,12 +110,14 @@ void CCallPhonesWnd::AutoAnswer(int line, SdkEvent *event)
 	PlayKey('m');
 }
 
-void CCallPhonesWnd::OnTrying(SdkEvent *event)
+void CCallPhonesWnd::SetCallStatus(const SdkEvent &event, const CString &status)
 {
-	const int line = FindCallLine(*event);
+	const int line = FindCallLine(event);
 	if (line > 0)
-		SetLineText(Text(30001), line, LABEL_STATUS, line == m_activeLine, true);
+		SetLineText(status, line, LABEL_STATUS, line == m_activeLine, true);
 }
+
+void CCallPhonesWnd::OnTrying(SdkEvent *event) { SetCallStatus(*event, Text(30001)); }
 
 void CCallPhonesWnd::OnRinging(SdkEvent *event)
 {
@@ -224,19 +226,9 @@ void CCallPhonesWnd::OnCallClosed(SdkEvent *event)
 	EndLine(line);
 }
 
-void CCallPhonesWnd::OnRemoteHold(SdkEvent *event)
-{
-	const int line = FindCallLine(*event);
-	if (line > 0)
-		SetLineText(Text(30018), line, LABEL_STATUS, line == m_activeLine, true);
-}
+void CCallPhonesWnd::OnRemoteHold(SdkEvent *event) { SetCallStatus(*event, Text(30018)); }
 
-void CCallPhonesWnd::OnRemoteUnhold(SdkEvent *event)
-{
-	const int line = FindCallLine(*event);
-	if (line > 0)
-		SetLineText(Text(30004), line, LABEL_STATUS, line == m_activeLine, true);
-}
+void CCallPhonesWnd::OnRemoteUnhold(SdkEvent *event) { SetCallStatus(*event, Text(30004)); }
 
 void CCallPhonesWnd::OnLineConnected(int line)
 {

@@ -36,12 +36,7 @@ void CCallPhonesWnd::OnTransferProgress(SdkEvent *event)
 	SetLineText(status, line, LABEL_STATUS, line == m_activeLine, true);
 }
 
-void CCallPhonesWnd::OnTransferTrying(SdkEvent *event)
-{
-	const int line = FindCallLine(*event);
-	if (line > 0)
-		SetLineText(Text(30020), line, LABEL_STATUS, line == m_activeLine, true);
-}
+void CCallPhonesWnd::OnTransferTrying(SdkEvent *event) { SetCallStatus(*event, Text(30020)); }
 
 void CCallPhonesWnd::OnTransferSucceeded(SdkEvent *event)
 {
