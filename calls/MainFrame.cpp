@@ -98,6 +98,8 @@ CMainFrame::~CMainFrame()
 		Tavrel_unInitialize(m_hSdk);
 	m_hSdk = nullptr;
 	DeleteVoipEvent();
+	// Nothing posts to the window any more, and what was still queued for it was dropped with it.
+	__VOIP_EVENT::FreeQueuedForGoneWindows();
 	// A frame that goes without exit (start-up failing after creation) still ends its thread.
 	if (m_pProvisionThread)
 		m_pProvisionThread->PostThreadMessage(WM_QUIT, 0, 0);

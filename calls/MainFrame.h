@@ -279,6 +279,8 @@ private:
 	// Set while joining: the chain greets a new viewer with WM_DRAWCLIPBOARD, which is no copy.
 	bool m_bJoiningViewerChain = false;
 	ToolbarWnd *m_pToolbar = nullptr;
+	// The settings window while it runs: there is only ever one.
+	CWnd *m_pSettingsWnd = nullptr;
 	bool m_bTrayIconAdded = false;
 	// The receiver generation whose events are routed; events of an older one are only freed.
 	LPARAM m_nEventGeneration = 0;

@@ -1,5 +1,6 @@
 // SDK events on the user-interface thread: routed by type to the call-lines and contacts windows, then freed.
 #include "calls/MainFrame.h"
+#include "calls/VoipEvent.h"
 
 #include "core/ProgramObjects.h"
 #include "localisation/LanguageStrings.h"
@@ -9,6 +10,7 @@ LRESULT CMainFrame::OnVoipEvent(WPARAM wParam, LPARAM lParam)
 	SdkEvent *event = reinterpret_cast<SdkEvent *>(wParam);
 	if (!event)
 		return 1;
+	__VOIP_EVENT::Handled(event);
 	if (lParam == 0 || lParam != m_nEventGeneration) {
 		// Posted by an instance that is gone: nothing of it may reach the windows any more.
 		Tavrel_delCallbackParameters(event);

@@ -180,8 +180,18 @@ void CMainFrame::ApplyQos()
 
 void CMainFrame::RunSettingsWindow()
 {
+	// A second request while the window is open (the tray's Options) brings that window forward.
+	if (m_pSettingsWnd) {
+		if (m_pSettingsWnd->IsIconic())
+			m_pSettingsWnd->ShowWindow(SW_RESTORE);
+		m_pSettingsWnd->SetForegroundWindow();
+		return;
+	}
 	CSettingDlg settings;
+	m_pSettingsWnd = &settings;
+	const INT_PTR result = settings.DoModal(this);
+	m_pSettingsWnd = nullptr;
 	// OK, Cancel and Close all end with 1: Cancel also has to put back the devices the devices page tried live.
-	if (settings.DoModal(this) == CSettingDlg::ClosedCode)
+	if (result == CSettingDlg::ClosedCode)
 		ApplySettings();
 }

@@ -22,6 +22,12 @@ struct __VOIP_EVENT final : public Tavrel::AbstractCallbackDispatcher {
 
 	LPARAM Generation() const { return m_generation; }
 
+	// A destroyed window drops what is still queued for it, so every posted event is remembered until the
+	// window handles it. Handled: the window has the event (it frees it). FreeQueuedForGoneWindows: frees the
+	// events posted to windows that are gone; call it once no receiver can post to them any more.
+	static void Handled(SdkEvent *event);
+	static void FreeQueuedForGoneWindows();
+
 private:
 	std::atomic<HWND> m_mainWindow;
 	const LPARAM m_generation;

@@ -157,6 +157,7 @@ public:
 
 protected:
 	afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+	afx_msg void OnDestroy();
 	afx_msg void OnNMClick(NMHDR *header, LRESULT *result);
 	afx_msg void OnNMDblclk(NMHDR *header, LRESULT *result);
 	afx_msg void OnNMRClick(NMHDR *header, LRESULT *result);
@@ -215,4 +216,6 @@ private:
 	std::string m_strRenamingFrom;
 	// Counts the emptyings at sign-out: a request window that returns after one answers nothing.
 	unsigned m_nContactsCleared = 0;
+	// The subscription request window while it runs (inside the event handler): the tree going closes it.
+	CWnd *m_pRequestWnd = nullptr;
 };

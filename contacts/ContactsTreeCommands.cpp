@@ -32,6 +32,7 @@ BEGIN_MESSAGE_MAP(CContactsTree, CSkinTreeCtrl)
 	ON_NOTIFY_REFLECT(TVN_BEGINLABELEDITW, OnBeginLabelEdit)
 	ON_NOTIFY_REFLECT(TVN_ENDLABELEDITW, OnEndLabelEdit)
 	ON_WM_CREATE()
+	ON_WM_DESTROY()
 	ON_WM_RBUTTONDOWN()
 	ON_WM_LBUTTONDBLCLK()
 	ON_WM_KEYDOWN()
@@ -63,6 +64,16 @@ int CContactsTree::OnCreate(LPCREATESTRUCT lpCreateStruct)
 		return -1;
 	m_dropTarget.Register(this);
 	return 0;
+}
+
+void CContactsTree::OnDestroy()
+{
+	// The program exits while a subscription request waits for the user: it ends unanswered, as a rejection.
+	if (m_pRequestWnd) {
+		m_pRequestWnd->EndDialog(IDCANCEL);
+		m_pRequestWnd = nullptr;
+	}
+	CSkinTreeCtrl::OnDestroy();
 }
 
 ContactItemData *CContactsTree::SelectedContact() const { return GetContactData(GetSelectedItem()); }

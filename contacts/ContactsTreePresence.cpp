@@ -101,7 +101,13 @@ void CContactsTree::OnPresenceSubscribeRequest(SdkEvent *event)
 	COnlineRequestWnd window;
 	window.SetRequest(name + "<" + uri + ">", subject);
 	const unsigned clearedBefore = m_nContactsCleared;
+	const HWND tree = m_hWnd;
+	m_pRequestWnd = &window;
 	const INT_PTR answer = window.DoModal(nullptr);
+	// The tree went while the window was open (the exit closed it): nothing of the tree may be used any more.
+	if (CWnd::FromHandle(tree) != this)
+		return;
+	m_pRequestWnd = nullptr;
 	// A sign-out (and maybe a new sign-in) while the window was open ended the request it asked about: the
 	// subscribe id means nothing to the instance now, and the contacts belong to another load.
 	if (m_nContactsCleared != clearedBefore || !m_pHost || m_pHost->GetSdkHandle() != sdk)

@@ -6,15 +6,16 @@
 
 bool WaitUntil(const std::function<bool()> &condition, int timeoutMs)
 {
+	// Asked once per poll and never after it held: a condition may consume what it finds.
 	QDeadlineTimer deadline(timeoutMs);
-	while (!condition()) {
+	for (;;) {
+		if (condition())
+			return true;
 		if (deadline.hasExpired())
 			return false;
 		QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-		if (!condition())
-			QThread::usleep(500);
+		QThread::usleep(500);
 	}
-	return true;
 }
 
 void RunEventsFor(int ms)

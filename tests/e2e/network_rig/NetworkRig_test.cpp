@@ -8,6 +8,8 @@
 #include "core/DatabaseSchema.h"
 #include "core/OptionsInfo.h"
 #include "core/ProgramObjects.h"
+#include "core/TavSQL.h"
+#include "core/TextConversions.h"
 #include "rig/KamailioRig.h"
 #include "rig/PeerClient.h"
 #include "settings/SettingDlg.h"
@@ -223,4 +225,34 @@ TEST_F(NetworkRig, AlwaysForwardRedirectsACallToTheOtherAccount)
 	ASSERT_TRUE(m_bob->command("call sip:alice@127.0.0.1"));
 	ASSERT_TRUE(WaitUntil([&] { return m_lines->GetSession(1).IsIncoming(); }, kCallTimeoutMs)) << m_bob->transcript();
 	ASSERT_TRUE(m_bob->command("hangup"));
+}
+
+// A target the stack cannot redirect to (typed in angle brackets): the caller is not left ringing at a call
+// that no line shows. The call comes in and fails on a line as a missed call, and the caller hears 480 at once.
+TEST_F(NetworkRig, AForwardThatCannotBeMadeFailsTheCallOnALine)
+{
+	runOptions([](CSettingDlg &settings) {
+		auto &network = show<CSettingPage7>(settings, kNetworkKey);
+		setCheck(network, CSettingPage7::IDC_CHK_ALWAYSFORWARD, true);
+		setText(network, CSettingPage7::IDC_EDT_ALWAYS_FORWARDTO, L"<sip:carol@127.0.0.1>");
+	});
+	ASSERT_EQ(theOptions().ForwardTo, "<sip:carol@127.0.0.1>");
+
+	ASSERT_TRUE(m_bob->command("call sip:alice@127.0.0.1"));
+	ASSERT_TRUE(sees(*m_bob, "^call-state (Error|End) 480"))
+	    << m_bob->transcript() << "line 1: " << Utf8FromCString(m_lines->GetSession(1).GetStatusText());
+	const CString failed = L"Temporarily Unavailable 480";
+	ASSERT_TRUE(WaitUntil([&] { return m_lines->GetSession(1).GetStatusText() == failed; }, kCallTimeoutMs))
+	    << Utf8FromCString(m_lines->GetSession(1).GetStatusText());
+	EXPECT_TRUE(m_lines->GetSession(1).IsFree());
+	EXPECT_TRUE(m_lines->GetSession(2).IsFree());
+	// One missed incoming call from bob in the history.
+	char **table = nullptr;
+	int count = 0, columns = 0;
+	std::string error;
+	ASSERT_TRUE(theDatabase().Query("select Number, CallType from History", table, count, columns, error)) << error;
+	ASSERT_EQ(count, 1);
+	EXPECT_NE(std::string(table[columns] ? table[columns] : "").find("bob"), std::string::npos) << table[columns];
+	EXPECT_STREQ(table[columns + 1], "3");
+	TavSQL::FreeTable(table);
 }

@@ -5,6 +5,8 @@
 #include "contacts/ContactsWnd.h"
 #include "support/ModalRun.h"
 
+#include <QTimer>
+
 namespace {
 
 using namespace mainframe_test;
@@ -87,6 +89,66 @@ TEST_F(MainFramePresenceTest, SigningOutTellsEveryWatcherTheUserIsOfflineBeforeT
 	TavrelRecording::ClearCalls();
 	frame.SendMessage(WM_COMMAND, MAKEWPARAM(CMainFrame::ID_STATUS_BUSY, 0), 0);
 	EXPECT_TRUE(Published("Tavrel_presenceOnline").empty());
+}
+
+// The request window runs inside the contacts tree's event handler. When the program exits (or the main window
+// goes) while it waits, it closes as a rejection: nothing is answered or stored, and the handler does not go on
+// with a tree that is gone.
+TEST_F(MainFramePresenceTest, TheMainWindowGoingWhileTheRequestWindowIsOpenClosesItAndStoresNothing)
+{
+	const struct {
+		const char *name;
+		std::function<void(CMainFrame &)> end;
+	} ends[] = {
+	    {"the window destroyed", [](CMainFrame &frame) { frame.DestroyWindow(); }},
+	    {"exit", [](CMainFrame &frame) { frame.SendMessage(WM_COMMAND, MAKEWPARAM(CMainFrame::ID_EXIT, 0), 0); }},
+	};
+	for (const auto &end : ends) {
+		SCOPED_TRACE(end.name);
+		ASSERT_TRUE(theDatabase().Exec("delete from Contacts"));
+		CMainFrame &frame = SignedIn();
+		ASSERT_NO_FATAL_FAILURE(Watchers());
+		bool looked = false;
+		bool leftOpen = false;
+		ExpectModalRun request("request window", [&](CWnd &window) {
+			const HWND hWnd = window.GetSafeHwnd();
+			end.end(frame);
+			// Looked at from the window's own loop: still running there, it is answered as a user would who
+			// finds it left behind.
+			QTimer::singleShot(0, [&, hWnd] {
+				looked = true;
+				CWnd *open = CWnd::FromHandle(hWnd);
+				if (open && open->IsModal()) {
+					leftOpen = true;
+					open->EndDialog(IDOK);
+				}
+			});
+		});
+		TavrelEventFields fields;
+		fields.type = TAVREL_PRESENCE_SUBSCRIBE;
+		fields.remoteUri = "dan@x";
+		fields.subscribeId = 71;
+		ASSERT_TRUE(TavrelRecording::RaiseEventFromThread(fields));
+		ASSERT_TRUE(WaitUntil([&] { return request.runs() == 1 && looked; }, 3000));
+		ASSERT_FALSE(frame.IsWindow());
+		EXPECT_FALSE(leftOpen) << "the request window outlived the main window";
+		EXPECT_TRUE(TavrelRecording::CallsOf("Tavrel_presenceAcceptSubscribe").empty());
+		EXPECT_TRUE(TavrelRecording::CallsOf("Tavrel_presenceSubscribeContact").empty());
+		m_frame.reset();
+		EXPECT_EQ(SdkEvent::LiveCount(), m_liveEvents);
+		if (!theDatabase().IsOpen()) {
+			ASSERT_TRUE(theDatabase().Open(m_program.home.path("Data.db")));
+		}
+		char **table = nullptr;
+		int stored = -1, columns = 0;
+		std::string error;
+		ASSERT_TRUE(
+		    theDatabase().Query("select SIPUri from Contacts where SIPUri like '%dan%'", table, stored, columns, error))
+		    << error;
+		TavSQL::FreeTable(table);
+		EXPECT_EQ(stored, 0);
+		TavrelRecording::Reset();
+	}
 }
 
 } // namespace

@@ -436,6 +436,40 @@ TEST_F(MainFrameTest, EventsFromTheSdkAfterTheWindowWentAreFreed)
 	EXPECT_EQ(SdkEvent::LiveCount(), m_liveEvents);
 }
 
+// Events the SDK posted that were still queued when the main window went (an exit, or the window destroyed
+// while its instance ran) are freed with the window, and those it handled before are not freed twice.
+TEST_F(MainFrameTest, EventsStillQueuedWhenTheWindowGoesAreFreedWithIt)
+{
+	const struct {
+		const char *name;
+		std::function<void(CMainFrame &)> end;
+	} ends[] = {
+	    {"destroyed", [](CMainFrame &frame) { frame.DestroyWindow(); }},
+	    {"exit", [](CMainFrame &frame) { frame.SendMessage(WM_COMMAND, MAKEWPARAM(CMainFrame::ID_EXIT, 0), 0); }},
+	};
+	for (const auto &end : ends) {
+		SCOPED_TRACE(end.name);
+		CMainFrame &frame = SignedIn();
+		TavrelEventFields fields;
+		fields.type = TAVREL_WAITING_MESSAGE;
+		fields.waitingMessageCount = 1;
+		// One handled before the window goes, two still queued when it goes.
+		ASSERT_TRUE(TavrelRecording::RaiseEventFromThread(fields));
+		ASSERT_TRUE(WaitUntil([&] { return SdkEvent::LiveCount() == m_liveEvents; }, 2000));
+		ASSERT_TRUE(TavrelRecording::RaiseEventFromThread(fields));
+		ASSERT_TRUE(TavrelRecording::RaiseEventFromThread(fields));
+		ASSERT_EQ(SdkEvent::LiveCount(), m_liveEvents + 2) << "queued for the window";
+		end.end(frame);
+		ASSERT_FALSE(frame.IsWindow());
+		m_frame.reset();
+		EXPECT_EQ(SdkEvent::LiveCount(), m_liveEvents);
+		// What was queued for the gone window reaches nobody.
+		RunEventsFor(50);
+		EXPECT_EQ(SdkEvent::LiveCount(), m_liveEvents);
+		TavrelRecording::Reset();
+	}
+}
+
 TEST_F(MainFrameTest, EventsOfAnInstanceThatIsGoneAreFreedNotRouted)
 {
 	CMainFrame &frame = SignedIn();

@@ -9,6 +9,11 @@ using namespace settings_test;
 
 class OptionsCommand : public SignedInSettingsTest {
 protected:
+	void TearDown() override
+	{
+		SetPopupMenuHook({});
+		SignedInSettingsTest::TearDown();
+	}
 	// What re-applying the stored options sends the SDK now.
 	std::vector<std::string> appliedNow()
 	{
@@ -80,4 +85,51 @@ TEST_F(OptionsCommand, SignedOutTheWindowStillStores)
 	Row changed = ChangedColumns(before, OptionsRow());
 	EXPECT_EQ(changed["VoicemailNum"], "*55");
 	EXPECT_TRUE(frame().IsWindow());
+}
+
+// The tray's menu still works while the settings window runs: its Options brings the open window forward
+// (restored when it was minimised) and opens no second one.
+TEST_F(OptionsCommand, TheTraysOptionsWhileTheWindowIsOpenBringsItForward)
+{
+	const HWND hWnd = frame().GetSafeHwnd();
+	constexpr UINT kTrayIconId = 128;
+	int menus = 0;
+	SetPopupMenuHook([&](const PopupMenuShown &) {
+		++menus;
+		return UINT(CMainFrame::ID_OPTIONS);
+	});
+	const struct {
+		const char *name;
+		int show; // how the window is when the request comes
+	} starts[] = {{"minimised", SW_MINIMIZE}, {"shown", SW_SHOW}};
+	for (const auto &start : starts) {
+		SCOPED_TRACE(start.name);
+		menus = 0;
+		int runs = 0;
+		onSettingsRun([&](CSettingDlg &w) {
+			++runs;
+			w.ShowWindow(start.show);
+			ASSERT_EQ(w.IsIconic() != FALSE, start.show == SW_MINIMIZE);
+			ASSERT_TRUE(ClickTrayIconForTesting(hWnd, kTrayIconId, TrayClick::Right));
+			// The menu's choice comes posted once the menu has closed.
+			ASSERT_TRUE(WaitUntil([&] { return menus == 1 && !w.IsIconic(); }, 3000));
+			RunEventsFor(50);
+			EXPECT_TRUE(w.IsWindowVisible());
+			EXPECT_TRUE(w.IsModal());
+			click(w, CSettingDlg::IDC_BTN_OK);
+		});
+		options();
+		EXPECT_EQ(runs, 1);
+		EXPECT_EQ(menus, 1);
+		EXPECT_TRUE(frame().IsWindowEnabled());
+	}
+	SetPopupMenuHook({});
+	// Closed, the window opens again on request.
+	int again = 0;
+	onSettingsRun([&](CSettingDlg &w) {
+		++again;
+		click(w, CSettingDlg::IDC_BTN_OK);
+	});
+	options();
+	EXPECT_EQ(again, 1);
 }

@@ -149,6 +149,7 @@ private:
 
 	// The call states, one handler each (LinphoneBackEndCallStates.cpp).
 	void OnIncomingCall(_LinphoneCall *call);
+	void FailUnforwardedCall(Session &s);
 	void OnOutgoingCallStarted(_LinphoneCall *call);
 	void OnOutgoingProgress(Session &s);
 	void OnOutgoingRinging(Session &s, bool earlyMedia);

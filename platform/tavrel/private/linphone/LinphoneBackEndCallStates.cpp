@@ -19,6 +19,11 @@ TavrelEventFields EventOfType(int type)
 	return f;
 }
 
+// What the caller of a call that could not be forwarded is answered (LinphoneReasonTemporarilyUnavailable),
+// and so what the program is told.
+constexpr int kForwardFailedCode = 480;
+constexpr const char *kForwardFailedText = "Temporarily Unavailable";
+
 } // namespace
 
 void LinphoneBackEnd::OnCallState(LinphoneCall *call, int state)
@@ -76,10 +81,15 @@ void LinphoneBackEnd::OnIncomingCall(LinphoneCall *call)
 	// Forwarding answers with a 302 before the user ever sees the call.
 	const auto otherCall = [call](auto &p) { return !p.second.released && p.second.call.get() != call; };
 	const bool busy = m_sessions.size() > 0 && std::any_of(m_sessions.begin(), m_sessions.end(), otherCall);
-	if (!m_forwardTarget.empty() && (m_forwardMode == 0 || (m_forwardMode == 1 && busy))) {
-		linphone_call_redirect(call, ToUri(m_forwardTarget).c_str());
+	const bool forward = !m_forwardTarget.empty() && (m_forwardMode == 0 || (m_forwardMode == 1 && busy));
+	// A target that is no SIP address is not handed to the stack: it would send the 302 with our own contact,
+	// and the caller would come back here again and again.
+	const AddressRef target =
+	    forward
+	        ? AddressRef::adopt(linphone_factory_create_address(linphone_factory_get(), ToUri(m_forwardTarget).c_str()))
+	        : AddressRef();
+	if (target && linphone_call_redirect_to(call, target.get()) == 0)
 		return;
-	}
 	Session &n = AddSession(call, false);
 	const LinphoneAddress *remote = linphone_call_get_remote_address(call);
 	TavrelEventFields f;
@@ -89,6 +99,21 @@ void LinphoneBackEnd::OnIncomingCall(LinphoneCall *call)
 	const LinphoneCallParams *rp = linphone_call_get_remote_params(call);
 	f.video = rp && linphone_call_params_video_enabled(rp);
 	RaiseFor(n, f);
+	if (forward)
+		FailUnforwardedCall(n);
+}
+
+// A call the stack could not redirect (a target it cannot use): the program sees it come and fail, and the
+// caller is told at once that nobody takes it here, instead of ringing at a call no line shows.
+void LinphoneBackEnd::FailUnforwardedCall(Session &s)
+{
+	s.failed = true;
+	TavrelEventFields f;
+	f.type = TAVREL_INVITE_FAILURE;
+	f.statusCode = kForwardFailedCode;
+	f.statusText = kForwardFailedText;
+	RaiseFor(s, f);
+	linphone_call_decline(s.call.get(), LinphoneReasonTemporarilyUnavailable);
 }
 
 void LinphoneBackEnd::OnOutgoingCallStarted(LinphoneCall *call)
