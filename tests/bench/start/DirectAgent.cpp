@@ -5,11 +5,14 @@
 #include <linphone/core.h>
 
 #include <csignal>
+#include <ctime>
+#include <fstream>
 #include <thread>
 
 namespace {
 
 volatile std::sig_atomic_t g_ending = 0;
+volatile std::sig_atomic_t g_calling = 0;
 constexpr auto kIteratePeriod = std::chrono::milliseconds(20);
 constexpr int kUnregisterIterations = 150; // 3 s at the period
 
@@ -22,11 +25,20 @@ std::string config(const std::string &folder)
 	       folder + "/linphone.db\ncall_logs_db_uri=null\nzrtp_secrets_db_uri=null\n";
 }
 
+void NoteSignInStart(const std::string &folder)
+{
+	timespec now{};
+	clock_gettime(CLOCK_REALTIME, &now);
+	std::ofstream(folder + "/" + kDirectAgentSignInFile) << (long long)now.tv_sec * 1000000000LL + now.tv_nsec << "\n";
+}
+
 } // namespace
 
 int RunDirectAgent(const std::string &folder, const std::string &user)
 {
 	std::signal(SIGTERM, [](int) { g_ending = 1; });
+	std::signal(SIGUSR1, [](int) { g_calling = 1; });
+	NoteSignInStart(folder);
 	LinphoneFactory *factory = linphone_factory_get();
 	LinphoneConfig *rc = linphone_factory_create_config_from_string(factory, config(folder).c_str());
 	LinphoneCore *core = linphone_factory_create_core_with_config_3(factory, rc, nullptr);
@@ -51,7 +63,12 @@ int RunDirectAgent(const std::string &folder, const std::string &user)
 	linphone_core_add_account(core, account);
 	linphone_core_set_default_account(core, account);
 
+	const std::string callee = std::string("sip:") + kDirectAgentCallee + "@" + KamailioRig::kDomain;
 	while (!g_ending) {
+		if (g_calling) {
+			g_calling = 0;
+			linphone_core_invite(core, callee.c_str());
+		}
 		linphone_core_iterate(core);
 		std::this_thread::sleep_for(kIteratePeriod);
 	}

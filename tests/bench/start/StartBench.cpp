@@ -3,21 +3,33 @@
 // interleaved round by round, and prints the medians side by side:
 //   start -> login window mapped (a folder without an account), start -> main window mapped (an account that
 //   signs in by itself), start -> the registrar holds the contact, resident size and mapped shared objects at
-//   the login window and signed in idle, CPU and wake-ups per second signed in idle.
+//   the login window and signed in idle, CPU and wake-ups per second signed in idle, sign-in start -> the
+//   REGISTER's 200 OK, and a call to the rig's answering peer: INVITE -> ACK and 200 OK -> ACK.
 // Windows are timed from the X server's MapNotify, registration by polling the registrar's location table
-// (every 2 ms; a read takes about a millisecond). The first round of each kind warms the files up and is not
-// counted.
+// (every 2 ms; a read takes about a millisecond), SIP from a capture on loopback (kernel receive times). The
+// program's sign-in starts when its sign-in timer calls CMainFrame::SignIn, taken by a uprobe; the direct agent's
+// when it begins to make its core. The program places its call from its main window: the peer's name typed and
+// Return, through the X server (xdotool); the direct agent on SIGUSR1. Both run against the same private sound
+// server. The first round of each kind warms the files up and is not counted.
 //
 // Usage: orvane-bench-start [rounds] [idle seconds] [program]   (default 5, 30 and this build's orvane)
+// With ORVANE_BENCH_PROFILE=<folder>, each counted call is also recorded by perf (CPU samples and context switches
+// with DWARF call graphs, CLOCK_REALTIME) into <folder>/<who>-<round>.data, and calls.txt there lists each call's
+// INVITE, 200 OK and ACK times in the same clock, for `perf script --time`.
 #include "DirectAgent.h"
 #include "MapWatch.h"
 #include "ProcessProbe.h"
+#include "SipExchange.h"
+#include "UprobeClock.h"
 
 #include "core/Crypto.h"
 #include "core/ProgramObjects.h"
 #include "core/UserInfo.h"
 #include "core/app/BrindleApp.h"
 #include "rig/KamailioRig.h"
+#include "rig/PeerClient.h"
+#include "rig/PulseRig.h"
+#include "rig/UdpCapture.h"
 #include "support/ProgramFixture.h"
 #include "support/XvfbServer.h"
 
@@ -33,7 +45,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iomanip>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -52,6 +67,12 @@ constexpr auto kRegisterWait = 20s;
 constexpr auto kSettle = 3s; // after sign-in, before the idle figures
 constexpr auto kExitWait = 10s;
 constexpr auto kPollPeriod = 2ms;
+constexpr auto kCallWait = 15s;
+constexpr const char *kProfileVariable = "ORVANE_BENCH_PROFILE";
+constexpr const char *kPerf = "/usr/bin/perf";
+constexpr double kMicrophoneHz = 440;
+// Entered when the sign-in timer fires.
+constexpr const char *kSignInFunction = "_ZN10CMainFrame6SignInEv";
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -74,7 +95,21 @@ struct Measure {
 	Column direct, program;
 };
 
-enum Row { LoginMapped, MainMapped, Registered, RssLogin, RssIdle, ObjectsLogin, ObjectsIdle, CpuIdle, Wakeups };
+enum Row {
+	LoginMapped,
+	MainMapped,
+	Registered,
+	SignInToOk,
+	RssLogin,
+	RssIdle,
+	ObjectsLogin,
+	ObjectsIdle,
+	CpuIdle,
+	Wakeups,
+	InviteToAck,
+	OkToAck,
+	RowCount
+};
 
 int fail(const std::string &why)
 {
@@ -153,6 +188,14 @@ public:
 			return fail("cannot listen to " + m_screen.display());
 		if (!m_rig.start())
 			return fail("server: " + m_rig.error());
+		if (!m_sound.start())
+			return fail("sound server: " + m_sound.error());
+		m_sound.useInThisProcess(); // and in every child
+		if (!m_peer.start() || !m_peer.registerUser(kDirectAgentCallee, KamailioRig::password(kDirectAgentCallee)) ||
+		    !m_peer.command("autoanswer on"))
+			return fail("peer: " + m_peer.error() + "\n" + m_peer.transcript());
+		if (!UdpCapture().open())
+			return fail("capture: " + UdpCapture().why());
 		fs::create_directories(m_state.home.runtimeDir());
 		for (const std::string &folder : {LoginFolder(), m_state.programFolder(), DirectFolder()})
 			fs::create_directories(folder);
@@ -165,7 +208,11 @@ public:
 	}
 
 	// One round of each kind; false (with the reason printed) when one failed.
-	bool Round(bool counted) { return LoginRound(counted) && MainRound(counted) && DirectRound(counted); }
+	bool Round(bool counted)
+	{
+		++m_round;
+		return LoginRound(counted) && MainRound(counted) && DirectRound(counted);
+	}
 
 	void Print(int rounds) const
 	{
@@ -186,6 +233,15 @@ private:
 	std::string LoginFolder() const { return m_state.home.path("login"); }
 	std::string DirectFolder() const { return m_state.home.path("direct"); }
 	std::string Log() const { return m_state.home.path("children.log"); }
+	// The children's last lines, for a failure: the folder goes with the bench.
+	std::string LogEnd() const
+	{
+		constexpr std::streamoff kShown = 3000;
+		std::ifstream log(Log());
+		log.seekg(0, std::ios::end);
+		log.seekg(std::max<std::streamoff>(0, std::streamoff(log.tellg()) - kShown));
+		return Log() + ", which ends:\n" + std::string(std::istreambuf_iterator<char>(log), {});
+	}
 
 	// The account stored as the login window stores a remembered one with automatic login.
 	void SeedAutoLoginAccount()
@@ -225,7 +281,7 @@ private:
 			return !fail("fork");
 		const auto mapped = m_watch.NextMap(kWindowWait);
 		if (!mapped)
-			return !fail("no login window; see " + Log());
+			return !fail("no login window; see " + LogEnd());
 		Add(LoginMapped, true, counted, ms(*mapped - program.started()));
 		std::this_thread::sleep_for(500ms); // its first paint
 		Add(RssLogin, true, counted, ProcessProbe::ResidentKb(program.pid()) / 1024.0);
@@ -236,29 +292,110 @@ private:
 	bool MainRound(bool counted)
 	{
 		m_watch.Drain();
+		UdpCapture capture;
 		Child program;
-		if (!program.Start({m_state.programFolder() + "/orvane"}, m_screen.display(), Log()))
+		const std::string file = m_state.programFolder() + "/orvane";
+		if (!program.Start({file}, m_screen.display(), Log()))
 			return !fail("fork");
+		// The sign-in timer fires a second after the window: time enough to attach.
+		UprobeClock signIn;
+		if (!signIn.Attach(file, kSignInFunction, program.pid()))
+			return !fail("uprobe: " + signIn.why());
 		const auto mapped = m_watch.NextMap(kWindowWait);
 		if (!mapped)
-			return !fail("no main window; see " + Log());
+			return !fail("no main window; see " + LogEnd());
 		Add(MainMapped, true, counted, ms(*mapped - program.started()));
-		return SignedInIdle(program, kProgramUser, true, counted);
+		const auto ok = SipExchange::RegisteredAt(capture, kProgramUser, kRegisterWait);
+		const auto started = signIn.FirstEntry();
+		if (!ok || !started)
+			return !fail(std::string("no sign-in or no 200 OK for ") + kProgramUser + "; see " + LogEnd());
+		Add(SignInToOk, true, counted, ms(*ok - *started));
+		return SignedInIdle(program, kProgramUser, true, counted, [&] { return DialFromMainWindow(program.pid()); });
 	}
 
 	bool DirectRound(bool counted)
 	{
+		UdpCapture capture;
 		Child agent;
 		if (!agent.Start({m_self, kDirectAgentArgument, DirectFolder(), kDirectUser}, m_screen.display(), Log()))
 			return !fail("fork");
-		return SignedInIdle(agent, kDirectUser, false, counted);
+		const auto ok = SipExchange::RegisteredAt(capture, kDirectUser, kRegisterWait);
+		long long startedNs = 0;
+		if (!ok || !(std::ifstream(DirectFolder() + "/" + kDirectAgentSignInFile) >> startedNs))
+			return !fail(std::string("no sign-in or no 200 OK for ") + kDirectUser + "; see " + LogEnd());
+		const std::chrono::system_clock::time_point started{
+		    std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::nanoseconds(startedNs))};
+		Add(SignInToOk, false, counted, ms(*ok - started));
+		return SignedInIdle(agent, kDirectUser, false, counted, [&] { return kill(agent.pid(), SIGUSR1) == 0; });
 	}
 
-	// Registration, then the idle figures, then the end with the contact gone again.
-	bool SignedInIdle(Child &child, const char *user, bool program, bool counted)
+	// The peer's name typed into the focused main window and Return, as a user dials.
+	bool DialFromMainWindow(pid_t pid) const
+	{
+		const std::string command = "DISPLAY=" + m_screen.display() + " xdotool search --sync --onlyvisible --pid " +
+		                            std::to_string(pid) + " '' windowfocus --sync type " + kDirectAgentCallee + " >>" +
+		                            Log() + " 2>&1 && DISPLAY=" + m_screen.display() + " xdotool key Return >>" +
+		                            Log() + " 2>&1";
+		return std::system(command.c_str()) == 0;
+	}
+
+	// perf attached to pid for one call, when asked for; false when it was asked for and could not start.
+	bool StartProfile(Child &perf, pid_t pid, const std::string &name)
+	{
+		const char *folder = std::getenv(kProfileVariable);
+		if (!folder)
+			return true;
+		const std::string data = std::string(folder) + "/" + name + ".data";
+		fs::remove(data);
+		// The stack's libraries keep no frame pointers: call graphs from the stack's copies (DWARF).
+		if (!perf.Start({kPerf, "record", "-q", "--call-graph", "dwarf,16384", "-m", "4096", "-k", "CLOCK_REALTIME",
+		                 "-F", "4000", "-e", "cpu-clock", "-e", "context-switches", "-p", std::to_string(pid), "-o",
+		                 data},
+		                m_screen.display(), Log()))
+			return false;
+		return waitFor([&] { return fs::exists(data) && fs::file_size(data) > 0; }, kWindowWait);
+	}
+
+	void NoteProfiledCall(const std::string &name, const SipExchange::CallTimes &times) const
+	{
+		const char *folder = std::getenv(kProfileVariable);
+		if (!folder)
+			return;
+		auto seconds = [](SipExchange::Time t) { return std::chrono::duration<double>(t.time_since_epoch()).count(); };
+		std::ofstream(std::string(folder) + "/calls.txt", std::ios::app)
+		    << std::fixed << std::setprecision(6) << name << " invite " << seconds(times.invite) << " ok "
+		    << seconds(times.ok) << " ack " << seconds(times.ack) << "\n";
+	}
+
+	// A call placed by dial to the answering peer, timed on the wire, then ended by the peer.
+	bool TimedCall(const std::function<bool()> &dial, pid_t caller, bool program, bool counted)
+	{
+		const std::string name = std::string(program ? "orvane-" : "direct-") + std::to_string(m_round);
+		Child perf;
+		if (counted && !StartProfile(perf, caller, name))
+			return !fail("perf did not start; see " + LogEnd());
+		UdpCapture capture;
+		if (!dial())
+			return !fail("the call could not be placed; see " + LogEnd());
+		const auto times = SipExchange::TimeCall(capture, kDirectAgentCallee, kCallWait);
+		if (!times)
+			return !fail("no INVITE, 200 OK and ACK on the wire; see " + LogEnd() + "\n" + m_peer.transcript());
+		perf.End();
+		if (counted)
+			NoteProfiledCall(name, *times);
+		Add(InviteToAck, program, counted, ms(times->ack - times->invite));
+		Add(OkToAck, program, counted, ms(times->ack - times->ok));
+		if (!m_peer.waitFor("^call-state StreamsRunning", kCallWait) || !m_peer.command("hangup") ||
+		    !m_peer.waitFor("^call-state Released", kCallWait))
+			return !fail("the peer's call did not run and end:\n" + m_peer.transcript());
+		return true;
+	}
+
+	// Registration, then the idle figures, a call, then the end with the contact gone again.
+	bool SignedInIdle(Child &child, const char *user, bool program, bool counted, const std::function<bool()> &dial)
 	{
 		if (!waitFor([&] { return m_rig.contactCount(user) > 0; }, kRegisterWait))
-			return !fail(std::string(user) + " did not register; see " + Log());
+			return !fail(std::string(user) + " did not register; see " + LogEnd());
 		Add(Registered, program, counted, ms(Clock::now() - child.started()));
 		std::this_thread::sleep_for(kSettle);
 		Add(RssIdle, program, counted, ProcessProbe::ResidentKb(child.pid()) / 1024.0);
@@ -270,6 +407,8 @@ private:
 		const double seconds = std::chrono::duration<double>(Clock::now() - from).count();
 		Add(CpuIdle, program, counted, (ProcessProbe::CpuSeconds(child.pid()) - cpu) / seconds * 100);
 		Add(Wakeups, program, counted, double(ProcessProbe::ContextSwitches(child.pid()) - switches) / seconds);
+		if (!TimedCall(dial, child.pid(), program, counted))
+			return false;
 		child.End();
 		if (!waitFor([&] { return m_rig.contactCount(user) == 0; }, kRegisterWait))
 			return !fail(std::string(user) + " is still registered after its end");
@@ -277,21 +416,27 @@ private:
 	}
 
 	int m_idle;
+	int m_round = -1; // 0: the warm-up round
 	std::string m_self, m_program;
 	ProgramState m_state;
 	XvfbServer m_screen;
 	MapWatch m_watch;
 	KamailioRig m_rig;
-	Measure m_rows[Wakeups + 1] = {
+	PulseRig m_sound{kMicrophoneHz};
+	PeerClient m_peer{kDirectAgentCallee};
+	Measure m_rows[RowCount] = {
 	    {"start -> login window mapped", "ms", "<= 250 ms", {}, {}},
 	    {"start -> main window mapped (auto)", "ms", "<= 250 ms", {}, {}},
 	    {"start -> registered at the registrar", "ms", "", {}, {}},
+	    {"sign-in timer -> 200 OK", "ms", "<= 50 ms", {}, {}},
 	    {"RSS at the login window", "MB", "<= 60 MB", {}, {}},
 	    {"RSS signed in, idle", "MB", "<= 90 MB", {}, {}},
 	    {"shared objects at the login window", "", "", {}, {}},
 	    {"shared objects signed in", "", "", {}, {}},
 	    {"CPU signed in, idle", "%", "<= 0.3 %", {}, {}},
 	    {"wake-ups signed in, idle", "/s", "", {}, {}},
+	    {"INVITE -> ACK", "ms", "<= 30 ms", {}, {}},
+	    {"200 OK -> ACK", "ms", "", {}, {}},
 	};
 };
 

@@ -2,6 +2,7 @@
 // alice at the rig's Kamailio on 127.0.0.1:5099 with real peers: the settings window is run through the main
 // window's Options command, and the calls that follow show the settings on the wire.
 #include "OwnSockets.h"
+#include "rig/UdpCapture.h"
 
 #include "calls/CallPhonesWnd.h"
 #include "calls/MainFrame.h"

@@ -2,14 +2,11 @@
 
 #include <dirent.h>
 #include <netinet/in.h>
-#include <netinet/ip.h>
-#include <netinet/udp.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -69,47 +66,4 @@ std::optional<int> TrafficClassOf(const OwnUdpSocket &socket)
 	if (result != 0)
 		return std::nullopt;
 	return value;
-}
-
-UdpCapture::UdpCapture()
-{
-	m_fd = ::socket(AF_INET, SOCK_RAW, IPPROTO_UDP);
-	if (m_fd < 0)
-		m_why = std::string("no raw socket: ") + std::strerror(errno);
-}
-
-UdpCapture::~UdpCapture()
-{
-	if (m_fd >= 0)
-		::close(m_fd);
-}
-
-std::optional<UdpCapture::Datagram> UdpCapture::nextFrom(int sourcePort, std::chrono::milliseconds timeout,
-                                                         int maxPackets)
-{
-	if (m_fd < 0)
-		return std::nullopt;
-	const auto deadline = std::chrono::steady_clock::now() + timeout;
-	for (int seen = 0; seen < maxPackets; ++seen) {
-		const auto left =
-		    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-		if (left.count() <= 0)
-			return std::nullopt;
-		pollfd ready{m_fd, POLLIN, 0};
-		if (poll(&ready, 1, int(left.count())) <= 0)
-			return std::nullopt;
-		unsigned char packet[2048];
-		const ssize_t size = recv(m_fd, packet, sizeof packet, 0);
-		if (size < ssize_t(sizeof(iphdr)))
-			continue;
-		const auto *ip = reinterpret_cast<const iphdr *>(packet);
-		const size_t headerSize = size_t(ip->ihl) * 4;
-		if (size < ssize_t(headerSize + sizeof(udphdr)))
-			continue;
-		const auto *udp = reinterpret_cast<const udphdr *>(packet + headerSize);
-		const Datagram datagram{ip->tos, ntohs(udp->source), ntohs(udp->dest)};
-		if (datagram.sourcePort == sourcePort)
-			return datagram;
-	}
-	return std::nullopt;
 }
