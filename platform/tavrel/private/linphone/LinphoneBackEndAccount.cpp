@@ -1,5 +1,4 @@
 // The account: the user, registration and its watch, message waiting.
-#include "CallStartWarmUp.h"
 #include "LinphoneBackEnd.h"
 #include "LinphoneShared.h"
 
@@ -195,8 +194,6 @@ void LinphoneBackEnd::OnRegistration(LinphoneAccount *account, int state)
 			Raise(f);
 			if (m_mwi && !m_mwiEvent)
 				EnableMwi(true);
-			// Signed in, before any call: what the first call's start would do for the first time.
-			CallStartWarmUp::Prepare();
 		}
 	} else if (state == LinphoneRegistrationFailed) {
 		m_regWaiting = false;
