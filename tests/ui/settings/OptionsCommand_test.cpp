@@ -2,6 +2,8 @@
 // after OK, Cancel and Close, but not after Escape.
 #include "SignedInFixture.h"
 
+#include "support/EventWait.h"
+
 #include <QApplication>
 #include <QTest>
 
