@@ -291,8 +291,4 @@ void CMainFrame::OnCmdLanguage(UINT id)
 	}
 }
 
-// The windows behind these commands are not part of the program yet; each call does nothing until its window
-// exists.
-void CMainFrame::OnWebcam() {}
-
 void CMainFrame::ContactsPublishStatus(const std::string &) {}

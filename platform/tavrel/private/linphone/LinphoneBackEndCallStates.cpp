@@ -136,6 +136,8 @@ void LinphoneBackEnd::OnConnected(Session &s)
 void LinphoneBackEnd::OnStreamsRunning(Session &s)
 {
 	JoinIfPending(s);
+	StartVideoWatch(s);
+	ApplyPendingVideo(s);
 	if (s.holdPending) {
 		s.holdPending = false;
 		linphone_call_pause(s.call.get());
@@ -228,6 +230,7 @@ void LinphoneBackEnd::OnCallEnd(Session &s)
 void LinphoneBackEnd::OnCallReleased(Session &s)
 {
 	FinishRecording(s);
+	EndVideo(s);
 	// The program keeps its own history; the stack's list of past calls has no limit and nobody reads it.
 	if (LinphoneCallLog *log = linphone_call_get_call_log(s.call.get()))
 		linphone_core_remove_call_log(m_core, log);
