@@ -288,7 +288,8 @@ int Tavrel_presenceOffline(TAVREL_HANDLE handle, int subscribeId);
 // Codecs by RTP payload number, enabled in the order they are added. Audio: 0 PCMU (G.711 u-law), 3 GSM,
 // 8 PCMA (G.711 a-law), 9 G.722, 18 G.729, 97 iLBC, 98 AMR, 99 AMR-WB, 100 SPEEX, 101 telephone-event (DTMF),
 // 102 SPEEX-WB, 121 G.722.1. Video: 34 H.263, 115 H.263+, 125 H.264 (and VP8 as 96). A number this build lacks
-// is skipped (gives -1). Clearing leaves no codec until one is added.
+// is skipped (gives -1). Clearing leaves no audio codec until one is added; while no video codec of this build
+// is added, the stack's own video codecs stay on.
 int Tavrel_clearAudioCodec(TAVREL_HANDLE handle);
 int Tavrel_addAudioCodec(TAVREL_HANDLE handle, int payload);
 int Tavrel_clearVideoCodec(TAVREL_HANDLE handle);
