@@ -78,6 +78,8 @@ TEST_F(VideoRig, VideoCallShowsThePeersPictureAndTheSwitchSendsVideoToHim)
 	ASSERT_TRUE(still.save(QString::fromStdString(picture), "JPEG", 95));
 	ASSERT_TRUE(m_bob->command("video on " + picture)) << m_bob->transcript();
 
+	// The user switches sending on and off (not the option that sends at once).
+	theOptions().AutoSendVideo = false;
 	ASSERT_NO_FATAL_FAILURE(CallAndConnect(*m_bob, L"bob", 1));
 	EXPECT_TRUE(m_lines->GetSession(1).m_video);
 	// The program receives only, until its switch says otherwise.

@@ -124,8 +124,9 @@ void LinphoneBackEnd::OnConnected(Session &s)
 	if (s.outgoing && !s.answered) {
 		TavrelEventFields f;
 		f.type = TAVREL_INVITE_ANSWERED;
-		const LinphoneCallParams *cp = linphone_call_get_current_params(s.call.get());
-		f.video = cp && linphone_call_params_video_enabled(cp);
+		// The answer's own offer of video: the call's current parameters take it in only once the media runs.
+		const LinphoneCallParams *rp = linphone_call_get_remote_params(s.call.get());
+		f.video = rp && linphone_call_params_video_enabled(rp);
 		RaiseFor(s, f);
 	}
 	s.answered = true;

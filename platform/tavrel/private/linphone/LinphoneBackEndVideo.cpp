@@ -19,6 +19,8 @@ namespace {
 constexpr const char *kStillPicturePrefix = "StaticImage";
 // Pictures go to the windows at this pace (the stack writes each one on its media thread).
 constexpr std::chrono::milliseconds kPicturePeriod{250};
+// How long a snapshot asked for through the SDK has the stack's snapshot to itself.
+constexpr std::chrono::milliseconds kSnapshotQuiet{1500};
 // Drawing into a native window (X11); with none, decoded frames are consumed without a window.
 constexpr const char *kNativeDisplay = "MSX11Video";
 constexpr const char *kWindowlessDisplay = "MSExtDisplay";
@@ -134,6 +136,8 @@ int LinphoneBackEnd::TakeVideoSnapshot(int session, const std::string &file)
 	Session *s = FindSession(session);
 	if (!s || !s->call || file.empty())
 		return -1;
+	// The stack writes one snapshot at a time: the windows' pictures wait until this one is written.
+	s->nextPicture = std::chrono::steady_clock::now() + kSnapshotQuiet;
 	return linphone_call_take_video_snapshot(s->call.get(), file.c_str()) == 0 ? 0 : -1;
 }
 
