@@ -60,9 +60,8 @@ constexpr double kSettleSeconds = 0.8;
 constexpr double kSilentShare = 0.3;
 // How long a stretch of the held call alice listens to (a peer's chime repeats within it).
 constexpr double kHeldSeconds = 2.5;
-// Voice packets (20 ms each) a peer receives: through the conference mix (a few chimes), and per recorded call.
+// Voice packets (20 ms each) a peer receives through the conference mix (a few chimes).
 constexpr int kMixPackets = 250;
-constexpr int kRecordedPackets = 150;
 // Each stretch of the mute test: before, while and after muted.
 constexpr int kMuteStretchPackets = 150;
 
