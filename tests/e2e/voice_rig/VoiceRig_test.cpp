@@ -50,11 +50,7 @@ class VoiceRig : public ::testing::Test {
 protected:
 	static void SetUpTestSuite()
 	{
-		ASSERT_NO_FATAL_FAILURE(LoadProgramSkinAndEnglish());
-		s_pulse = new PulseRig(kMicrophoneHz);
-		ASSERT_TRUE(s_pulse->start()) << s_pulse->error();
-		// Before the first core: the stack finds its sound devices when a core is made.
-		s_pulse->useInThisProcess();
+		s_pulse = StartVoiceSuite(kMicrophoneHz).release();
 	}
 
 	static void TearDownTestSuite()

@@ -14,6 +14,7 @@
 #include "tavrel/Tavrel.h"
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -28,6 +29,7 @@ struct _LinphoneAccount;
 struct _LinphoneFriendList;
 struct _LinphoneEvent;
 struct _LinphoneConference;
+struct _LinphoneCallParams;
 
 class LinphoneBackEnd {
 public:
@@ -65,7 +67,7 @@ public:
 
 	// --- calls
 	int Call(const std::string &callee, bool video);
-	int Answer(int session);
+	int Answer(int session, bool video);
 	int Reject(int session, int code);
 	int HangUp(int session);
 	int Hold(int session, bool hold);
@@ -78,6 +80,16 @@ public:
 	int CreateConference();
 	int JoinConference(int session);
 	int DestroyConference();
+
+	// --- video (LinphoneBackEndVideo.cpp)
+	int SendVideo(int session, bool on);
+	// native: the window's native id to draw into, 0 for none (the window is then handed decoded pictures).
+	int SetRemoteVideoWindow(int session, HWND window, std::uintptr_t native);
+	int SetLocalVideoWindow(std::uintptr_t native);
+	int DisplayLocalVideo(bool on);
+	int SetVideoResolution(int width, int height);
+	int TakeVideoSnapshot(int session, const std::string &file);
+	void OnVideoFrameDecoded(_LinphoneCall *call);
 
 	// --- messages and presence
 	int SendMessage(const std::string &to, const std::string &body);
@@ -140,6 +152,12 @@ private:
 		int referId = 0;          // a call the stack placed for a transfer request: events wait for the answer
 		bool hidden = false;
 		std::vector<TavrelEventFields> held;
+		int videoPending = 0;        // 1 start sending video, 2 stop, once the media runs
+		HWND remoteWindow = nullptr; // where the peer's picture goes
+		std::uintptr_t remoteNative = 0;
+		bool watchingFrames = false; // the call's video runs: its pictures are asked for
+		bool framesDecoded = false;  // the first picture of the peer was decoded
+		std::chrono::steady_clock::time_point nextPicture;
 	};
 	struct PendingRefer {
 		int session = 0;
@@ -187,6 +205,15 @@ private:
 	void SendPendingRefer(Session &s);
 	void JoinIfPending(Session &s);
 	static std::string NewRecordFile();
+	// Video (LinphoneBackEndVideo.cpp).
+	void SetUpVideo();
+	bool HasCamera() const;
+	void UseVideo(_LinphoneCallParams *params, bool video);
+	bool ApplyPendingVideo(Session &s);
+	void StartVideoWatch(Session &s);
+	void RefreshPictures();
+	void EndVideo(Session &s);
+	static std::string PictureFile(const Session &s, bool shown);
 	std::string Config() const;
 
 	Tavrel::AbstractCallbackDispatcher *m_dispatcher;
