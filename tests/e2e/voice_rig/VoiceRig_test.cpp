@@ -48,10 +48,7 @@ bool HasTone(const WavFile &wav, double hz) { return wav.hasTones({hz}, kToneSha
 
 class VoiceRig : public ::testing::Test {
 protected:
-	static void SetUpTestSuite()
-	{
-		s_pulse = StartVoiceSuite(kMicrophoneHz).release();
-	}
+	static void SetUpTestSuite() { s_pulse = StartVoiceSuite(kMicrophoneHz).release(); }
 
 	static void TearDownTestSuite()
 	{

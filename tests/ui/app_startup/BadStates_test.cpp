@@ -2,9 +2,9 @@
 // mended, nothing of the user's lost) or says which file is wrong and what to do, and changes nothing of it.
 #include "ui/app_startup/StartupFixture.h"
 
-#include "history/HistoryStore.h"
 #include "core/Crypto.h"
 #include "core/TextConversions.h"
+#include "history/HistoryStore.h"
 #include "win/EmbeddedResource.h"
 
 #include <gtest/gtest.h>

@@ -14,13 +14,13 @@ TAVREL_HANDLE StackCannotStart(int *errorCode)
 
 } // namespace
 
-#define TAVREL_FUNCTION(result, name, parameters, arguments, failure)                                                 \
-	result name parameters                                                                                             \
-	{                                                                                                                  \
-		const VoipFunctions *module = VoipModule::Functions();                                                         \
-		if (!module)                                                                                                   \
-			return failure;                                                                                            \
-		return module->name arguments;                                                                                 \
+#define TAVREL_FUNCTION(result, name, parameters, arguments, failure) \
+	result name parameters \
+	{ \
+		const VoipFunctions *module = VoipModule::Functions(); \
+		if (!module) \
+			return failure; \
+		return module->name arguments; \
 	}
 #include "tavrel/TavrelFunctions.inc"
 #undef TAVREL_FUNCTION
