@@ -60,8 +60,11 @@ constexpr double kSettleSeconds = 0.8;
 constexpr double kSilentShare = 0.3;
 // How long a stretch of the held call alice listens to (a peer's chime repeats within it).
 constexpr double kHeldSeconds = 2.5;
-// Voice packets (20 ms each) a peer receives through the conference mix (a few chimes).
+// Voice packets (20 ms each) a peer receives: through the conference mix (a few chimes), and per recorded call
+// (past the peer's second chime: its count moves in steps of its reports, a second or two apart, and its first
+// chime is half covered by alice's tone).
 constexpr int kMixPackets = 250;
+constexpr int kRecordedPackets = 250;
 // Each stretch of the mute test: before, while and after muted.
 constexpr int kMuteStretchPackets = 150;
 

@@ -150,7 +150,7 @@ TEST_F(ControlsRig, RecordingWritesOneWavFilePerCallWithBothSides)
 	for (int call = 0; call < 2; ++call) {
 		SCOPED_TRACE(call);
 		ASSERT_NO_FATAL_FAILURE(CallAndConnect(*m_bob, L"bob", 1));
-		RunEventsFor(3000);
+		ASSERT_TRUE(ReceivesMore(*m_bob, kRecordedPackets)) << m_bob->transcript();
 		Click(W::IDC_BTN_HANGUP);
 		ASSERT_TRUE(Saw(*m_bob, "^call-state (End|Released)")) << m_bob->transcript();
 	}

@@ -70,8 +70,7 @@ protected:
 	}
 };
 
-// Off while outgoing calls are audio only (see LinphoneBackEnd::PlaceCall).
-TEST_F(VideoRig, DISABLED_VideoCallShowsThePeersPictureAndTheSwitchSendsVideoToHim)
+TEST_F(VideoRig, VideoCallShowsThePeersPictureAndTheSwitchSendsVideoToHim)
 {
 	const std::string picture = m_bob->runDir() + "/bob-camera.jpg";
 	QImage still(kPictureWidth, kPictureHeight, QImage::Format_RGB32);

@@ -30,10 +30,7 @@ int LinphoneBackEnd::PlaceCall(const std::string &uri, bool video)
 	if (!to)
 		return -1;
 	const CallParamsRef params = CallParamsRef::adopt(linphone_core_create_call_params(m_core, nullptr));
-	// Outgoing calls stay audio only for now: with video offered, a second call and call recording fail at the
-	// rig. Incoming calls that offer video are answered with it.
-	(void)video;
-	UseVideo(params.get(), false);
+	UseVideo(params.get(), video);
 	const std::string recordFile = NewRecordFile();
 	linphone_call_params_set_record_file(params.get(), recordFile.c_str());
 	++m_placingOwnCall;

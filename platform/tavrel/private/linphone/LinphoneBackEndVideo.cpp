@@ -83,6 +83,14 @@ bool LinphoneBackEnd::ApplyPendingVideo(Session &s)
 		return true;
 	const bool on = s.videoPending == 1;
 	s.videoPending = 0;
+	// Only a change goes to the peer: an update it does not need can cross its own request (a transfer, a hold)
+	// and make the peer's fail. A call whose answer took no video has nothing to send or stop.
+	const LinphoneCallParams *current = linphone_call_get_current_params(s.call.get());
+	if (!current || !linphone_call_params_video_enabled(current))
+		return !on;
+	const LinphoneMediaDirection direction = linphone_call_params_get_video_direction(current);
+	if ((direction == LinphoneMediaDirectionSendRecv || direction == LinphoneMediaDirectionSendOnly) == on)
+		return true;
 	const CallParamsRef params = CallParamsRef::adopt(linphone_core_create_call_params(m_core, s.call.get()));
 	linphone_call_params_enable_video(params.get(), TRUE);
 	linphone_call_params_set_video_direction(params.get(),
