@@ -3,7 +3,6 @@
 #include "win/layers_only/QtBridge.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QMetaObject>
@@ -13,14 +12,6 @@ namespace orvane::win {
 
 namespace {
 constexpr const char *kPictureName = "orvaneVideoPicture";
-}
-
-std::uintptr_t NativeVideoWindowId(HWND hWnd)
-{
-	QWidget *widget = WidgetOf(hWnd);
-	if (!widget || QGuiApplication::platformName() != QLatin1String("xcb"))
-		return 0;
-	return std::uintptr_t(widget->winId());
 }
 
 void ShowVideoPicture(HWND hWnd, const std::string &file)

@@ -10,6 +10,8 @@
 #include <QColor>
 #include <QImage>
 
+#include <algorithm>
+#include <map>
 #include <regex>
 
 namespace {
@@ -38,6 +40,23 @@ double ShareOfColour(const QImage &image, const QColor &colour)
 			        kColourTolerance;
 		}
 	return all ? double(near) / double(all) : 0;
+}
+
+// The share of an image's pixels in its commonest colour (in steps of 16 a channel): near 1 for an empty area,
+// well under this for a picture.
+constexpr double kPictureCommonest = 0.5;
+
+double CommonestShare(const QImage &image)
+{
+	if (image.isNull())
+		return 1;
+	const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+	std::map<QRgb, size_t> counts;
+	size_t all = 0, most = 0;
+	for (int y = 0; y < rgb.height(); ++y)
+		for (int x = 0; x < rgb.width(); ++x, ++all)
+			most = std::max(most, ++counts[rgb.pixel(x, y) & 0xF0F0F0u]);
+	return all ? double(most) / double(all) : 1;
 }
 
 class VideoRig : public ControlsRig {
@@ -110,10 +129,21 @@ TEST_F(VideoRig, VideoCallShowsThePeersPictureAndTheSwitchSendsVideoToHim)
 	int packets = 0;
 	ASSERT_TRUE(BobReceivesVideoBeyond(0, "sendrecv", packets)) << m_bob->transcript();
 	const int whileSending = packets;
+	// The program's own camera (the stack's still picture) shows in the local area while it sends.
+	double commonest = 1;
+	EXPECT_TRUE(WaitUntil(
+	    [&] { return (commonest = CommonestShare(RenderWindowImage(Video().GetLocalVideoWnd()))) < kPictureCommonest; },
+	    kWaitMs))
+	    << "share of the local area's commonest colour: " << commonest;
+	EXPECT_TRUE(SaveWindowPng(Video().GetSafeHwnd(), SnapshotPath(ORVANE_BINARY_DIR, "video_window_sending")));
 	ASSERT_TRUE(BobReceivesVideoBeyond(whileSending, "sendrecv", packets)) << "the program keeps sending";
 	ClickIn(Video(), CVideoWnd::IDC_BTN_SENDVIDEO);
 	EXPECT_FALSE(m_lines->GetSession(1).IsSendingVideo());
 	ASSERT_TRUE(Saw(*m_bob, "^video-direction sendonly")) << m_bob->transcript();
+	EXPECT_TRUE(WaitUntil(
+	    [&] { return (commonest = CommonestShare(RenderWindowImage(Video().GetLocalVideoWnd()))) > kPictureCommonest; },
+	    kWaitMs))
+	    << "the local area still shows a picture: " << commonest;
 
 	// Resized by the layer or by Qt (the kit's border, the window manager): the shape stays.
 	Video().SetWindowPos(nullptr, 0, 0, 600, 100, SWP_NOMOVE | SWP_NOZORDER);

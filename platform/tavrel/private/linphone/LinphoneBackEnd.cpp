@@ -239,6 +239,7 @@ void LinphoneBackEnd::TearDownCore()
 		m_mwiEvent.reset();
 	}
 	m_watched.reset();
+	EndLocalPicture();
 	linphone_core_stop(m_core);
 	m_account.reset();
 	linphone_core_set_user_data(m_core, nullptr);

@@ -83,9 +83,9 @@ public:
 
 	// --- video (LinphoneBackEndVideo.cpp)
 	int SendVideo(int session, bool on);
-	// native: the window's native id to draw into, 0 for none (the window is then handed decoded pictures).
-	int SetRemoteVideoWindow(int session, HWND window, std::uintptr_t native);
-	int SetLocalVideoWindow(std::uintptr_t native);
+	// The windows are handed decoded pictures (VideoSurface.h), the peer's and the local camera's.
+	int SetRemoteVideoWindow(int session, HWND window);
+	int SetLocalVideoWindow(HWND window);
 	int DisplayLocalVideo(bool on);
 	int SetVideoResolution(int width, int height);
 	int TakeVideoSnapshot(int session, const std::string &file);
@@ -154,7 +154,6 @@ private:
 		std::vector<TavrelEventFields> held;
 		int videoPending = 0;        // 1 start sending video, 2 stop, once the media runs
 		HWND remoteWindow = nullptr; // where the peer's picture goes
-		std::uintptr_t remoteNative = 0;
 		bool watchingFrames = false; // the call's video runs: its pictures are asked for
 		bool framesDecoded = false;  // the first picture of the peer was decoded
 		std::chrono::steady_clock::time_point nextPicture;
@@ -212,8 +211,10 @@ private:
 	bool ApplyPendingVideo(Session &s);
 	void StartVideoWatch(Session &s);
 	void RefreshPictures();
+	void RefreshLocalPicture(std::chrono::steady_clock::time_point now);
+	void EndLocalPicture();
 	void EndVideo(Session &s);
-	static std::string PictureFile(const Session &s, bool shown);
+	static std::string PictureFile(const std::string &name, bool shown);
 	std::string Config() const;
 
 	Tavrel::AbstractCallbackDispatcher *m_dispatcher;
@@ -226,6 +227,9 @@ private:
 	bool m_silenced = false;
 
 	std::map<int, Session> m_sessions;
+	HWND m_localWindow = nullptr; // where the local camera's picture goes while it is displayed
+	bool m_localShown = false;
+	std::chrono::steady_clock::time_point m_nextLocalPicture;
 	std::map<int, PendingRefer> m_refers;
 	std::map<int, tavrel_linphone::FriendRef> m_watchers; // subscribe id -> watcher friend
 	std::set<int> m_accepted;

@@ -1,5 +1,5 @@
 // Video: a camera (a still picture where there is none), calls that receive video and send it only when asked,
-// the drawing targets, and the pictures handed to windows that have no native window to draw into.
+// and the pictures handed to the windows: the peer's newest decoded one and the local camera's.
 #include "LinphoneBackEnd.h"
 #include "LinphoneShared.h"
 
@@ -21,9 +21,9 @@ constexpr const char *kStillPicturePrefix = "StaticImage";
 constexpr std::chrono::milliseconds kPicturePeriod{250};
 // How long a snapshot asked for through the SDK has the stack's snapshot to itself.
 constexpr std::chrono::milliseconds kSnapshotQuiet{1500};
-// Drawing into a native window (X11); with none, decoded frames are consumed without a window.
-constexpr const char *kNativeDisplay = "MSX11Video";
+// The stack draws nowhere itself: its display takes the decoded frames, and the windows get snapshots of them.
 constexpr const char *kWindowlessDisplay = "MSExtDisplay";
+constexpr const char *kLocalPictureName = "local";
 
 void frameDecoded(LinphoneCall *call)
 {
@@ -98,25 +98,22 @@ bool LinphoneBackEnd::ApplyPendingVideo(Session &s)
 	return linphone_call_update(s.call.get(), params.get()) == 0;
 }
 
-int LinphoneBackEnd::SetRemoteVideoWindow(int session, HWND window, std::uintptr_t native)
+int LinphoneBackEnd::SetRemoteVideoWindow(int session, HWND window)
 {
 	Session *s = FindSession(session);
 	if (!s || !s->call)
 		return -1;
-	if (s->remoteWindow && s->remoteWindow != window && !s->remoteNative)
+	if (s->remoteWindow && s->remoteWindow != window && s->watchingFrames)
 		orvane::win::ShowVideoPicture(s->remoteWindow, "");
 	s->remoteWindow = window;
-	s->remoteNative = native;
-	if (native) {
-		linphone_core_set_video_display_filter(m_core, kNativeDisplay);
-		linphone_call_set_native_video_window_id(s->call.get(), reinterpret_cast<void *>(native));
-	}
 	return 0;
 }
 
-int LinphoneBackEnd::SetLocalVideoWindow(std::uintptr_t native)
+int LinphoneBackEnd::SetLocalVideoWindow(HWND window)
 {
-	linphone_core_set_native_preview_window_id(m_core, native ? reinterpret_cast<void *>(native) : nullptr);
+	if (m_localWindow != window)
+		EndLocalPicture();
+	m_localWindow = window;
 	return 0;
 }
 
@@ -125,6 +122,9 @@ int LinphoneBackEnd::DisplayLocalVideo(bool on)
 	if (on && !HasCamera())
 		return -1;
 	linphone_core_enable_video_preview(m_core, on ? TRUE : FALSE);
+	if (!on)
+		EndLocalPicture();
+	m_localShown = on;
 	return 0;
 }
 
@@ -171,38 +171,83 @@ void LinphoneBackEnd::OnVideoFrameDecoded(LinphoneCall *call)
 	logLine(BCTBX_LOG_MESSAGE, "video: first frame decoded on session " + std::to_string(s->id));
 }
 
-std::string LinphoneBackEnd::PictureFile(const Session &s, bool shown)
+std::string LinphoneBackEnd::PictureFile(const std::string &name, bool shown)
 {
-	return dataFolder() + "/video-" + std::to_string(::getpid()) + "-" + std::to_string(s.id) +
-	       (shown ? "-shown.jpg" : ".jpg");
+	return dataFolder() + "/video-" + std::to_string(::getpid()) + "-" + name + (shown ? "-shown.jpg" : ".jpg");
 }
 
-// A window without a native window gets the newest decoded picture: the snapshot the stack wrote last time
-// moves aside (so the next one cannot overwrite it while it is read) and goes to the window.
+namespace {
+
+// The snapshot the stack wrote last time moves aside (so the next one cannot overwrite it while it is read) and
+// goes to the window.
+void ShowWrittenPicture(HWND window, const std::string &written, const std::string &shown)
+{
+	std::error_code ec;
+	if (std::filesystem::file_size(written, ec) > 0 && !ec) {
+		std::filesystem::rename(written, shown, ec);
+		if (!ec)
+			orvane::win::ShowVideoPicture(window, shown);
+	}
+}
+
+void RemovePictures(const std::string &written, const std::string &shown)
+{
+	std::error_code ec;
+	std::filesystem::remove(written, ec);
+	std::filesystem::remove(shown, ec);
+}
+
+} // namespace
+
 void LinphoneBackEnd::RefreshPictures()
 {
 	const auto now = std::chrono::steady_clock::now();
 	for (auto &[id, s] : m_sessions) {
-		if (s.released || !s.call || !s.remoteWindow || s.remoteNative || !s.watchingFrames || now < s.nextPicture)
+		if (s.released || !s.call || !s.remoteWindow || !s.watchingFrames || now < s.nextPicture)
 			continue;
 		s.nextPicture = now + kPicturePeriod;
-		std::error_code ec;
-		const std::string written = PictureFile(s, false);
-		const std::string shown = PictureFile(s, true);
-		if (std::filesystem::file_size(written, ec) > 0 && !ec) {
-			std::filesystem::rename(written, shown, ec);
-			if (!ec)
-				orvane::win::ShowVideoPicture(s.remoteWindow, shown);
-		}
+		const std::string written = PictureFile(std::to_string(s.id), false);
+		ShowWrittenPicture(s.remoteWindow, written, PictureFile(std::to_string(s.id), true));
 		linphone_call_take_video_snapshot(s.call.get(), written.c_str());
 	}
+	RefreshLocalPicture(now);
+}
+
+void LinphoneBackEnd::RefreshLocalPicture(std::chrono::steady_clock::time_point now)
+{
+	if (!m_localShown || !m_localWindow || now < m_nextLocalPicture)
+		return;
+	m_nextLocalPicture = now + kPicturePeriod;
+	// In a call that sends video the camera runs in the call's stream; with no call, in the stack's own preview;
+	// in a call that sends none it does not run, and the area shows nothing.
+	LinphoneCall *call = linphone_core_get_current_call(m_core);
+	const LinphoneCallParams *current = call ? linphone_call_get_current_params(call) : nullptr;
+	const LinphoneMediaDirection direction = current && linphone_call_params_video_enabled(current)
+	                                             ? linphone_call_params_get_video_direction(current)
+	                                             : LinphoneMediaDirectionInactive;
+	const bool callSends = direction == LinphoneMediaDirectionSendRecv || direction == LinphoneMediaDirectionSendOnly;
+	if (call && !callSends) {
+		EndLocalPicture();
+		return;
+	}
+	const std::string written = PictureFile(kLocalPictureName, false);
+	ShowWrittenPicture(m_localWindow, written, PictureFile(kLocalPictureName, true));
+	if (callSends)
+		linphone_call_take_preview_snapshot(call, written.c_str());
+	else
+		linphone_core_take_preview_snapshot(m_core, written.c_str());
+}
+
+void LinphoneBackEnd::EndLocalPicture()
+{
+	if (m_localWindow && m_localShown)
+		orvane::win::ShowVideoPicture(m_localWindow, "");
+	RemovePictures(PictureFile(kLocalPictureName, false), PictureFile(kLocalPictureName, true));
 }
 
 void LinphoneBackEnd::EndVideo(Session &s)
 {
-	if (s.remoteWindow && !s.remoteNative && s.watchingFrames)
+	if (s.remoteWindow && s.watchingFrames)
 		orvane::win::ShowVideoPicture(s.remoteWindow, "");
-	std::error_code ec;
-	std::filesystem::remove(PictureFile(s, false), ec);
-	std::filesystem::remove(PictureFile(s, true), ec);
+	RemovePictures(PictureFile(std::to_string(s.id), false), PictureFile(std::to_string(s.id), true));
 }

@@ -2,9 +2,7 @@
 #include "DetachedStops.h"
 #include "LinphoneBackEnd.h"
 #include "tavrel/private/TextCopy.h"
-#include "win/layers_only/VideoSurface.h"
 
-#include <cstdint>
 #include <memory>
 #include <mutex>
 
@@ -152,16 +150,13 @@ int Tavrel_sendDtmf(TAVREL_HANDLE h, int sessionId, int method, int code, int, i
 	return with(h, -1, [&](LinphoneBackEnd &s) { return s.SendDtmf(sessionId, method, code); });
 }
 
-// Video: the windows' native ids are looked up here, on the caller's (user-interface) thread.
 int Tavrel_setRemoteVideoWindow(TAVREL_HANDLE h, int sessionId, HWND window)
 {
-	const std::uintptr_t native = orvane::win::NativeVideoWindowId(window);
-	return with(h, -1, [&](LinphoneBackEnd &s) { return s.SetRemoteVideoWindow(sessionId, window, native); });
+	return with(h, -1, [&](LinphoneBackEnd &s) { return s.SetRemoteVideoWindow(sessionId, window); });
 }
 int Tavrel_setLocalVideoWindow(TAVREL_HANDLE h, HWND window)
 {
-	const std::uintptr_t native = orvane::win::NativeVideoWindowId(window);
-	return with(h, -1, [&](LinphoneBackEnd &s) { return s.SetLocalVideoWindow(native); });
+	return with(h, -1, [&](LinphoneBackEnd &s) { return s.SetLocalVideoWindow(window); });
 }
 int Tavrel_displayLocalVideo(TAVREL_HANDLE h, int on)
 {

@@ -13,8 +13,7 @@ namespace {
 
 // The window layer's video functions the module calls: named here so the program links them in (nothing else in
 // the program calls them) and exports them to the module.
-[[gnu::used]] const void *const kForTheModule[] = {reinterpret_cast<const void *>(&orvane::win::NativeVideoWindowId),
-                                                   reinterpret_cast<const void *>(&orvane::win::ShowVideoPicture)};
+[[gnu::used]] const void *const kForTheModule[] = {reinterpret_cast<const void *>(&orvane::win::ShowVideoPicture)};
 
 constexpr const char *ModuleName = "liborvane-voip.so";
 
