@@ -149,6 +149,7 @@ void CMainFrame::InitOnCreate()
 {
 	// A failed start leaves the pointer null; exit then posts nothing.
 	m_pProvisionThread = AfxBeginThread(RUNTIME_CLASS(CProvisionThread), THREAD_PRIORITY_NORMAL);
+	CreateVideoWnd();
 	SetButtonTips();
 	RenameDefaultGroup();
 }
@@ -343,6 +344,8 @@ void CMainFrame::OnDestroy()
 	// Leave the viewer chain while the window still exists, so the chain is relinked past it.
 	LeaveClipboardViewerChain();
 	RemoveTrayIcon();
+	if (m_videoWnd.GetSafeHwnd())
+		m_videoWnd.DestroyWindow();
 	g_mainWindow = nullptr;
 	if (m_pVoipEvent)
 		m_pVoipEvent->StopPosting();

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "calls/CallLinesHost.h"
+#include "calls/VideoWnd.h"
 #include "contacts/ChatHost.h"
 #include "contacts/ContactsHost.h"
 #include "core/Yealink.h"
@@ -135,9 +136,12 @@ public:
 	Yealink &GetHandset() override { return m_handset; }
 	// The clipboard dial pop-up's hang-up button, when the pop-up exists.
 	void EnableToolbarHangUp(bool enable) override;
-	// The video window does not exist yet.
-	HWND GetRemoteVideoWnd() override { return nullptr; }
-	void SetSendVideoButton(bool) override {}
+	// The video window: made hidden with the main window (and again by the camera button when it is gone).
+	void CreateVideoWnd();
+	CVideoWnd &GetVideoWnd() { return m_videoWnd; }
+	HWND GetRemoteVideoWnd() override { return m_videoWnd.GetRemoteVideoWnd(); }
+	void SetSendVideoButton(bool on) override { m_videoWnd.SetSendVideoButton(on); }
+	bool IsLocalVideoOn() const { return m_nLocalVideoOn != 0; }
 	// The rest of the contacts window's host.
 	void RemoveChatWnd(const CString &uri) override;
 	void OpenChatWnd(ContactItemData *contact) override;
@@ -290,6 +294,7 @@ private:
 	CString m_strSignInFailure;
 	Yealink m_handset;
 	std::vector<CChatWnd *> m_chatWnds;
+	CVideoWnd m_videoWnd;
 };
 
 // Plays sound/<name>.wav of the program's folder, cutting off the sound playing; an empty name plays nothing.

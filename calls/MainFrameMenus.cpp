@@ -290,7 +290,3 @@ void CMainFrame::OnCmdLanguage(UINT id)
 		return;
 	}
 }
-
-// The windows behind these commands are not part of the program yet; each call does nothing until its window
-// exists.
-void CMainFrame::OnWebcam() {}

@@ -93,8 +93,63 @@ bool CMainFrame::DialNumber(const CString &number)
 	return m_pCallPhonesWnd->DialNumber(number);
 }
 
-void CMainFrame::StartLocalVideo() {}
+void CMainFrame::CreateVideoWnd()
+{
+	if (m_videoWnd.GetSafeHwnd())
+		return;
+	constexpr DWORD kVideoWindowStyle = WS_POPUP | WS_VISIBLE | WS_MINIMIZEBOX;
+	if (!m_videoWnd.CreateTopLevel(128, kVideoWindowStyle, nullptr))
+		return;
+	m_videoWnd.SetWindowText(L"Video");
+	m_videoWnd.HideVideo();
+}
 
-void CMainFrame::StopLocalVideo() {}
+void CMainFrame::StartLocalVideo()
+{
+	m_videoWnd.InvalidateVideo();
+	if (!IsRegistered() || !m_pCallPhonesWnd)
+		return;
+	// Without a video call on the active line the local picture takes the big area.
+	Tavrel_setLocalVideoWindow(m_hSdk, m_pCallPhonesWnd->IsActiveLineVideoCall() ? m_videoWnd.GetLocalVideoWnd()
+	                                                                             : m_videoWnd.GetRemoteVideoWnd());
+	if (m_videoWnd.IsShown()) {
+		Tavrel_displayLocalVideo(m_hSdk, 1);
+		m_nLocalVideoOn = 1;
+	}
+}
 
-bool CMainFrame::SendVideo(bool) { return false; }
+void CMainFrame::StopLocalVideo()
+{
+	m_videoWnd.InvalidateVideo();
+	if (!IsRegistered() || !m_pCallPhonesWnd)
+		return;
+	Tavrel_displayLocalVideo(m_hSdk, 0);
+	m_nLocalVideoOn = 0;
+}
+
+bool CMainFrame::SendVideo(bool on)
+{
+	if (!IsRegistered() || !m_pCallPhonesWnd)
+		return false;
+	return m_pCallPhonesWnd->SendVideo(on);
+}
+
+void CMainFrame::OnWebcam()
+{
+	if (m_videoWnd.IsShown()) {
+		m_videoWnd.HideVideo();
+		return;
+	}
+	CreateVideoWnd();
+	if (!m_videoWnd.GetSafeHwnd())
+		return;
+	m_videoWnd.ShowVideo();
+	// Beside the main window, to its left, tops aligned, at its client size.
+	CRect frame, client;
+	GetWindowRect(&frame);
+	m_videoWnd.GetClientRect(&client);
+	m_videoWnd.SetWindowPos(nullptr, frame.left - client.Width(), frame.top, client.Width(), client.Height(),
+	                        SWP_NOZORDER | SWP_NOACTIVATE);
+	if (m_pCallPhonesWnd)
+		m_pCallPhonesWnd->ShowActiveLineVideo();
+}

@@ -141,6 +141,8 @@ bool CMainFrame::SignIn()
 
 void CMainFrame::SignOut(bool reset)
 {
+	// The local picture goes off while the instance is still registered.
+	StopLocalVideo();
 	if (m_hSdk) {
 		// Busy lines end first, registered or not, before the lists they may still write to are emptied.
 		LinesHangUpAll();
@@ -151,7 +153,6 @@ void CMainFrame::SignOut(bool reset)
 	LinesClearConference();
 	ContactsClear();
 	HistoryClear();
-	StopLocalVideo();
 	CloseAllChatWnds();
 	if (!m_hSdk)
 		return;

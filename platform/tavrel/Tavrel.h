@@ -188,8 +188,9 @@ int Tavrel_enableCheckMwi(TAVREL_HANDLE handle, int enable);
 // --- Calls ----------------------------------------------------------------------------------------------------
 
 // Places a call. callee: a number or user ("100"), "user@host" or a "sip:" URI (ANSI), white space ignored; a
-// callee without a host goes to the account's domain. sendSdp: 1 (an offer in the INVITE). videoCall: accepted,
-// calls are audio only. Gives the new session id (> 0), or -1. Events 4, 6, 7 or 8 follow.
+// callee without a host goes to the account's domain. sendSdp: 1 (an offer in the INVITE). videoCall: 1 offers
+// video too (received; sent once Tavrel_sendVideo asks). Gives the new session id (> 0), or -1. Events 4, 6, 7
+// or 8 follow.
 int Tavrel_call(TAVREL_HANDLE handle, const char *callee, int sendSdp, int videoCall);
 // Answers an incoming call (event 3); videoCall: 1 = with video when offered and a camera exists.
 int Tavrel_answerCall(TAVREL_HANDLE handle, int sessionId, int videoCall);
@@ -217,14 +218,23 @@ int Tavrel_sendDtmf(TAVREL_HANDLE handle, int sessionId, int method, int code, i
 
 // --- Video ----------------------------------------------------------------------------------------------------
 
-// Video drawing targets, preview, resolution and bit rate: calls here are audio only (the stack is built without
-// video output into the program's windows), so these do nothing and give 0.
+// Video calls receive the peer's video and send their own only once Tavrel_sendVideo switches it on. The camera
+// is the one chosen (Tavrel_setVideoDeviceId), else a still picture of the stack's.
+// Drawing targets: where the platform gives the window a native window (X11) the stack draws into it; where it
+// does not (the offscreen platform) the window is handed the newest decoded picture a few times a second.
+// The remote window of a call (-1 for an unknown call); the local picture's window; the local picture on or off
+// (-1 for on without a camera).
 int Tavrel_setRemoteVideoWindow(TAVREL_HANDLE handle, int sessionId, HWND window);
 int Tavrel_setLocalVideoWindow(TAVREL_HANDLE handle, HWND window);
 int Tavrel_displayLocalVideo(TAVREL_HANDLE handle, int on);
-// Starts (1) or stops (0) sending video on a call: -1 for 1 when there is no camera, else 0 (audio only).
+// Starts (1) or stops (0) sending video on a call (a re-INVITE, sent once the call's media runs): 0 when it is
+// under way, -1 for an unknown call or for 1 without a camera.
 int Tavrel_sendVideo(TAVREL_HANDLE handle, int sessionId, int on);
+// The resolution video is sent at; -1 for a size that is not positive.
 int Tavrel_setVideoResolution(TAVREL_HANDLE handle, int width, int height);
+// Writes the call's newest decoded picture of the peer to file as a JPEG, a moment later (the stack writes it
+// on its media thread). Gives 0 when asked, -1 for an unknown call or a call without video.
+int Tavrel_takeVideoSnapshot(TAVREL_HANDLE handle, int sessionId, const char *file);
 // Upload bit rate in kbit/s.
 int Tavrel_setVideoBitrate(TAVREL_HANDLE handle, int kbps);
 // The camera driver's own settings dialog: there is none here, so this does nothing and gives -1.
@@ -278,7 +288,8 @@ int Tavrel_presenceOffline(TAVREL_HANDLE handle, int subscribeId);
 // Codecs by RTP payload number, enabled in the order they are added. Audio: 0 PCMU (G.711 u-law), 3 GSM,
 // 8 PCMA (G.711 a-law), 9 G.722, 18 G.729, 97 iLBC, 98 AMR, 99 AMR-WB, 100 SPEEX, 101 telephone-event (DTMF),
 // 102 SPEEX-WB, 121 G.722.1. Video: 34 H.263, 115 H.263+, 125 H.264 (and VP8 as 96). A number this build lacks
-// is skipped (gives -1). Clearing leaves no codec until one is added.
+// is skipped (gives -1). Clearing leaves no audio codec until one is added; while no video codec of this build
+// is added, the stack's own video codecs stay on.
 int Tavrel_clearAudioCodec(TAVREL_HANDLE handle);
 int Tavrel_addAudioCodec(TAVREL_HANDLE handle, int payload);
 int Tavrel_clearVideoCodec(TAVREL_HANDLE handle);

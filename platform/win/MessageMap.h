@@ -110,6 +110,8 @@ protected: \
 #define ON_WM_SIZE() \
 	ORVANE_WM(WM_SIZE, self->OnSize(UINT(wParam), int(LOWORD(DWORD_PTR(lParam))), int(HIWORD(DWORD_PTR(lParam)))); \
 	          return 0;)
+#define ON_WM_WINDOWPOSCHANGING() \
+	ORVANE_WM(WM_WINDOWPOSCHANGING, self->OnWindowPosChanging(reinterpret_cast<WINDOWPOS *>(lParam)); return 0;)
 #define ON_WM_MOVE() ORVANE_WM(WM_MOVE, self->OnMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;)
 #define ON_WM_PAINT() ORVANE_WM(WM_PAINT, self->OnPaint(); return 0;)
 #define ON_WM_SHOWWINDOW() ORVANE_WM(WM_SHOWWINDOW, self->OnShowWindow(BOOL(wParam), UINT(lParam)); return 0;)

@@ -26,6 +26,7 @@ constexpr UINT WM_QUIT = 0x0012;
 constexpr UINT WM_ERASEBKGND = 0x0014;
 constexpr UINT WM_SHOWWINDOW = 0x0018;
 constexpr UINT WM_SETCURSOR = 0x0020;
+constexpr UINT WM_WINDOWPOSCHANGING = 0x0046;
 constexpr UINT WM_NOTIFY = 0x004E;
 constexpr UINT WM_CONTEXTMENU = 0x007B;
 constexpr UINT WM_NCDESTROY = 0x0082;
@@ -368,6 +369,19 @@ struct CREATESTRUCTW {
 };
 using CREATESTRUCT = CREATESTRUCTW;
 using LPCREATESTRUCT = CREATESTRUCTW *;
+
+// WM_WINDOWPOSCHANGING's lParam: the place and size proposed, which the window may change before they are applied.
+// flags: the SWP_ flags (SWP_NOMOVE, SWP_NOSIZE say which of the fields count).
+struct WINDOWPOS {
+	HWND hwnd = nullptr;
+	HWND hwndInsertAfter = nullptr;
+	int x = 0;
+	int y = 0;
+	int cx = 0;
+	int cy = 0;
+	UINT flags = 0;
+};
+using LPWINDOWPOS = WINDOWPOS *;
 
 struct TRACKMOUSEEVENT {
 	DWORD cbSize = sizeof(TRACKMOUSEEVENT);

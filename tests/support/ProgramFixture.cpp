@@ -10,9 +10,11 @@
 #include "core/app/BrindleApp.h"
 #include "localisation/LanguageFiles.h"
 #include "localisation/LanguageStrings.h"
+#include "support/EventWait.h"
 #include "uikit/UIKit.h"
 #include "win/Files.h"
 #include "win/TestSeams.h"
+#include "win/private/TimerHub.h"
 
 #include <gtest/gtest.h>
 
@@ -114,7 +116,11 @@ bool ProgramState::CreateMainFrame(SignInTimer timer, Showing showing)
 		mainFrame->KillTimer(CMainFrame::TIMER_SIGN_IN);
 	if (showing == Showing::Shown)
 		mainFrame->ShowWindow(SW_SHOW);
-	return true;
+	// The video window, made hidden, stops the local picture a moment later: past that, before the test goes on.
+	const HWND video = mainFrame->GetVideoWnd().GetSafeHwnd();
+	constexpr int kVideoTimerWaitMs = 2000;
+	return WaitUntil([video] { return !orvane::win::TimerHub::Instance()->Has(video, CVideoWnd::TIMER_STOP_LOCAL); },
+	                 kVideoTimerWaitMs);
 }
 
 void ProgramState::Close()

@@ -4,6 +4,7 @@
 #include "core/Crypto.h"
 #include "core/ProgramObjects.h"
 #include "rig/KamailioRig.h"
+#include "rig/PulseRig.h"
 #include "support/EventWait.h"
 #include "support/ProgramFixture.h"
 
@@ -50,4 +51,18 @@ void SignInAtRig(ProgramState &program, const KamailioRig &rig, const UserInfo &
 	ASSERT_NE(frame, nullptr);
 	ASSERT_TRUE(WaitUntil([&] { return frame->IsRegistered() != 0; }, kRegisterTimeoutMs)) << rig.log();
 	ASSERT_TRUE(rig.waitForContacts(account.UserName, 1, kContactTimeout)) << rig.log();
+}
+
+std::unique_ptr<PulseRig> StartVoiceSuite(double microphoneHz)
+{
+	LoadProgramSkinAndEnglish();
+	if (::testing::Test::HasFatalFailure())
+		return nullptr;
+	auto pulse = std::make_unique<PulseRig>(microphoneHz);
+	if (!pulse->start()) {
+		ADD_FAILURE() << pulse->error();
+		return nullptr;
+	}
+	pulse->useInThisProcess();
+	return pulse;
 }

@@ -5,10 +5,12 @@
 #include "core/UserInfo.h"
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 
 class KamailioRig;
 class ProgramState;
+class PulseRig;
 namespace DatabaseSchema {
 struct Table;
 }
@@ -31,3 +33,8 @@ UserInfo RigAccount(const std::string &user, const std::string &server = "127.0.
 // waits until the call tab marked the account registered and the rig's registrar holds its contact. A failure
 // fails the test (wrap it in ASSERT_NO_FATAL_FAILURE).
 void SignInAtRig(ProgramState &program, const KamailioRig &rig, const UserInfo &account);
+
+// What a suite at the rig with real voice sets up once: the program's skin and English texts, and a private sound
+// server whose microphone plays microphoneHz, the sound server of this process from now on (so before the first
+// core: the stack finds its sound devices when a core is made). Null, with the failure added, when it cannot start.
+std::unique_ptr<PulseRig> StartVoiceSuite(double microphoneHz);

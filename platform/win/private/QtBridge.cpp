@@ -2,6 +2,7 @@
 
 #include "win/private/DeviceContexts.h"
 #include "win/private/WindowAccess.h"
+#include "win/private/WindowPosChanging.h"
 #include "win/private/WindowRegistry.h"
 
 #include <QApplication>
@@ -239,6 +240,20 @@ bool ForwardQtEvent(BridgeBase &bridge, QWidget *widget, QEvent *event, const st
 			return result;
 		SIZE &last = WindowAccess::LastSize(*window);
 		QSize size = widget->size();
+		if (widget->isWindow() && (last.cx != size.width() || last.cy != size.height()) &&
+		    !ApplyingAskedPos::IsApplying(hWnd)) {
+			// A resize Qt made itself: the window is asked now, and a size it changes is applied at once (the
+			// resize that gives reaches the window as the one WM_SIZE).
+			const QRect g = widget->geometry();
+			const WINDOWPOS pos = AskWindowPos(hWnd, g.x(), g.y(), g.width(), g.height(), SWP_NOMOVE | SWP_NOZORDER);
+			if (!IsWindow(hWnd))
+				return result;
+			if (pos.cx != g.width() || pos.cy != g.height()) {
+				const ApplyingAskedPos applying(hWnd);
+				widget->resize(std::max(pos.cx, 0), std::max(pos.cy, 0));
+				return result;
+			}
+		}
 		if (last.cx != size.width() || last.cy != size.height()) {
 			last = SIZE{size.width(), size.height()};
 			UINT kind = widget->isMinimized() ? SIZE_MINIMIZED : widget->isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED;

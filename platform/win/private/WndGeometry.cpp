@@ -3,6 +3,7 @@
 #include "win/Region.h"
 #include "win/layers_only/QtBridge.h"
 #include "win/private/WindowAccess.h"
+#include "win/private/WindowPosChanging.h"
 #include "win/private/WindowRegistry.h"
 
 #include <QApplication>
@@ -14,6 +15,46 @@
 
 using orvane::win::WindowAccess;
 using orvane::win::WindowRegistry;
+
+namespace orvane::win {
+
+namespace {
+// The window whose asked-for place is being applied (one at a time on the user-interface thread).
+thread_local HWND t_applying = nullptr;
+} // namespace
+
+WINDOWPOS AskWindowPos(HWND hWnd, int x, int y, int cx, int cy, UINT flags)
+{
+	WINDOWPOS pos;
+	pos.hwnd = hWnd;
+	pos.x = x;
+	pos.y = y;
+	pos.cx = cx;
+	pos.cy = cy;
+	pos.flags = flags;
+	if (IsWindow(hWnd))
+		WindowAccess::Call(hWnd, WM_WINDOWPOSCHANGING, 0, LPARAM(&pos));
+	return pos;
+}
+
+void SizeHiddenWindow(CWnd &window, QWidget *widget)
+{
+	// Qt holds a hidden widget's resize event back until it shows; a window is told its new size at once.
+	if (!widget || widget->isVisible() || !IsWindow(window.m_hWnd))
+		return;
+	SIZE &last = WindowAccess::LastSize(window);
+	if (last.cx == widget->width() && last.cy == widget->height())
+		return;
+	last = SIZE{widget->width(), widget->height()};
+	WindowAccess::Call(window.m_hWnd, WM_SIZE, SIZE_RESTORED,
+	                   MAKELPARAM(WORD(widget->width()), WORD(widget->height())));
+}
+
+ApplyingAskedPos::ApplyingAskedPos(HWND hWnd) : m_hWnd(hWnd), m_previous(t_applying) { t_applying = hWnd; }
+ApplyingAskedPos::~ApplyingAskedPos() { t_applying = m_previous; }
+bool ApplyingAskedPos::IsApplying(HWND hWnd) { return hWnd && t_applying == hWnd; }
+
+} // namespace orvane::win
 
 // ---- showing and geometry ----
 
@@ -114,8 +155,14 @@ void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint)
 {
 	if (!m_widget)
 		return;
-	m_widget->setGeometry(x, y, std::max(nWidth, 0), std::max(nHeight, 0));
-	if (bRepaint)
+	const HWND hWnd = m_hWnd;
+	const WINDOWPOS pos = orvane::win::AskWindowPos(hWnd, x, y, nWidth, nHeight, SWP_NOZORDER);
+	if (!m_widget)
+		return;
+	const orvane::win::ApplyingAskedPos applying(hWnd);
+	m_widget->setGeometry(pos.x, pos.y, std::max(pos.cx, 0), std::max(pos.cy, 0));
+	orvane::win::SizeHiddenWindow(*this, m_widget);
+	if (bRepaint && m_widget)
 		m_widget->update();
 }
 
@@ -154,12 +201,26 @@ BOOL CWnd::SetWindowPos(const CWnd *pWndInsertAfter, int x, int y, int cx, int c
 			m_widget->stackUnder(above);
 		}
 	}
-	if (!(nFlags & SWP_NOMOVE) && !(nFlags & SWP_NOSIZE))
-		m_widget->setGeometry(x, y, std::max(cx, 0), std::max(cy, 0));
-	else if (!(nFlags & SWP_NOMOVE))
-		m_widget->move(x, y);
-	else if (!(nFlags & SWP_NOSIZE))
-		m_widget->resize(std::max(cx, 0), std::max(cy, 0));
+	if ((nFlags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE)) {
+		// The window sees the whole proposal, with the current place or size where the flags leave it.
+		const QRect now = m_widget->geometry();
+		const HWND hWnd = m_hWnd;
+		const WINDOWPOS pos = orvane::win::AskWindowPos(
+		    hWnd, (nFlags & SWP_NOMOVE) ? now.x() : x, (nFlags & SWP_NOMOVE) ? now.y() : y,
+		    (nFlags & SWP_NOSIZE) ? now.width() : cx, (nFlags & SWP_NOSIZE) ? now.height() : cy, nFlags);
+		if (!m_widget)
+			return FALSE;
+		const orvane::win::ApplyingAskedPos applying(hWnd);
+		if (!(pos.flags & SWP_NOMOVE) && !(pos.flags & SWP_NOSIZE))
+			m_widget->setGeometry(pos.x, pos.y, std::max(pos.cx, 0), std::max(pos.cy, 0));
+		else if (!(pos.flags & SWP_NOMOVE))
+			m_widget->move(pos.x, pos.y);
+		else if (!(pos.flags & SWP_NOSIZE))
+			m_widget->resize(std::max(pos.cx, 0), std::max(pos.cy, 0));
+		orvane::win::SizeHiddenWindow(*this, m_widget);
+		if (!m_widget)
+			return FALSE;
+	}
 	if (nFlags & SWP_SHOWWINDOW)
 		ShowWindow(SW_SHOWNA);
 	else if (nFlags & SWP_HIDEWINDOW)

@@ -405,6 +405,7 @@ void CWnd::OnNcDestroy() { Default(); }
 void CWnd::OnClose() { Default(); }
 void CWnd::OnTimer(UINT_PTR) { Default(); }
 void CWnd::OnSize(UINT, int, int) { Default(); }
+void CWnd::OnWindowPosChanging(WINDOWPOS *) { Default(); }
 void CWnd::OnMove(int, int) { Default(); }
 void CWnd::OnPaint() { Default(); }
 void CWnd::OnShowWindow(BOOL, UINT) { Default(); }

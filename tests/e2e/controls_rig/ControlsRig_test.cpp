@@ -1,183 +1,11 @@
 // The call controls of the real main window signed in as alice at the rig, with bob and carol as real peers and a
 // private sound server whose microphone plays a steady tone: hold, blind transfer, a transfer request from the
 // peer, a three-party conference and recording, each seen (or heard) at the other side.
-#include "calls/CallPhonesWnd.h"
-#include "calls/MainFrame.h"
-#include "core/DatabaseSchema.h"
-#include "core/OptionsInfo.h"
-#include "core/ProgramObjects.h"
-#include "core/TavSQL.h"
-#include "core/TextConversions.h"
-#include "localisation/LanguageStrings.h"
-#include "rig/KamailioRig.h"
-#include "rig/PeerClient.h"
-#include "rig/PulseRig.h"
-#include "rig/WavFile.h"
-#include "support/EventWait.h"
-#include "support/ProgramFixture.h"
-#include "support/RigProgram.h"
-#include "uikit/SkinButton.h"
-
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <chrono>
-#include <filesystem>
-#include <memory>
-#include <string>
-#include <vector>
+#include "ControlsRigFixture.h"
 
 namespace {
 
-using namespace std::chrono_literals;
-using W = CCallPhonesWnd;
-
-constexpr double kMicrophoneHz = 1000;                 // what the program's microphone picks up
-const std::vector<double> kChimeHz = {523.25, 659.25}; // the two notes a peer plays, one after the other
-constexpr double kToneShare = 0.6;                     // of a window's energy at the tone's frequency
-constexpr double kMixedShare = 0.3;                    // the same in a mix of two voices
-constexpr int kWaitMs = 15000;
-
-bool HasTone(const WavFile &wav, double hz) { return wav.hasTones({hz}, kToneShare, 0.1); }
-bool HasChime(const WavFile &wav) { return HasTone(wav, kChimeHz[0]) && HasTone(wav, kChimeHz[1]); }
-
-// The strongest share of hz in any tenth of a second between from and to (seconds into the recording).
-double PeakShare(const WavFile &wav, double hz, double from, double to)
-{
-	const size_t window = size_t(wav.sampleRate() / 10);
-	double peak = 0;
-	for (size_t start = size_t(from * wav.sampleRate()); window && start + window <= size_t(to * wav.sampleRate());
-	     start += window / 2)
-		peak = std::max(peak, wav.toneShare(hz, start, window));
-	return peak;
-}
-
-// A change takes this long to be heard at the other side (signalling, jitter buffer).
-constexpr double kSettleSeconds = 0.8;
-constexpr double kSilentShare = 0.3;
-
-class ControlsRig : public ::testing::Test {
-protected:
-	static void SetUpTestSuite()
-	{
-		ASSERT_NO_FATAL_FAILURE(LoadProgramSkinAndEnglish());
-		s_pulse = new PulseRig(kMicrophoneHz);
-		ASSERT_TRUE(s_pulse->start()) << s_pulse->error();
-		// Before the first core: the stack finds its sound devices when a core is made.
-		s_pulse->useInThisProcess();
-	}
-
-	static void TearDownTestSuite()
-	{
-		delete s_pulse;
-		s_pulse = nullptr;
-	}
-
-	void SetUp() override
-	{
-		ASSERT_NE(s_pulse, nullptr);
-		ASSERT_TRUE(m_rig.start()) << m_rig.error();
-		ASSERT_NO_FATAL_FAILURE(PrepareRigProgram(m_program, {&DatabaseSchema::History}));
-		m_bob = StartPeer("bob", "Bob");
-		ASSERT_NE(m_bob, nullptr);
-		ASSERT_NO_FATAL_FAILURE(SignInAtRig(m_program, m_rig, RigAccount("alice")));
-		m_lines = m_frame->GetCallPhonesWnd();
-		ASSERT_NE(m_lines, nullptr);
-	}
-
-	void TearDown() override
-	{
-		m_frame.reset();
-		m_bob.reset();
-		m_carol.reset();
-		m_program.Close();
-		m_rig.stop();
-	}
-
-	std::unique_ptr<PeerClient> StartPeer(const std::string &name, const std::string &display)
-	{
-		auto peer = std::make_unique<PeerClient>(name);
-		if (!peer->start()) {
-			ADD_FAILURE() << peer->error();
-			return nullptr;
-		}
-		if (!peer->registerUser(name, KamailioRig::password(name), display)) {
-			ADD_FAILURE() << peer->transcript();
-			return nullptr;
-		}
-		return peer;
-	}
-
-	void Click(UINT id)
-	{
-		CWnd *button = m_lines->GetDlgItem(int(id));
-		ASSERT_NE(button, nullptr) << id;
-		m_lines->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(button->m_hWnd));
-	}
-
-	// A click on a check box: its state flips, then its handler runs.
-	void Toggle(UINT id)
-	{
-		auto *box = dynamic_cast<CSkinButton *>(m_lines->GetDlgItem(int(id)));
-		ASSERT_NE(box, nullptr) << id;
-		box->SetCheck(box->GetCheck() == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
-		Click(id);
-	}
-
-	// The peer's next line matching pattern after its previous match; the event loop runs meanwhile, so the
-	// window handles its SDK events.
-	static bool Saw(PeerClient &peer, const std::string &pattern)
-	{
-		// The match is taken once: the wait asks more than once.
-		bool found = false;
-		return WaitUntil([&] { return found = found || peer.waitFor(pattern, 20ms).has_value(); }, kWaitMs);
-	}
-
-	bool Connected(int line)
-	{
-		return WaitUntil([&] { return m_lines->GetSession(line).m_info.m_startTick != 0; }, kWaitMs);
-	}
-
-	// alice dials number on the active line; the peer answers and the call connects.
-	void CallAndConnect(PeerClient &peer, const CString &number, int line)
-	{
-		ASSERT_TRUE(peer.command("autoanswer on"));
-		m_lines->SetComboText(number);
-		Click(W::IDC_BTN_DIAL);
-		ASSERT_TRUE(Saw(peer, "^call-state StreamsRunning")) << peer.transcript();
-		ASSERT_TRUE(Connected(line)) << Utf8FromCString(m_lines->GetSession(line).GetStatusText());
-	}
-
-	int HistoryRows()
-	{
-		char **table = nullptr;
-		int count = 0, columns = 0;
-		std::string error;
-		if (!theDatabase().Query("select * from History", table, count, columns, error))
-			return -1;
-		TavSQL::FreeTable(table);
-		return count;
-	}
-
-	// The peer's recording of what it heard, once its call has ended (the file is closed then).
-	static ::testing::AssertionResult Heard(PeerClient &peer, WavFile &heard)
-	{
-		const std::string path = peer.runDir() + "/incoming-audio.wav";
-		if (!WaitUntil([&] { return heard.load(path) && heard.seconds() > 0.5; }, kWaitMs))
-			return ::testing::AssertionFailure() << "nothing recorded at " << path << ": " << heard.error();
-		return ::testing::AssertionSuccess();
-	}
-
-	static PulseRig *s_pulse;
-	ProgramState m_program;
-	KamailioRig m_rig;
-	std::unique_ptr<PeerClient> m_bob;
-	std::unique_ptr<PeerClient> m_carol;
-	std::unique_ptr<CMainFrame> &m_frame = m_program.mainFrame;
-	CCallPhonesWnd *m_lines = nullptr;
-};
-
-PulseRig *ControlsRig::s_pulse = nullptr;
+using namespace controls_rig;
 
 TEST_F(ControlsRig, HoldAndResumeAreSeenByThePeer)
 {
@@ -211,14 +39,15 @@ TEST_F(ControlsRig, WhileHeldNeitherSideHearsTheOther)
 	const double held = now();
 	Toggle(W::IDC_CHK_HOLD);
 	ASSERT_TRUE(Saw(*m_bob, "^call-state PausedByRemote")) << m_bob->transcript();
-	RunEventsFor(int(kSettleSeconds * 1000));
+	// What alice hears from the hold on, once the change has settled, for long enough to hold a chime or two.
 	ASSERT_TRUE(s_pulse->startHearing());
-	RunEventsFor(3000);
 	WavFile speaker;
-	ASSERT_TRUE(s_pulse->heard(speaker));
-	EXPECT_GT(speaker.seconds(), 2.0);
-	EXPECT_LT(PeakShare(speaker, kChimeHz[0], 0, speaker.seconds()), kSilentShare) << "alice hears bob while held";
-	EXPECT_LT(PeakShare(speaker, kChimeHz[1], 0, speaker.seconds()), kSilentShare) << "alice hears bob while held";
+	ASSERT_TRUE(WaitUntil([&] { return s_pulse->heard(speaker) && speaker.seconds() > kSettleSeconds + kHeldSeconds; },
+	                      kWaitMs));
+	EXPECT_LT(PeakShare(speaker, kChimeHz[0], kSettleSeconds, speaker.seconds()), kSilentShare)
+	    << "alice hears bob while held";
+	EXPECT_LT(PeakShare(speaker, kChimeHz[1], kSettleSeconds, speaker.seconds()), kSilentShare)
+	    << "alice hears bob while held";
 
 	// Taken off hold, each hears the other again.
 	Toggle(W::IDC_CHK_HOLD);
@@ -295,8 +124,9 @@ TEST_F(ControlsRig, ConferenceLetsEachPeerHearTheOther)
 	EXPECT_FALSE(m_lines->GetSession(1).IsHeld());
 	ASSERT_TRUE(Saw(*m_bob, "^call-state StreamsRunning")) << "bob is taken off hold: " << m_bob->transcript();
 	ASSERT_TRUE(m_lines->GetSession(1).IsActive() && m_lines->GetSession(2).IsActive());
-	// Long enough for a few chimes to cross the mix.
-	RunEventsFor(6000);
+	// Long enough for a few chimes to cross the mix: each peer has received that much of it.
+	ASSERT_TRUE(ReceivesMore(*m_bob, kMixPackets)) << m_bob->transcript();
+	ASSERT_TRUE(ReceivesMore(*m_carol, kMixPackets)) << m_carol->transcript();
 	Click(W::IDC_BTN_HANGUP);
 	m_lines->SelectLine(1);
 	Click(W::IDC_BTN_HANGUP);
@@ -320,7 +150,7 @@ TEST_F(ControlsRig, RecordingWritesOneWavFilePerCallWithBothSides)
 	for (int call = 0; call < 2; ++call) {
 		SCOPED_TRACE(call);
 		ASSERT_NO_FATAL_FAILURE(CallAndConnect(*m_bob, L"bob", 1));
-		RunEventsFor(3000);
+		ASSERT_TRUE(ReceivesMore(*m_bob, kRecordedPackets)) << m_bob->transcript();
 		Click(W::IDC_BTN_HANGUP);
 		ASSERT_TRUE(Saw(*m_bob, "^call-state (End|Released)")) << m_bob->transcript();
 	}
@@ -343,6 +173,55 @@ TEST_F(ControlsRig, RecordingWritesOneWavFilePerCallWithBothSides)
 		EXPECT_TRUE(HasTone(wav, kMicrophoneHz)) << "the program's own side";
 		EXPECT_TRUE(HasChime(wav)) << "the peer's side";
 	}
+}
+
+// The stretches of a recording, a tenth of a second each, in which hz is present (true) or absent (false); the
+// ones in between count as neither and are left out.
+std::vector<bool> ToneStretches(const WavFile &wav, double hz)
+{
+	std::vector<bool> stretches;
+	const size_t window = size_t(wav.sampleRate() / 10);
+	for (size_t start = 0; window && start + window <= size_t(wav.seconds() * wav.sampleRate()); start += window) {
+		const double share = wav.toneShare(hz, start, window);
+		if (share > kToneShare)
+			stretches.push_back(true);
+		else if (share < kSilentShare)
+			stretches.push_back(false);
+	}
+	return stretches;
+}
+
+// Whether the stretches hold the tone, then at least silentCount without it, then the tone again.
+bool ToneGoesAndComesBack(const std::vector<bool> &stretches, size_t silentCount)
+{
+	const auto first = std::find(stretches.begin(), stretches.end(), true);
+	for (auto it = first; it != stretches.end();) {
+		const auto silenceStart = std::find(it, stretches.end(), false);
+		const auto silenceEnd = std::find(silenceStart, stretches.end(), true);
+		if (silenceEnd != stretches.end() && size_t(silenceEnd - silenceStart) >= silentCount)
+			return true;
+		it = silenceEnd;
+	}
+	return false;
+}
+
+TEST_F(ControlsRig, MutingTheMicrophoneTakesTheProgramsVoiceFromThePeerUntilUnmuted)
+{
+	ASSERT_NO_FATAL_FAILURE(CallAndConnect(*m_bob, L"bob", 1));
+	ASSERT_TRUE(ReceivesMore(*m_bob, kMuteStretchPackets)) << m_bob->transcript();
+	Toggle(W::IDC_CHK_MUTEMIC);
+	ASSERT_TRUE(ReceivesMore(*m_bob, kMuteStretchPackets)) << "the call goes on while muted: " << m_bob->transcript();
+	Toggle(W::IDC_CHK_MUTEMIC);
+	ASSERT_TRUE(ReceivesMore(*m_bob, kMuteStretchPackets)) << m_bob->transcript();
+	Click(W::IDC_BTN_HANGUP);
+	ASSERT_TRUE(Saw(*m_bob, "^call-state (End|Released)")) << m_bob->transcript();
+
+	WavFile bob;
+	ASSERT_TRUE(Heard(*m_bob, bob));
+	// Most of the muted stretch is silent at bob (the switch takes a moment either way).
+	const size_t silentStretches = size_t(kMuteStretchPackets * 0.02 * 10 / 2);
+	EXPECT_TRUE(ToneGoesAndComesBack(ToneStretches(bob, kMicrophoneHz), silentStretches))
+	    << "bob's recording of " << bob.seconds() << " s does not lose alice's tone while muted and get it back";
 }
 
 } // namespace

@@ -48,14 +48,7 @@ bool HasTone(const WavFile &wav, double hz) { return wav.hasTones({hz}, kToneSha
 
 class VoiceRig : public ::testing::Test {
 protected:
-	static void SetUpTestSuite()
-	{
-		ASSERT_NO_FATAL_FAILURE(LoadProgramSkinAndEnglish());
-		s_pulse = new PulseRig(kMicrophoneHz);
-		ASSERT_TRUE(s_pulse->start()) << s_pulse->error();
-		// Before the first core: the stack finds its sound devices when a core is made.
-		s_pulse->useInThisProcess();
-	}
+	static void SetUpTestSuite() { s_pulse = StartVoiceSuite(kMicrophoneHz).release(); }
 
 	static void TearDownTestSuite()
 	{

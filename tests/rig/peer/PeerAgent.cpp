@@ -198,10 +198,54 @@ LinphoneCall *PeerAgent::currentCall() const
 	return nullptr;
 }
 
+std::string PeerAgent::videoDirection(const LinphoneCallParams *params)
+{
+	if (!params || !linphone_call_params_video_enabled(params))
+		return "off";
+	switch (linphone_call_params_get_video_direction(params)) {
+	case LinphoneMediaDirectionSendRecv:
+		return "sendrecv";
+	case LinphoneMediaDirectionSendOnly:
+		return "sendonly";
+	case LinphoneMediaDirectionRecvOnly:
+		return "recvonly";
+	default:
+		return "inactive";
+	}
+}
+
+bool PeerAgent::useVideo(bool on, const std::string &picture, std::string &error)
+{
+	m_video = on;
+	linphone_core_enable_video_capture(m_core, on ? TRUE : FALSE);
+	linphone_core_enable_video_display(m_core, on ? TRUE : FALSE);
+	if (!on)
+		return true;
+	// No window: decoded frames are taken and dropped; the camera is the stack's still picture.
+	linphone_core_set_video_display_filter(m_core, "MSExtDisplay");
+	const bctbx_list_t *devices = linphone_core_get_video_devices_list(m_core);
+	bool found = false;
+	for (const bctbx_list_t *d = devices; d && !found; d = bctbx_list_next(d)) {
+		const std::string name = static_cast<const char *>(bctbx_list_get_data(d));
+		if (name.rfind("StaticImage", 0) == 0)
+			found = linphone_core_set_video_device(m_core, name.c_str()) == 0;
+	}
+	bctbx_list_free(const_cast<bctbx_list_t *>(devices));
+	if (!found) {
+		error = "no still-picture camera";
+		return false;
+	}
+	if (!picture.empty() && linphone_core_set_static_picture(m_core, picture.c_str()) != 0) {
+		error = "bad picture";
+		return false;
+	}
+	return true;
+}
+
 void PeerAgent::answer(LinphoneCall *call)
 {
 	LinphoneCallParams *p = linphone_core_create_call_params(m_core, call);
-	linphone_call_params_enable_video(p, FALSE);
+	linphone_call_params_enable_video(p, m_video ? TRUE : FALSE);
 	linphone_call_accept_with_params(call, p);
 	linphone_call_params_unref(p);
 }
@@ -264,6 +308,8 @@ void PeerAgent::onCallState(LinphoneCore *lc, LinphoneCall *call, LinphoneCallSt
 		if (pt)
 			a->emit(std::string("audio-codec ") + linphone_payload_type_get_mime_type(pt) + " " +
 			        std::to_string(linphone_payload_type_get_clock_rate(pt)));
+		if (a->m_video)
+			a->emit("video-direction " + videoDirection(current));
 	}
 
 	if (state == LinphoneCallStateIncomingReceived) {
@@ -436,7 +482,7 @@ bool PeerAgent::doCall(const std::string &uri, std::string &error)
 		return false;
 	}
 	LinphoneCallParams *p = linphone_core_create_call_params(m_core, nullptr);
-	linphone_call_params_enable_video(p, FALSE);
+	linphone_call_params_enable_video(p, m_video ? TRUE : FALSE);
 	LinphoneCall *call = linphone_core_invite_address_with_params(m_core, to, p);
 	linphone_call_params_unref(p);
 	linphone_address_unref(to);
@@ -626,6 +672,26 @@ bool PeerAgent::command(const std::string &line)
 			if (stats)
 				linphone_call_stats_unref(stats);
 		}
+	} else if (verb == "video") {
+		const std::string arg = firstWord(rest);
+		if (arg == "on" || arg == "off")
+			ok = useVideo(arg == "on", firstWord(rest), error);
+		else {
+			error = "usage: video on [picture]|off";
+			ok = false;
+		}
+	} else if (verb == "video-stats") {
+		ok = needCall();
+		if (ok) {
+			LinphoneCallStats *stats = linphone_call_get_video_stats(call);
+			const rtp_stats_t *rtp = stats ? linphone_call_stats_get_rtp_stats(stats) : nullptr;
+			emit("video-stats " + videoDirection(linphone_call_get_current_params(call)) + " received " +
+			     std::to_string(rtp ? rtp->packet_recv : 0));
+			if (stats)
+				linphone_call_stats_unref(stats);
+		}
+	} else if (verb == "video-snapshot") {
+		ok = needCall() && linphone_call_take_video_snapshot(call, firstWord(rest).c_str()) == 0;
 	} else if (verb == "dtmf") {
 		const std::string digits = firstWord(rest);
 		ok = needCall() && !digits.empty() && linphone_call_send_dtmfs(call, digits.c_str()) == 0;

@@ -48,6 +48,8 @@ private:
 	void emit(const std::string &line) { m_emit(line); }
 	LinphoneCall *currentCall() const;
 	void answer(LinphoneCall *call);
+	static std::string videoDirection(const LinphoneCallParams *params);
+	bool useVideo(bool on, const std::string &picture, std::string &error);
 	void playDigit(LinphoneCall *call, char digit);
 	void doRegister(const std::string &user, const std::string &password, const std::string &display);
 	void doUnregister();
@@ -67,6 +69,7 @@ private:
 	std::vector<LinphoneChatMessage *> m_messages; // sent, referenced
 	IncomingMode m_mode = IncomingMode::RingOnly;
 	bool m_demo = false;
+	bool m_video = false;
 	bool m_acceptSubscriptions = true;
 	bool m_unregistering = false;
 	std::string m_toneFile;

@@ -8,10 +8,13 @@
 //   referred <uri> | transfer-state <State>
 //   dtmf <digit> | message <from-uri> <text> | message-state <State> | presence <uri> <status> <note>
 //   subscription-request <from-uri> | notify <event> <body> | tone <digit> | tone-done <digit> (demo) | pong
-//   rtp-stats received <packets>
+//   rtp-stats received <packets> | video-stats <direction> received <packets>
+//   video-direction sendrecv|sendonly|recvonly|inactive|off (streams running, with video on)
 // Commands: register user password [display]; unregister; autoanswer on|off; ring-only; reject486;
 //   demo on|off (answer every call with the chime and each received digit with its DTMF tone);
 //   call uri; answer; hangup; hold; resume; transfer uri; dtmf digits; rtp-stats (of the current call);
+//   video on [picture.jpg]|off (calls with video from the stack's still picture); video-stats;
+//   video-snapshot file.jpg (the current call's newest received picture);
 //   message uri text; subscribe uri;
 //   unsubscribe uri; accept-subscriptions on|off; publish online|busy|away|on-the-phone|offline [note]; ping; quit
 // Texts (display, message, note, body) escape backslash, CR and LF as \\, \r and \n.

@@ -353,7 +353,8 @@ TEST_F(Startup, ClosingOnlyHidesTheMainWindowAndExitEndsTheLoopAndReleasesEveryt
 	EXPECT_EQ(code, 0);
 	EXPECT_FALSE(IsWindow(window));
 	EXPECT_EQ(TavrelRecording::CallTexts(),
-	          (std::vector<std::string>{"Tavrel_unRegisterServer()", "Tavrel_unInitialize()"}));
+	          (std::vector<std::string>{"Tavrel_displayLocalVideo(0)", "Tavrel_unRegisterServer()",
+	                                    "Tavrel_unInitialize()"}));
 	EXPECT_FALSE(theDatabase().IsOpen());
 	EXPECT_EQ(theApp().MainWindow(), nullptr);
 	EXPECT_EQ(theApp().m_pMainWnd, nullptr);

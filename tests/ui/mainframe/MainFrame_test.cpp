@@ -669,8 +669,9 @@ TEST_F(MainFrameTest, SignOutOrder)
 		bool registered;
 		Calls expected;
 	};
-	for (const Case &c : {Case{"registered", true, {"Tavrel_unRegisterServer", "Tavrel_unInitialize"}},
-	                      Case{"not registered", false, {"Tavrel_unInitialize"}}}) {
+	for (const Case &c :
+	     {Case{"registered", true, {"Tavrel_displayLocalVideo", "Tavrel_unRegisterServer", "Tavrel_unInitialize"}},
+	      Case{"not registered", false, {"Tavrel_unInitialize"}}}) {
 		SCOPED_TRACE(c.name);
 		theUser() = GoodAccount();
 		CMainFrame &frame = SignedIn();
@@ -708,7 +709,7 @@ TEST_F(MainFrameTest, SignOutCommandSignsOutAndStaysOutWithoutLogin)
 	frame.SetRegistered(1);
 	const ExpectModalRun login("login window after the sign-out", [](CWnd &window) { window.EndDialog(IDCLOSE); });
 	frame.SendMessage(WM_COMMAND, MAKEWPARAM(CMainFrame::ID_SIGN_OUT, 0), 0);
-	EXPECT_EQ(Names(), (Calls{"Tavrel_unRegisterServer", "Tavrel_unInitialize"}));
+	EXPECT_EQ(Names(), (Calls{"Tavrel_displayLocalVideo", "Tavrel_unRegisterServer", "Tavrel_unInitialize"}));
 	EXPECT_EQ(StatusButtonText(), Text(L"MENU_STATUS", 16005));
 	EXPECT_FALSE(frame.IsSdkInitialized());
 	EXPECT_FALSE(frame.IsSigningOut());
@@ -724,7 +725,7 @@ TEST_F(MainFrameTest, ExitOrder)
 	frame.SetRegistered(1);
 	frame.ShowWindow(SW_SHOW);
 	frame.SendMessage(WM_COMMAND, MAKEWPARAM(CMainFrame::ID_EXIT, 0), 0);
-	EXPECT_EQ(Names(), (Calls{"Tavrel_unRegisterServer", "Tavrel_unInitialize"}));
+	EXPECT_EQ(Names(), (Calls{"Tavrel_displayLocalVideo", "Tavrel_unRegisterServer", "Tavrel_unInitialize"}));
 	EXPECT_FALSE(theDatabase().IsOpen());
 	EXPECT_FALSE(frame.IsWindow());
 	EXPECT_EQ(CMainFrame::MainWindowHandle(), nullptr);

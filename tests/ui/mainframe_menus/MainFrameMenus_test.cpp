@@ -511,7 +511,7 @@ TEST_F(MainFrameMenusTest, SignOutItemsRunTheSignOutSequence)
 		SetPopupMenuHook({});
 		// The choice comes posted, after the menu has closed.
 		ASSERT_TRUE(WaitUntil([&] { return !frame.IsSdkInitialized(); }, 3000));
-		EXPECT_EQ(Names(), (Calls{"Tavrel_unRegisterServer", "Tavrel_unInitialize"}));
+		EXPECT_EQ(Names(), (Calls{"Tavrel_displayLocalVideo", "Tavrel_unRegisterServer", "Tavrel_unInitialize"}));
 		EXPECT_EQ(StatusButtonText(), CString(L"Offline"));
 		EXPECT_EQ(m_program.closedModalRuns() - modalRunsBefore, 1); // the login window, closed by the hook
 		EXPECT_TRUE(frame.IsWindow());
@@ -526,7 +526,7 @@ TEST_F(MainFrameMenusTest, ExitItemEndsTheProgramInOrder)
 	CMainFrame &frame = SignedIn();
 	ChooseFromMainMenu(CMainFrame::ID_EXIT);
 	ASSERT_TRUE(WaitUntil([&] { return !frame.IsWindow(); }, 3000));
-	EXPECT_EQ(Names(), (Calls{"Tavrel_unRegisterServer", "Tavrel_unInitialize"}));
+	EXPECT_EQ(Names(), (Calls{"Tavrel_displayLocalVideo", "Tavrel_unRegisterServer", "Tavrel_unInitialize"}));
 	EXPECT_FALSE(theDatabase().IsOpen());
 	EXPECT_EQ(CMainFrame::MainWindowHandle(), nullptr);
 	EXPECT_EQ(m_program.closedModalRuns(), 0);

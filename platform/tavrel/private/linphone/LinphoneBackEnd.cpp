@@ -149,7 +149,7 @@ std::string LinphoneBackEnd::Config() const
 	rc += "use_ipv6=0\nguess_hostname=0\nuse_rfc2833_for_dtmf=1\nuse_info_for_dtmf=0\n";
 	rc += "[net]\ndns_srv_enabled=0\n";
 	rc += "[rtp]\naudio_rtp_port=17000-17999\nvideo_rtp_port=27000-27999\n";
-	rc += "[video]\ncapture=0\ndisplay=0\nautomatically_initiate=0\nautomatically_accept=0\n";
+	rc += "[video]\nautomatically_initiate=0\nautomatically_accept=0\n";
 	rc += "[sound]\necho_cancellation=0\n";
 	rc += "[misc]\nstore_friends=0\n";
 	rc += "[storage]\nuri=" + folder + "/linphone.db\ncall_logs_db_uri=null\nzrtp_secrets_db_uri=null\n";
@@ -197,8 +197,7 @@ bool LinphoneBackEnd::SetUpCore()
 	linphone_core_set_user_agent(m_core, m_options.userAgent.c_str(), nullptr);
 	// Plain MESSAGEs only: no delivery or display notifications, which plain peers refuse.
 	linphone_im_notif_policy_clear(linphone_core_get_im_notif_policy(m_core));
-	linphone_core_enable_video_capture(m_core, FALSE);
-	linphone_core_enable_video_display(m_core, FALSE);
+	SetUpVideo();
 	linphone_core_set_max_calls(m_core, std::max(1, m_options.maxLines));
 	if (linphone_core_start(m_core) != 0) {
 		linphone_core_unref(m_core);
@@ -240,6 +239,7 @@ void LinphoneBackEnd::TearDownCore()
 		m_mwiEvent.reset();
 	}
 	m_watched.reset();
+	EndLocalPicture();
 	linphone_core_stop(m_core);
 	m_account.reset();
 	linphone_core_set_user_data(m_core, nullptr);
@@ -264,6 +264,7 @@ void LinphoneBackEnd::Tick()
 		return;
 	linphone_core_iterate(m_core);
 	CheckRegistrationTimeout();
+	RefreshPictures();
 	// A transfer that waited for a hold goes once the stack has finished that hold's transaction, outside its
 	// callbacks.
 	for (auto &[id, s] : m_sessions)

@@ -14,6 +14,7 @@
 #include "tavrel/Tavrel.h"
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -28,6 +29,7 @@ struct _LinphoneAccount;
 struct _LinphoneFriendList;
 struct _LinphoneEvent;
 struct _LinphoneConference;
+struct _LinphoneCallParams;
 
 class LinphoneBackEnd {
 public:
@@ -65,7 +67,7 @@ public:
 
 	// --- calls
 	int Call(const std::string &callee, bool video);
-	int Answer(int session);
+	int Answer(int session, bool video);
 	int Reject(int session, int code);
 	int HangUp(int session);
 	int Hold(int session, bool hold);
@@ -78,6 +80,16 @@ public:
 	int CreateConference();
 	int JoinConference(int session);
 	int DestroyConference();
+
+	// --- video (LinphoneBackEndVideo.cpp)
+	int SendVideo(int session, bool on);
+	// The windows are handed decoded pictures (VideoSurface.h), the peer's and the local camera's.
+	int SetRemoteVideoWindow(int session, HWND window);
+	int SetLocalVideoWindow(HWND window);
+	int DisplayLocalVideo(bool on);
+	int SetVideoResolution(int width, int height);
+	int TakeVideoSnapshot(int session, const std::string &file);
+	void OnVideoFrameDecoded(_LinphoneCall *call);
 
 	// --- messages and presence
 	int SendMessage(const std::string &to, const std::string &body);
@@ -140,6 +152,11 @@ private:
 		int referId = 0;          // a call the stack placed for a transfer request: events wait for the answer
 		bool hidden = false;
 		std::vector<TavrelEventFields> held;
+		int videoPending = 0;        // 1 start sending video, 2 stop, once the media runs
+		HWND remoteWindow = nullptr; // where the peer's picture goes
+		bool watchingFrames = false; // the call's video runs: its pictures are asked for
+		bool framesDecoded = false;  // the first picture of the peer was decoded
+		std::chrono::steady_clock::time_point nextPicture;
 	};
 	struct PendingRefer {
 		int session = 0;
@@ -188,6 +205,17 @@ private:
 	void SendPendingRefer(Session &s);
 	void JoinIfPending(Session &s);
 	static std::string NewRecordFile();
+	// Video (LinphoneBackEndVideo.cpp).
+	void SetUpVideo();
+	bool HasCamera() const;
+	void UseVideo(_LinphoneCallParams *params, bool video);
+	bool ApplyPendingVideo(Session &s);
+	void StartVideoWatch(Session &s);
+	void RefreshPictures();
+	void RefreshLocalPicture(std::chrono::steady_clock::time_point now);
+	void EndLocalPicture();
+	void EndVideo(Session &s);
+	static std::string PictureFile(const std::string &name, bool shown);
 	std::string Config() const;
 
 	Tavrel::AbstractCallbackDispatcher *m_dispatcher;
@@ -200,6 +228,9 @@ private:
 	bool m_silenced = false;
 
 	std::map<int, Session> m_sessions;
+	HWND m_localWindow = nullptr; // where the local camera's picture goes while it is displayed
+	bool m_localShown = false;
+	std::chrono::steady_clock::time_point m_nextLocalPicture;
 	std::map<int, PendingRefer> m_refers;
 	std::map<int, tavrel_linphone::FriendRef> m_watchers; // subscribe id -> watcher friend
 	std::set<int> m_accepted;

@@ -159,8 +159,9 @@ void LinphoneBackEnd::OnConnected(Session &s)
 	if (s.outgoing && !s.answered) {
 		TavrelEventFields f;
 		f.type = TAVREL_INVITE_ANSWERED;
-		const LinphoneCallParams *cp = linphone_call_get_current_params(s.call.get());
-		f.video = cp && linphone_call_params_video_enabled(cp);
+		// The answer's own offer of video: the call's current parameters take it in only once the media runs.
+		const LinphoneCallParams *rp = linphone_call_get_remote_params(s.call.get());
+		f.video = rp && linphone_call_params_video_enabled(rp);
 		RaiseFor(s, f);
 	}
 	s.answered = true;
@@ -171,6 +172,8 @@ void LinphoneBackEnd::OnConnected(Session &s)
 void LinphoneBackEnd::OnStreamsRunning(Session &s)
 {
 	JoinIfPending(s);
+	StartVideoWatch(s);
+	ApplyPendingVideo(s);
 	if (s.holdPending) {
 		s.holdPending = false;
 		linphone_call_pause(s.call.get());
@@ -257,6 +260,7 @@ void LinphoneBackEnd::OnCallEnd(Session &s)
 void LinphoneBackEnd::OnCallReleased(Session &s)
 {
 	FinishRecording(s);
+	EndVideo(s);
 	// The program keeps its own history; the stack's list of past calls has no limit and nobody reads it.
 	if (LinphoneCallLog *log = linphone_call_get_call_log(s.call.get()))
 		linphone_core_remove_call_log(m_core, log);

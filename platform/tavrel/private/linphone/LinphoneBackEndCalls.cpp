@@ -24,13 +24,13 @@ std::string LinphoneBackEnd::ToUri(const std::string &callee) const
 	return "sip:" + c + "@" + host;
 }
 
-int LinphoneBackEnd::PlaceCall(const std::string &uri, bool)
+int LinphoneBackEnd::PlaceCall(const std::string &uri, bool video)
 {
 	const AddressRef to = AddressRef::adopt(linphone_factory_create_address(linphone_factory_get(), uri.c_str()));
 	if (!to)
 		return -1;
 	const CallParamsRef params = CallParamsRef::adopt(linphone_core_create_call_params(m_core, nullptr));
-	linphone_call_params_enable_video(params.get(), FALSE); // no camera here
+	UseVideo(params.get(), video);
 	const std::string recordFile = NewRecordFile();
 	linphone_call_params_set_record_file(params.get(), recordFile.c_str());
 	++m_placingOwnCall;
@@ -51,13 +51,14 @@ int LinphoneBackEnd::Call(const std::string &callee, bool video)
 	return PlaceCall(ToUri(callee), video);
 }
 
-int LinphoneBackEnd::Answer(int session)
+int LinphoneBackEnd::Answer(int session, bool video)
 {
 	Session *s = FindSession(session);
 	if (!s || s->outgoing)
 		return -1;
 	const CallParamsRef params = CallParamsRef::adopt(linphone_core_create_call_params(m_core, s->call.get()));
-	linphone_call_params_enable_video(params.get(), FALSE);
+	const LinphoneCallParams *offer = linphone_call_get_remote_params(s->call.get());
+	UseVideo(params.get(), video && offer && linphone_call_params_video_enabled(offer));
 	s->recordFile = NewRecordFile();
 	linphone_call_params_set_record_file(params.get(), s->recordFile.c_str());
 	return linphone_call_accept_with_params(s->call.get(), params.get()) == 0 ? 0 : -1;

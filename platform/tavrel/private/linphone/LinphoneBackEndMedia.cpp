@@ -67,7 +67,8 @@ void LinphoneBackEnd::ApplyAudioCodecOrder(bool video)
 				if (c.payload == order[i] && strcasecmp(linphone_payload_type_get_mime_type(pt), c.mime) == 0 &&
 				    (video || linphone_payload_type_get_clock_rate(pt) == c.rate))
 					index = int(i);
-		linphone_payload_type_enable(pt, index >= 0);
+		// Video with none of the chosen codecs in this build keeps the stack's own (VP8), so video calls still work.
+		linphone_payload_type_enable(pt, index >= 0 || (video && order.empty()));
 		if (index >= 0 && !enabled[size_t(index)])
 			enabled[size_t(index)] = pt;
 		else

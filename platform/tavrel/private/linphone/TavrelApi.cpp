@@ -113,9 +113,9 @@ int Tavrel_call(TAVREL_HANDLE h, const char *callee, int, int videoCall)
 {
 	return with(h, -1, [&](LinphoneBackEnd &s) { return s.Call(str(callee), videoCall != 0); });
 }
-int Tavrel_answerCall(TAVREL_HANDLE h, int sessionId, int)
+int Tavrel_answerCall(TAVREL_HANDLE h, int sessionId, int videoCall)
 {
-	return with(h, -1, [&](LinphoneBackEnd &s) { return s.Answer(sessionId); });
+	return with(h, -1, [&](LinphoneBackEnd &s) { return s.Answer(sessionId, videoCall != 0); });
 }
 int Tavrel_rejectCall(TAVREL_HANDLE h, int sessionId, int code)
 {
@@ -150,27 +150,29 @@ int Tavrel_sendDtmf(TAVREL_HANDLE h, int sessionId, int method, int code, int, i
 	return with(h, -1, [&](LinphoneBackEnd &s) { return s.SendDtmf(sessionId, method, code); });
 }
 
-// Video: no camera on this system's stack build is driven here; the settings are accepted and kept by the
-// caller's window, and sending video needs a camera.
-int Tavrel_setRemoteVideoWindow(TAVREL_HANDLE h, int, HWND)
+int Tavrel_setRemoteVideoWindow(TAVREL_HANDLE h, int sessionId, HWND window)
 {
-	return with(h, -1, [](LinphoneBackEnd &) { return 0; });
+	return with(h, -1, [&](LinphoneBackEnd &s) { return s.SetRemoteVideoWindow(sessionId, window); });
 }
-int Tavrel_setLocalVideoWindow(TAVREL_HANDLE h, HWND)
+int Tavrel_setLocalVideoWindow(TAVREL_HANDLE h, HWND window)
 {
-	return with(h, -1, [](LinphoneBackEnd &) { return 0; });
+	return with(h, -1, [&](LinphoneBackEnd &s) { return s.SetLocalVideoWindow(window); });
 }
-int Tavrel_displayLocalVideo(TAVREL_HANDLE h, int)
+int Tavrel_displayLocalVideo(TAVREL_HANDLE h, int on)
 {
-	return with(h, -1, [](LinphoneBackEnd &) { return 0; });
+	return with(h, -1, [&](LinphoneBackEnd &s) { return s.DisplayLocalVideo(on != 0); });
 }
-int Tavrel_sendVideo(TAVREL_HANDLE h, int, int on)
+int Tavrel_sendVideo(TAVREL_HANDLE h, int sessionId, int on)
 {
-	return with(h, -1, [&](LinphoneBackEnd &s) { return on && s.Devices(2).empty() ? -1 : 0; });
+	return with(h, -1, [&](LinphoneBackEnd &s) { return s.SendVideo(sessionId, on != 0); });
 }
-int Tavrel_setVideoResolution(TAVREL_HANDLE h, int, int)
+int Tavrel_setVideoResolution(TAVREL_HANDLE h, int width, int height)
 {
-	return with(h, -1, [](LinphoneBackEnd &) { return 0; });
+	return with(h, -1, [&](LinphoneBackEnd &s) { return s.SetVideoResolution(width, height); });
+}
+int Tavrel_takeVideoSnapshot(TAVREL_HANDLE h, int sessionId, const char *file)
+{
+	return with(h, -1, [&](LinphoneBackEnd &s) { return s.TakeVideoSnapshot(sessionId, str(file)); });
 }
 int Tavrel_setVideoBitrate(TAVREL_HANDLE h, int)
 {

@@ -1,5 +1,7 @@
 #include "VoipModule.h"
 
+#include "win/layers_only/VideoSurface.h"
+
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -8,6 +10,10 @@
 #include <mutex>
 
 namespace {
+
+// The window layer's video functions the module calls: named here so the program links them in (nothing else in
+// the program calls them) and exports them to the module.
+[[gnu::used]] const void *const kForTheModule[] = {reinterpret_cast<const void *>(&orvane::win::ShowVideoPicture)};
 
 constexpr const char *ModuleName = "liborvane-voip.so";
 

@@ -303,6 +303,10 @@ int Tavrel_setVideoResolution(TAVREL_HANDLE h, int width, int height)
 {
 	return record("Tavrel_setVideoResolution", h, 0, width, height);
 }
+int Tavrel_takeVideoSnapshot(TAVREL_HANDLE h, int sessionId, const char *file)
+{
+	return record("Tavrel_takeVideoSnapshot", h, 0, sessionId, file);
+}
 int Tavrel_setVideoBitrate(TAVREL_HANDLE h, int kbps) { return record("Tavrel_setVideoBitrate", h, 0, kbps); }
 int Tavrel_showVideoCaptureSettingsDialogBox(TAVREL_HANDLE h, const char *uniqueId, int uniqueIdLength,
                                              const char *caption, HWND parent, int x, int y)
