@@ -767,13 +767,10 @@ QImage SkinArt::controlImage(const QString &name) const
 		});
 	}
 	if (f == "send_video.bmp" || f == "stopvideo_s.bmp") {
+		// A plain pill: the caption says what the button does, wide enough for the longest language's text.
 		const bool stop = f == "stopvideo_s.bmp";
-		return Single(114, 32, body(), [stop](QPainter &p, QRectF r) {
-			RoundFill(p, r, 8, stop ? red(2) : accent(0));
-			Camera(p, r.center(), 20, kWhite);
-			if (stop)
-				Slash(p, r.center(), 20, kWhite, red(2));
-		});
+		return Single(150, 32, body(),
+		              [stop](QPainter &p, QRectF r) { RoundFill(p, r, 8, stop ? red(2) : accent(0)); });
 	}
 	return QImage();
 }
