@@ -393,7 +393,7 @@ BOOL CUIWnd::CreateTopLevel(UINT nIDTitleAndIcon, DWORD dwStyle, CWnd *pParentWn
 		}
 	}
 	if (dwStyle & WS_VISIBLE)
-		ShowWindow(SW_SHOW);
+		orvane::win::ShowCreatedWindow(*this);
 	return TRUE;
 }
 

@@ -59,6 +59,11 @@ CWnd *WindowOfWidget(const QWidget *widget);
 LRESULT NotifyParentCommand(CWnd &control, WORD code);
 LRESULT NotifyParent(CWnd &control, UINT code, NMHDR *header = nullptr);
 
+// Shows a window its creation makes visible (the kit's top-level windows). A top-level one reaches the screen when the
+// event loop next runs, so that its maker may still hide it: a window created visible and hidden at once is never
+// mapped.
+void ShowCreatedWindow(CWnd &window);
+
 // The window as it would appear on screen, children included.
 QImage RenderWindow(HWND hWnd);
 

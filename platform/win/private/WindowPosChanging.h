@@ -16,6 +16,9 @@ WINDOWPOS AskWindowPos(HWND hWnd, int x, int y, int cx, int cy, UINT flags);
 // A hidden window whose size changed is told so (WM_SIZE) at once, as Qt tells it only when it shows.
 void SizeHiddenWindow(CWnd &window, QWidget *widget);
 
+// Keeps a top-level window above the others or lets it go, keeping its native window.
+void SetStaysOnTop(QWidget &window, bool onTop);
+
 // Marks a window while the layer applies a place it asked for, so the resize that follows does not ask again.
 class ApplyingAskedPos {
 public:

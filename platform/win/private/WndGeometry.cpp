@@ -8,8 +8,11 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -48,6 +51,56 @@ void SizeHiddenWindow(CWnd &window, QWidget *widget)
 	last = SIZE{widget->width(), widget->height()};
 	WindowAccess::Call(window.m_hWnd, WM_SIZE, SIZE_RESTORED,
 	                   MAKELPARAM(WORD(widget->width()), WORD(widget->height())));
+}
+
+void SetStaysOnTop(QWidget &window, bool onTop)
+{
+	const Qt::WindowFlags flags =
+	    onTop ? (window.windowFlags() | Qt::WindowStaysOnTopHint) : (window.windowFlags() & ~Qt::WindowStaysOnTopHint);
+	QWindow *native = window.windowHandle();
+	if (!native || !native->handle()) {
+		// No native window yet: it is made with the flag.
+		window.setWindowFlags(flags);
+		return;
+	}
+	// Changing a widget's flags re-creates its native window (a new X window: mapped anew, its place, focus and
+	// task-bar entry lost). The native window takes the flag itself instead (on X11 the window manager's "above"
+	// state), and the widget is only told.
+	window.overrideWindowFlags(flags);
+	native->setFlags(flags);
+}
+
+namespace {
+// Puts a window shown while kept off the screen on the screen, once no pop-up runs (hiding and showing it again
+// would close the pop-up).
+void PutOnScreen(QPointer<QWidget> widget)
+{
+	if (!widget || !widget->testAttribute(Qt::WA_DontShowOnScreen))
+		return;
+	if (QApplication::activePopupWidget()) {
+		QTimer::singleShot(10, widget, [widget] { PutOnScreen(widget); });
+		return;
+	}
+	widget->setAttribute(Qt::WA_DontShowOnScreen, false);
+	if (widget->isVisible()) {
+		widget->hide();
+		widget->show();
+	}
+}
+} // namespace
+
+void ShowCreatedWindow(CWnd &window)
+{
+	QWidget *widget = WidgetOf(&window);
+	if (!widget || !widget->isWindow()) {
+		window.ShowWindow(SW_SHOW);
+		return;
+	}
+	// Visible for the program at once; on screen only when it is still visible once the loop runs.
+	widget->setAttribute(Qt::WA_DontShowOnScreen, true);
+	window.ShowWindow(SW_SHOW);
+	QPointer<QWidget> shown(widget);
+	QTimer::singleShot(0, widget, [shown] { PutOnScreen(shown); });
 }
 
 ApplyingAskedPos::ApplyingAskedPos(HWND hWnd) : m_hWnd(hWnd), m_previous(t_applying) { t_applying = hWnd; }
@@ -180,15 +233,8 @@ BOOL CWnd::SetWindowPos(const CWnd *pWndInsertAfter, int x, int y, int cx, int c
 		const bool window = m_widget->isWindow();
 		if (window && (pWndInsertAfter == &wndTopMost || pWndInsertAfter == &wndNoTopMost)) {
 			const bool topmost = pWndInsertAfter == &wndTopMost;
-			const bool visible = m_widget->isVisible();
-			if (bool(m_widget->windowFlags() & Qt::WindowStaysOnTopHint) != topmost) {
-				m_widget->setWindowFlag(Qt::WindowStaysOnTopHint, topmost);
-				if (visible) {
-					m_widget->setAttribute(Qt::WA_ShowWithoutActivating, bool(nFlags & SWP_NOACTIVATE));
-					m_widget->show();
-					m_widget->setAttribute(Qt::WA_ShowWithoutActivating, false);
-				}
-			}
+			if (bool(m_widget->windowFlags() & Qt::WindowStaysOnTopHint) != topmost)
+				orvane::win::SetStaysOnTop(*m_widget, topmost);
 			m_exStyle = topmost ? (m_exStyle | WS_EX_TOPMOST) : (m_exStyle & ~WS_EX_TOPMOST);
 			if (topmost)
 				m_widget->raise();

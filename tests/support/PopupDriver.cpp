@@ -1,0 +1,215 @@
+#include "support/PopupDriver.h"
+
+#include "win/layers_only/QtBridge.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace {
+
+// The skin's menu style (IDR_MENU_DEFAULT): the background of its normal items.
+constexpr QRgb kMenuBackground = qRgb(0xF9, 0xF8, 0xF7);
+
+double Share(const QImage &image, const std::function<bool(int x, int y)> &counts)
+{
+	if (image.isNull() || image.width() * image.height() == 0)
+		return 0.0;
+	long hits = 0;
+	for (int y = 0; y < image.height(); ++y)
+		for (int x = 0; x < image.width(); ++x)
+			hits += counts(x, y);
+	return double(hits) / double(image.width() * image.height());
+}
+
+QRgb At(const QImage &image, int x, int y) { return image.pixel(x, y) & 0xFFFFFF; }
+
+// What the server shows against what the pop-up draws and what lay under it.
+struct Verdict {
+	double black = 1, under = 1, own = 0, menuBackground = 0;
+	bool Good(PopupLook look) const
+	{
+		return black < 0.1 && under < 0.5 && own > 0.8 && (look != PopupLook::Menu || menuBackground > 0.3);
+	}
+};
+
+Verdict Judge(const QImage &shot, const QImage &under, const QImage &own)
+{
+	Verdict v;
+	v.black = Share(shot, [&](int x, int y) { return At(shot, x, y) == 0; });
+	// Of the pixels where the pop-up differs from what lies under it, those that still show what lies under it.
+	if (under.size() == shot.size() && own.size() == shot.size()) {
+		long differing = 0, stale = 0;
+		for (int y = 0; y < shot.height(); ++y)
+			for (int x = 0; x < shot.width(); ++x)
+				if (At(own, x, y) != At(under, x, y)) {
+					++differing;
+					stale += At(shot, x, y) == At(under, x, y);
+				}
+		v.under = differing ? double(stale) / double(differing) : 0.0;
+	}
+	v.own = own.size() == shot.size() ? Share(shot, [&](int x, int y) { return At(shot, x, y) == At(own, x, y); }) : 0.0;
+	v.menuBackground = Share(shot, [&](int x, int y) { return At(shot, x, y) == (kMenuBackground & 0xFFFFFF); });
+	return v;
+}
+
+} // namespace
+
+PopupDriver::PopupDriver(std::string setUp, std::string snapshotFolder)
+    : m_setUp(std::move(setUp)), m_folder(std::move(snapshotFolder))
+{
+	m_ready = m_x.open();
+	QDir().mkpath(QString::fromStdString(m_folder));
+}
+
+void PopupDriver::PostToUi(std::function<void()> f) { QMetaObject::invokeMethod(qApp, std::move(f), Qt::QueuedConnection); }
+
+void PopupDriver::ClickWindow(HWND window, QPoint at, int button)
+{
+	const QPoint onScreen = OnUi([window, at] {
+		QWidget *widget = orvane::win::WidgetOf(window);
+		if (!widget)
+			return QPoint(-1, -1);
+		return widget->mapToGlobal(at.x() < 0 ? widget->rect().center() : at);
+	});
+	ASSERT_GE(onScreen.x(), 0) << "no window to click";
+	m_x.click(onScreen, button);
+}
+
+bool PopupDriver::WaitUntilPlaced(HWND window, int timeoutMs)
+{
+	return m_x.waitFor(
+	    [&] {
+		    const auto [id, place] = OnUi([window] {
+			    QWidget *widget = orvane::win::WidgetOf(window);
+			    widget = widget ? widget->window() : nullptr;
+			    return widget && widget->windowHandle() && widget->windowHandle()->handle()
+			               ? std::pair(widget->winId(), widget->mapToGlobal(QPoint(0, 0)))
+			               : std::pair(WId(0), QPoint());
+		    });
+		    return id && m_x.isViewable(id) && m_x.rectOf(id).topLeft() == place;
+	    },
+	    timeoutMs);
+}
+
+std::vector<WId> PopupDriver::ShownWindows()
+{
+	return OnUi([] {
+		std::vector<WId> shown;
+		for (QWidget *widget : QApplication::topLevelWidgets())
+			if (widget->isVisible() && widget->windowHandle() && widget->windowHandle()->handle())
+				shown.push_back(widget->winId());
+		return shown;
+	});
+}
+
+WId PopupDriver::WaitForNewWindow(int timeoutMs)
+{
+	WId found = 0;
+	m_x.waitFor(
+	    [&] {
+		    for (WId id : ShownWindows())
+			    if (std::find(m_known.begin(), m_known.end(), id) == m_known.end() && m_x.isViewable(id)) {
+				    found = id;
+				    return true;
+			    }
+		    return false;
+	    },
+	    timeoutMs);
+	if (found)
+		m_known.push_back(found);
+	return found;
+}
+
+void PopupDriver::CheckPicture(const std::string &name, PopupLook look, WId id, const QImage &under)
+{
+	SCOPED_TRACE(name);
+	const QRect rect = m_x.rectOf(id);
+	ASSERT_FALSE(rect.isEmpty());
+	QImage shot;
+	Verdict verdict;
+	// The server shows the pop-up once the program has painted it: waits for that picture (or the time to run out).
+	m_x.waitFor(
+	    [&] {
+		    const QImage own = OnUi([id] {
+			    QWidget *popup = QWidget::find(id);
+			    return popup ? popup->grab().toImage() : QImage();
+		    });
+		    shot = m_x.screen(rect);
+		    verdict = Judge(shot, under.copy(rect), own.convertToFormat(QImage::Format_RGB32));
+		    return verdict.Good(look);
+	    },
+	    2000);
+	const std::string file = m_folder + "/" + m_setUp + "_" + name + ".png";
+	EXPECT_TRUE(shot.save(QString::fromStdString(file))) << file;
+	EXPECT_LT(verdict.black, 0.1) << "drawn black: " << file;
+	EXPECT_LT(verdict.under, 0.5) << "shows what lies under it: " << file;
+	EXPECT_GT(verdict.own, 0.8) << "not the picture the pop-up draws: " << file;
+	if (look == PopupLook::Menu) {
+		EXPECT_GT(verdict.menuBackground, 0.3) << "not the skin's menu background: " << file;
+	}
+}
+
+void PopupDriver::OpenSubMenus(const std::string &name, WId menu)
+{
+	const std::vector<std::pair<QString, QPoint>> items = OnUi([menu] {
+		std::vector<std::pair<QString, QPoint>> found;
+		if (auto *qmenu = qobject_cast<QMenu *>(QWidget::find(menu)))
+			for (QAction *action : qmenu->actions())
+				if (action->menu() && action->isEnabled())
+					found.emplace_back(action->text(), qmenu->mapToGlobal(qmenu->actionGeometry(action).center()));
+		return found;
+	});
+	for (const auto &[text, at] : items) {
+		const std::string subName = name + "_" + text.toLower().remove(QLatin1Char('&')).replace(QLatin1Char(' '), QLatin1Char('_')).toStdString();
+		const QImage under = m_x.screen(m_x.screenRect());
+		m_x.click(at);
+		const WId sub = WaitForNewWindow();
+		EXPECT_NE(sub, 0u) << subName << ": no sub-menu came up";
+		if (!sub)
+			continue;
+		CheckPicture(subName, PopupLook::Menu, sub, under);
+		CloseWithEscape(sub);
+	}
+}
+
+bool PopupDriver::CloseWithEscape(WId id)
+{
+	m_x.pressKey("Escape");
+	return m_x.waitFor([&] { return !m_x.isViewable(id); }, 2000);
+}
+
+void PopupDriver::Run(const PopupCase &c)
+{
+	SCOPED_TRACE(std::string(c.name) + " on " + m_setUp);
+	m_known = ShownWindows();
+	const QImage under = m_x.screen(m_x.screenRect());
+	c.open(*this);
+	const WId popup = WaitForNewWindow();
+	EXPECT_NE(popup, 0u) << c.name << ": nothing came up";
+	if (!popup)
+		return;
+	CheckPicture(c.name, c.look, popup, under);
+	if (c.look == PopupLook::Menu)
+		OpenSubMenus(c.name, popup);
+	if (c.close) {
+		OnUi([&] {
+			if (QWidget *widget = QWidget::find(popup))
+				c.close(widget);
+		});
+	} else if (!CloseWithEscape(popup)) {
+		ADD_FAILURE() << c.name << ": Escape did not close it";
+		OnUi([popup] {
+			if (QWidget *widget = QWidget::find(popup))
+				widget->close();
+		});
+	}
+	EXPECT_TRUE(m_x.waitFor([&] { return !m_x.isViewable(popup); }, 2000)) << c.name << ": still up";
+}
