@@ -55,7 +55,8 @@ Verdict Judge(const QImage &shot, const QImage &under, const QImage &own)
 				}
 		v.under = differing ? double(stale) / double(differing) : 0.0;
 	}
-	v.own = own.size() == shot.size() ? Share(shot, [&](int x, int y) { return At(shot, x, y) == At(own, x, y); }) : 0.0;
+	v.own =
+	    own.size() == shot.size() ? Share(shot, [&](int x, int y) { return At(shot, x, y) == At(own, x, y); }) : 0.0;
 	v.menuBackground = Share(shot, [&](int x, int y) { return At(shot, x, y) == (kMenuBackground & 0xFFFFFF); });
 	return v;
 }
@@ -69,7 +70,10 @@ PopupDriver::PopupDriver(std::string setUp, std::string snapshotFolder)
 	QDir().mkpath(QString::fromStdString(m_folder));
 }
 
-void PopupDriver::PostToUi(std::function<void()> f) { QMetaObject::invokeMethod(qApp, std::move(f), Qt::QueuedConnection); }
+void PopupDriver::PostToUi(std::function<void()> f)
+{
+	QMetaObject::invokeMethod(qApp, std::move(f), Qt::QueuedConnection);
+}
 
 void PopupDriver::ClickWindow(HWND window, QPoint at, int button)
 {
@@ -168,7 +172,9 @@ void PopupDriver::OpenSubMenus(const std::string &name, WId menu)
 		return found;
 	});
 	for (const auto &[text, at] : items) {
-		const std::string subName = name + "_" + text.toLower().remove(QLatin1Char('&')).replace(QLatin1Char(' '), QLatin1Char('_')).toStdString();
+		const std::string subName =
+		    name + "_" +
+		    text.toLower().remove(QLatin1Char('&')).replace(QLatin1Char(' '), QLatin1Char('_')).toStdString();
 		const QImage under = m_x.screen(m_x.screenRect());
 		m_x.click(at);
 		const WId sub = WaitForNewWindow();

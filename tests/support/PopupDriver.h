@@ -44,10 +44,12 @@ public:
 	template <class F> auto OnUi(F f) -> decltype(f())
 	{
 		if constexpr (std::is_void_v<decltype(f())>) {
-			QMetaObject::invokeMethod(qApp, [&] { f(); }, Qt::BlockingQueuedConnection);
+			QMetaObject::invokeMethod(
+			    qApp, [&] { f(); }, Qt::BlockingQueuedConnection);
 		} else {
 			decltype(f()) result{};
-			QMetaObject::invokeMethod(qApp, [&] { result = f(); }, Qt::BlockingQueuedConnection);
+			QMetaObject::invokeMethod(
+			    qApp, [&] { result = f(); }, Qt::BlockingQueuedConnection);
 			return result;
 		}
 	}

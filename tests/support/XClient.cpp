@@ -150,7 +150,8 @@ bool XClient::waitFor(const std::function<bool()> &condition, int timeoutMs)
 		pump();
 		if (condition())
 			return true;
-		const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+		const auto left =
+		    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
 		if (left.count() <= 0 || !m_display)
 			return false;
 		pollfd poller{ConnectionNumber(m_display), POLLIN, 0};

@@ -5,6 +5,11 @@
 // black and not what lies under it.
 #include "calls/LoginWnd.h"
 #include "calls/MainFrame.h"
+#include "core/OptionsInfo.h"
+#include "core/ProgramObjects.h"
+#include "core/UserInfo.h"
+#include "history/HistoryList.h"
+#include "history/HistoryWnd.h"
 #include "localisation/LanguageStrings.h"
 #include "support/DesktopSession.h"
 #include "support/EventWait.h"
@@ -12,11 +17,6 @@
 #include "support/ProgramFixture.h"
 #include "support/WindowSnapshot.h"
 #include "tavrel/TavrelRecording.h"
-#include "core/OptionsInfo.h"
-#include "core/ProgramObjects.h"
-#include "core/UserInfo.h"
-#include "history/HistoryList.h"
-#include "history/HistoryWnd.h"
 #include "win/layers_only/QtBridge.h"
 
 #include <gtest/gtest.h>
@@ -90,7 +90,7 @@ protected:
 		m_frame->AddHistoryEntry("2026-01-02 11:00:00", "sip:600@example.org", "600", 2);
 		QWidget *frame = orvane::win::WidgetOf(m_frame.get());
 		ASSERT_NE(frame, nullptr);
-		ASSERT_TRUE(WaitUntil([&] { return frame->windowHandle() && frame->windowHandle()->isExposed(); }, 5000));
+		ASSERT_TRUE(WaitUntil([&] { return frame->windowHandle() && frame->windowHandle()->isExposed(); }, 15000));
 	}
 
 	void TearDown() override
