@@ -17,8 +17,9 @@
 class SubscriptionPlan {
 public:
 	using Clock = std::chrono::steady_clock;
-	static constexpr size_t kStartsPerTick = 25;
-	static constexpr std::chrono::milliseconds kPace{20};
+	// 200 a second: a registrar that challenges and answers each of them keeps up, so none is sent again.
+	static constexpr size_t kStartsPerTick = 10;
+	static constexpr std::chrono::milliseconds kPace{50};
 	static constexpr std::chrono::seconds kFirstRetry{120};
 	static constexpr std::chrono::seconds kLongestRetry{1920};
 
