@@ -72,6 +72,15 @@ bool CContactsTree::FindGroup(const CString &name) const
 HTREEITEM CContactsTree::FindContact(const std::string &uri) const
 {
 	const CString wide = AnsiToWide(uri);
+	if (ContactIndex::Indexable(uri)) {
+		const auto found = const_cast<ContactIndex &>(m_index).SameText(uri, [&](const ContactIndex::Entry &e) {
+			const ContactItemData *data = GetContactData(e.item);
+			return data && data->strSipUri.CompareNoCase(wide.GetString()) == 0;
+		});
+		// Several items of the same URI in other cases: the first in tree order, below.
+		if (found.size() <= 1)
+			return found.empty() ? nullptr : found.front().item;
+	}
 	for (HTREEITEM group = GetRootItem(); group; group = GetNextSiblingItem(group))
 		for (HTREEITEM child = GetChildItem(group); child; child = GetNextSiblingItem(child))
 			if (const ContactItemData *data = GetContactData(child))
@@ -83,6 +92,38 @@ HTREEITEM CContactsTree::FindContact(const std::string &uri) const
 HTREEITEM CContactsTree::AppendGroupItem(const CString &label)
 {
 	return InsertItem(label.GetString(), TVI_ROOT, TVI_LAST);
+}
+
+void CContactsTree::BeginFill()
+{
+	m_bFilling = true;
+	SetRedraw(FALSE);
+}
+
+void CContactsTree::EndFill()
+{
+	m_bFilling = false;
+	RelayoutGroups();
+	SetRedraw(TRUE);
+}
+
+void CContactsTree::DeferLayout()
+{
+	if (m_bLayoutDeferred || !m_hWnd)
+		return;
+	m_bLayoutDeferred = true;
+	SetRedraw(FALSE);
+	PostMessage(WM_DEFERRED_LAYOUT);
+}
+
+LRESULT CContactsTree::OnDeferredLayout(WPARAM, LPARAM)
+{
+	if (!m_bLayoutDeferred)
+		return 0;
+	m_bLayoutDeferred = false;
+	if (!m_bFilling)
+		SetRedraw(TRUE);
+	return 0;
 }
 
 void CContactsTree::RelayoutGroups()
@@ -111,7 +152,9 @@ HTREEITEM CContactsTree::InsertContactItem(const std::string &displayName, const
 	data->strStatus = offline ? CString(AnsiToWide(kOfflineStatus)) : AnsiToWide(status);
 	data->LoadIcon(AnsiToWide(iconPath));
 	SetItemData(item, DWORD_PTR(data));
-	RelayoutGroups();
+	m_index.Add(uri, item);
+	if (!m_bFilling)
+		RelayoutGroups();
 	return item;
 }
 
@@ -123,6 +166,8 @@ std::string CContactsTree::SetContactStatus(const std::string &uri, bool putFirs
 	if (!data)
 		return kOfflineStatus;
 	HTREEITEM group = GetParentItem(item);
+	// Events come in bursts (a whole list at sign-in): the tree is laid out once after them.
+	DeferLayout();
 	const std::string previous = WideToAnsi(data->strStatus);
 	displayName = WideToAnsi(data->strDisplayName);
 	data->strStatus = AnsiToWide(status);
@@ -133,6 +178,7 @@ std::string CContactsTree::SetContactStatus(const std::string &uri, bool putFirs
 	if (moved) {
 		SetItemHeightEx(moved, kContactItemHeight);
 		SetItemData(moved, DWORD_PTR(data));
+		m_index.Moved(WideToAnsi(data->strSipUri), item, moved);
 	} else {
 		if (m_pHost)
 			m_pHost->RemoveChatWnd(data->strSipUri);
@@ -168,6 +214,8 @@ int CContactsTree::DeleteContactItem(HTREEITEM item, bool freeRecord)
 void CContactsTree::DeleteAllContacts()
 {
 	++m_nContactsCleared;
+	m_index.Clear();
+	m_waitingRequests.clear();
 	for (HTREEITEM group = GetRootItem(); group; group = GetNextSiblingItem(group)) {
 		while (HTREEITEM child = GetChildItem(group)) {
 			if (ContactItemData *data = GetContactData(child)) {
@@ -204,6 +252,10 @@ void CContactsTree::OnSdkEvent(SdkEvent *event)
 	if (!event)
 		return;
 	switch (event->GetType()) {
+	case TAVREL_REGISTER_SUCCESS:
+		// The status button shows "Available" again.
+		m_strOwnStatus = kAvailableStatus;
+		break;
 	case TAVREL_PRESENCE_SUBSCRIBE:
 		OnPresenceSubscribeRequest(event);
 		break;

@@ -12,10 +12,12 @@
 // Texts are ANSI unless said; items hold wide text.
 #pragma once
 
+#include "contacts/ContactIndex.h"
 #include "orvane/MenuIds.h"
 #include "uikit/OleDropTargetEx.h"
 #include "uikit/SkinTreeCtrl.h"
 
+#include <deque>
 #include <string>
 
 struct ContactItemData;
@@ -51,6 +53,13 @@ public:
 	static constexpr int kPopupTextInsetLeft = 20, kPopupTextInsetTop = 25, kPopupTextInsetRight = 20,
 	                     kPopupTextInsetBottom = 15;
 	static constexpr UINT kPopupSlideInMs = 500, kPopupWaitMs = 3000, kPopupSlideOutMs = 500;
+	// Posted to itself: the layout that a burst of status changes put off is done once, after the burst.
+	static constexpr UINT WM_DEFERRED_LAYOUT = WM_APP + 0x41;
+	// Presence pop-ups slide one at a time; a few more wait, the rest of a burst is dropped.
+	static constexpr size_t kWaitingPopupsMax = 3;
+	// Subscription requests from others than accepted contacts: one window at a time, a few more wait, the rest
+	// of a flood is refused at once.
+	static constexpr size_t kWaitingRequestsMax = 5;
 
 	explicit CContactsTree(ContactsHost *host = nullptr);
 	~CContactsTree() override;
@@ -97,6 +106,9 @@ public:
 	void SubscribePresence(const std::string &uri);
 
 	// --- Items ---
+	// A whole list's items are inserted between these two: the tree is laid out once, at the end.
+	void BeginFill();
+	void EndFill();
 	// Under the group item of the label (ignoring case): first when online, last when offline (empty or
 	// "offline" in any case, shown as "Offline"); then every group expanded. Null when the group has no item.
 	HTREEITEM InsertContactItem(const std::string &displayName, const std::string &uri, const std::string &groupLabel,
@@ -147,8 +159,12 @@ public:
 	void OnPresenceSubscribeRequest(SdkEvent *event);
 	void OnPresenceStatus(SdkEvent *event);
 	void OnPresenceOffline(SdkEvent *event);
-	// The "sip:" URI of the first stored contact that names the same address (SipAddress.h), else the URI.
+	// The "sip:" URI of the first contact item that names the same address (SipAddress.h), else the URI.
 	std::string StoredContactUri(const std::string &uri);
+	// The status word (ANSI, English) the user's status button shows, told to every newly accepted watcher;
+	// "Available" from each registration on.
+	void SetOwnStatus(const std::string &status) { m_strOwnStatus = status; }
+	const std::string &GetOwnStatus() const { return m_strOwnStatus; }
 	// An incoming message (event 28): the sender's chat window, opened when there is none, shows it.
 	void OnInstantMessage(SdkEvent *event);
 
@@ -171,6 +187,9 @@ protected:
 	afx_msg LRESULT OnDropMsg(WPARAM wParam, LPARAM lParam);
 	afx_msg LRESULT OnDropExMsg(WPARAM wParam, LPARAM lParam);
 	afx_msg LRESULT OnDragScrollMsg(WPARAM wParam, LPARAM lParam);
+	afx_msg LRESULT OnDeferredLayout(WPARAM wParam, LPARAM lParam);
+	// The pop-up on screen has gone: the next waiting text slides.
+	afx_msg LRESULT OnPopupGone(WPARAM wParam, LPARAM lParam);
 	afx_msg void OnAddContact();
 	afx_msg void OnCreateNewGroup();
 	afx_msg void OnDeleteGroup();
@@ -203,8 +222,18 @@ private:
 	void RefuseEditAgain(HTREEITEM item, int textKey);
 	// Stores the contacts of a renamed group under its new name.
 	void MoveGroupContacts(const std::string &fromLabel, const std::string &toLabel);
-	// A pop-up of its own that slides in with the text (ANSI) and deletes itself after.
+	// A pop-up that slides in with the text (ANSI) and deletes itself after; while another one is on screen it
+	// waits its turn (the waiting ones bounded).
 	void ShowPresencePopup(const std::string &text);
+	void SlidePopup(const std::string &text);
+	// Tree layout put off until the burst of changes under way is over.
+	void DeferLayout();
+	// A request that came while the request window was open, answered after it.
+	struct WaitingRequest {
+		std::string address, uri, subject, name;
+		int subscribeId = 0;
+	};
+	void AskUser(WaitingRequest request);
 
 	ContactsHost *m_pHost = nullptr;
 	HICON m_hCollapsedIcon = nullptr;
@@ -218,4 +247,12 @@ private:
 	unsigned m_nContactsCleared = 0;
 	// The subscription request window while it runs (inside the event handler): the tree going closes it.
 	CWnd *m_pRequestWnd = nullptr;
+	std::deque<WaitingRequest> m_waitingRequests;
+	ContactIndex m_index;
+	bool m_bFilling = false;
+	bool m_bLayoutDeferred = false;
+	std::string m_strOwnStatus = kAvailableStatus;
+	// The presence pop-up on screen (it deletes itself; it tells the tree when it goes) and those waiting.
+	class CTaskbarNotifier *m_pPopup = nullptr;
+	std::deque<std::string> m_waitingPopups;
 };

@@ -2,6 +2,8 @@
 // the label editing of groups.
 #include "contacts/ContactsTree.h"
 
+#include "contacts/TaskbarNotifier.h"
+
 #include "calls/MainFrame.h"
 #include "calls/MessageBox.h"
 #include "contacts/ContactItemData.h"
@@ -40,6 +42,8 @@ BEGIN_MESSAGE_MAP(CContactsTree, CSkinTreeCtrl)
 	ON_MESSAGE(WM_OLEDROP, OnDropMsg)
 	ON_MESSAGE(WM_OLEDROPEX, OnDropExMsg)
 	ON_MESSAGE(WM_OLEDRAGSCROLL, OnDragScrollMsg)
+	ON_MESSAGE(WM_DEFERRED_LAYOUT, OnDeferredLayout)
+	ON_MESSAGE(CTaskbarNotifier::WM_NOTIFIER_GONE, OnPopupGone)
 	ON_COMMAND(ID_ADD_CONTACT, OnAddContact)
 	ON_COMMAND(ID_NEW_GROUP, OnCreateNewGroup)
 	ON_COMMAND(ID_DELETE_GROUP, OnDeleteGroup)

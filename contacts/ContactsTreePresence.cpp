@@ -2,6 +2,7 @@
 // their going offline, and the pop-ups that announce them.
 #include "contacts/ContactsTree.h"
 
+#include "contacts/ContactItemData.h"
 #include "contacts/ContactsHost.h"
 #include "contacts/OnlineRequestWnd.h"
 #include "contacts/SipAddress.h"
@@ -14,6 +15,7 @@
 
 #include "tavrel/Tavrel.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -44,21 +46,14 @@ bool IsOffline(const std::string &status) { return AnsiToWide(status).CompareNoC
 
 std::string CContactsTree::StoredContactUri(const std::string &uri)
 {
-	char **table = nullptr;
-	int rows = 0, columns = 0;
-	std::string error;
-	std::string stored = uri;
-	if (!theDatabase().Query("select SIPUri from Contacts", table, rows, columns, error))
-		return stored;
-	for (int row = 0; row < rows; ++row) {
-		const char *candidate = SqlCell(table, columns, row, "SIPUri");
-		if (candidate && SameSipAddress(candidate, uri)) {
-			stored = candidate;
-			break;
-		}
-	}
-	TavSQL::FreeTable(table);
-	return stored;
+	const auto candidates = m_index.SameAddress(uri, [&](const ContactIndex::Entry &e) {
+		const ContactItemData *data = GetContactData(e.item);
+		return data && data->strSipUri == AnsiToWide(e.uri);
+	});
+	for (const ContactIndex::Entry &entry : candidates)
+		if (SameSipAddress(entry.uri, uri))
+			return entry.uri;
+	return uri;
 }
 
 void CContactsTree::OnPresenceSubscribeRequest(SdkEvent *event)
@@ -75,53 +70,87 @@ void CContactsTree::OnPresenceSubscribeRequest(SdkEvent *event)
 	GetSubscriptionState(uri, storedId, accepted, subscribed);
 	if (accepted) {
 		Tavrel_presenceAcceptSubscribe(sdk, subscribeId);
-		Tavrel_presenceOnline(sdk, subscribeId, kAvailableStatus);
+		// The watcher is told what the status button shows (the stack has one status for all watchers).
+		Tavrel_presenceOnline(sdk, subscribeId, m_strOwnStatus.c_str());
 		// Watched back only when no subscription of the contact is known since the list was loaded.
 		if (subscribed && storedId == 0)
 			Tavrel_presenceSubscribeContact(sdk, uri.c_str(), kAnswerSubscribeSubject);
 		SetSubscribeId(uri, subscribeId);
 		return;
 	}
-	// The window for this requester is open (or was answered): a repeat waits for an offline event.
+	// The window for this requester is open (or was answered), or its request waits: a repeat is dropped.
 	if (uri == m_strPendingRequestUri)
 		return;
-	m_strPendingRequestUri = uri;
+	for (const WaitingRequest &waiting : m_waitingRequests)
+		if (waiting.uri == uri)
+			return;
 
+	WaitingRequest request;
+	request.address = address;
+	request.uri = uri;
+	request.subscribeId = subscribeId;
 	EventText buffer{};
 	event->GetSubscribeText(buffer.data(), int(buffer.size()));
-	std::string subject = buffer.data();
-	if (subject.empty())
-		subject = kEmptyRequestSubject;
+	request.subject = buffer.data();
+	if (request.subject.empty())
+		request.subject = kEmptyRequestSubject;
 	buffer.fill(0);
 	event->GetDisplayName(buffer.data(), int(buffer.size()));
-	std::string name = TavUtility().Utf8ToAnsi(buffer.data());
-	if (name.empty())
-		name = address;
+	request.name = TavUtility().Utf8ToAnsi(buffer.data());
+	if (request.name.empty())
+		request.name = address;
 
+	// One window at a time: while it is open a few requests wait, and a flood beyond them is refused.
+	if (m_pRequestWnd) {
+		if (m_waitingRequests.size() < kWaitingRequestsMax)
+			m_waitingRequests.push_back(std::move(request));
+		else
+			Tavrel_presenceRejectSubscribe(sdk, subscribeId);
+		return;
+	}
+	const HWND tree = m_hWnd;
+	for (;;) {
+		AskUser(std::move(request));
+		// The tree went while the window was open (the exit closed it): nothing of the tree may be used any more.
+		if (CWnd::FromHandle(tree) != this || m_waitingRequests.empty())
+			return;
+		request = std::move(m_waitingRequests.front());
+		m_waitingRequests.pop_front();
+	}
+}
+
+void CContactsTree::AskUser(WaitingRequest request)
+{
+	TAVREL_HANDLE sdk = m_pHost ? m_pHost->GetSdkHandle() : nullptr;
+	if (!sdk)
+		return;
+	m_strPendingRequestUri = request.uri;
 	COnlineRequestWnd window;
-	window.SetRequest(name + "<" + uri + ">", subject);
+	window.SetRequest(request.name + "<" + request.uri + ">", request.subject);
 	const unsigned clearedBefore = m_nContactsCleared;
 	const HWND tree = m_hWnd;
 	m_pRequestWnd = &window;
 	const INT_PTR answer = window.DoModal(nullptr);
-	// The tree went while the window was open (the exit closed it): nothing of the tree may be used any more.
 	if (CWnd::FromHandle(tree) != this)
 		return;
 	m_pRequestWnd = nullptr;
 	// A sign-out (and maybe a new sign-in) while the window was open ended the request it asked about: the
 	// subscribe id means nothing to the instance now, and the contacts belong to another load.
-	if (m_nContactsCleared != clearedBefore || !m_pHost || m_pHost->GetSdkHandle() != sdk)
-		return;
-	if (answer != IDOK) {
-		Tavrel_presenceRejectSubscribe(sdk, subscribeId);
+	if (m_nContactsCleared != clearedBefore || !m_pHost || m_pHost->GetSdkHandle() != sdk) {
+		m_waitingRequests.clear();
 		return;
 	}
-	Tavrel_presenceAcceptSubscribe(sdk, subscribeId);
-	Tavrel_presenceOnline(sdk, subscribeId, kAvailableStatus);
-	Tavrel_presenceSubscribeContact(sdk, uri.c_str(), kAnswerSubscribeSubject);
+	if (answer != IDOK) {
+		Tavrel_presenceRejectSubscribe(sdk, request.subscribeId);
+		return;
+	}
+	Tavrel_presenceAcceptSubscribe(sdk, request.subscribeId);
+	Tavrel_presenceOnline(sdk, request.subscribeId, m_strOwnStatus.c_str());
+	Tavrel_presenceSubscribeContact(sdk, request.uri.c_str(), kAnswerSubscribeSubject);
 	const std::string group = WideToAnsi(window.GetGroupName());
-	const std::string firstName = name.substr(0, name.find('@'));
-	AddNewContact(firstName, "", "", "", uri, "", "", "", "", group, "", true, true, subscribeId, false);
+	const std::string firstName = request.name.substr(0, request.name.find('@'));
+	AddNewContact(firstName, "", "", "", request.uri, "", "", "", "", group, "", true, true, request.subscribeId,
+	              false);
 }
 
 void CContactsTree::OnPresenceStatus(SdkEvent *event)
@@ -149,15 +178,43 @@ void CContactsTree::OnPresenceOffline(SdkEvent *event)
 	const std::string uri = StoredContactUri(kSipScheme + address);
 	if (uri == m_strPendingRequestUri)
 		m_strPendingRequestUri.clear();
-	theDatabase().Exec(SqlFormat("update Contacts set subscribeid=0 where SIPUri=%Q", uri.c_str()));
+	// A row already at 0 is not written again (each write is a transaction of its own).
+	theDatabase().Exec(SqlFormat("update Contacts set subscribeid=0 where SIPUri=%Q and subscribeid<>0", uri.c_str()));
 	if (m_pHost)
 		m_pHost->RemoveChatWnd(AnsiToWide(uri));
 	std::string name;
 	SetContactStatus(uri, false, kOfflineStatus, name);
+	// The burst of offline events at sign-in (every contact not online) announces nothing, as status changes.
+	if (!m_pHost || !m_pHost->IsPresencePopupsOn())
+		return;
 	ShowPresencePopup(name + "<" + uri + ">" + " " + WideToAnsi(theStrings().Get(L"CONTACTTREE_WND", kOfflineTextKey)));
 }
 
 void CContactsTree::ShowPresencePopup(const std::string &text)
+{
+	const auto existing = CTaskbarNotifier::Existing();
+	if (m_pPopup && std::find(existing.begin(), existing.end(), m_pPopup) == existing.end())
+		m_pPopup = nullptr;
+	if (!m_pPopup) {
+		SlidePopup(text);
+		return;
+	}
+	if (m_waitingPopups.size() < kWaitingPopupsMax)
+		m_waitingPopups.push_back(text);
+}
+
+LRESULT CContactsTree::OnPopupGone(WPARAM, LPARAM)
+{
+	m_pPopup = nullptr;
+	while (!m_pPopup && !m_waitingPopups.empty()) {
+		const std::string text = std::move(m_waitingPopups.front());
+		m_waitingPopups.pop_front();
+		SlidePopup(text);
+	}
+	return 0;
+}
+
+void CContactsTree::SlidePopup(const std::string &text)
 {
 	auto *notifier = new CTaskbarNotifier;
 	if (!notifier->Create(this)) {
@@ -171,4 +228,5 @@ void CContactsTree::ShowPresencePopup(const std::string &text)
 	notifier->SetTextRect(CRect(kPopupTextInsetLeft, kPopupTextInsetTop, size.cx - kPopupTextInsetRight,
 	                            size.cy - kPopupTextInsetBottom));
 	notifier->Show(AnsiToWide(text), kPopupSlideInMs, kPopupWaitMs, kPopupSlideOutMs);
+	m_pPopup = notifier;
 }

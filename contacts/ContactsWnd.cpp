@@ -126,14 +126,14 @@ bool CContactsWnd::FindContactName(const std::string &uri, std::string &name) co
 	return true;
 }
 
-bool CContactsWnd::ShowsContact(const std::string &uri) const
+std::unordered_set<std::string> CContactsWnd::ShownContacts() const
 {
-	const CString wide = AnsiToWide(uri);
+	std::unordered_set<std::string> shown;
 	for (HTREEITEM group = m_tree.GetRootItem(); group; group = m_tree.GetNextSiblingItem(group))
 		for (HTREEITEM child = m_tree.GetChildItem(group); child; child = m_tree.GetNextSiblingItem(child))
-			if (const ContactItemData *data = m_tree.GetContactData(child); data && data->strSipUri == wide)
-				return true;
-	return false;
+			if (const ContactItemData *data = m_tree.GetContactData(child))
+				shown.insert(WideToAnsi(data->strSipUri));
+	return shown;
 }
 
 void CContactsWnd::LoadGroups()
@@ -161,7 +161,11 @@ void CContactsWnd::LoadContacts()
 	db.Exec("update Contacts set subscribeid=0");
 	m_defaultGroupLabel = WideToAnsi(CContactsTree::DefaultGroupLabel());
 	std::string error;
+	m_loadedUris = ShownContacts();
+	m_tree.BeginFill();
 	db.Exec("select * from Contacts", &CContactsWnd::OnContactRow, this, error);
+	m_tree.EndFill();
+	m_loadedUris.clear();
 }
 
 int CContactsWnd::OnContactRow(void *argument, int columns, char **values, char **names)
@@ -178,7 +182,7 @@ int CContactsWnd::OnContactRow(void *argument, int columns, char **values, char 
 	const std::string uri = uriValue ? uriValue : "";
 	if (group == CContactsTree::kDefaultGroupName)
 		group = self->m_defaultGroupLabel;
-	if (!self->ShowsContact(uri))
+	if (self->m_loadedUris.insert(uri).second)
 		self->m_tree.InsertContactItem(CContactsTree::DisplayName(first, last, nick), uri, group, icon, "");
 	if (subscribe)
 		self->m_tree.SubscribePresence(uri);

@@ -9,6 +9,7 @@
 #include "uikit/UIWnd.h"
 
 #include <string>
+#include <unordered_set>
 
 class ContactsHost;
 class SdkEvent;
@@ -48,11 +49,13 @@ public:
 	static int OnContactRow(void *argument, int columns, char **values, char **names);
 
 	// The user's status word (ANSI, always English) to every watcher: a contact the user accepted whose
-	// subscription is known since the list was loaded. Nothing without an SDK instance.
+	// subscription is known since the list was loaded. The stack keeps one status for all watchers, so it is
+	// handed over once (with the first watcher's id); the tree keeps it for watchers accepted later. Nothing
+	// without an SDK instance.
 	void PublishStatus(const std::string &status);
 	// "Offline" to every watcher, at sign-out and exit.
 	void PublishOffline();
-	// Row callbacks of the two (argument: a PublishTarget).
+	// Row callbacks of the two (argument: a PublishTarget); they stop at the first watcher.
 	static int OnStatusRow(void *argument, int columns, char **values, char **names);
 	static int OnOfflineRow(void *argument, int columns, char **values, char **names);
 
@@ -64,10 +67,12 @@ protected:
 
 private:
 	void SkinScrollBars();
-	// Whether a contact item of exactly this URI is shown (URIs differing in case are different rows).
-	bool ShowsContact(const std::string &uri) const;
+	// The URIs of the contact items shown, exactly (URIs differing in case are different rows).
+	std::unordered_set<std::string> ShownContacts() const;
 
 	CContactsTree m_tree;
 	// The label the default group's contacts ("Friends") are shown under.
 	std::string m_defaultGroupLabel;
+	// While LoadContacts runs: the URIs that have an item.
+	std::unordered_set<std::string> m_loadedUris;
 };

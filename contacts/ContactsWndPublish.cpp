@@ -13,6 +13,8 @@
 namespace {
 
 constexpr const char *kWatchersQuery = "select SipUri, acceptedsubscribed, subscribeid from Contacts";
+// A row callback's answer that ends the query: the one status the stack keeps reaches every watcher at once.
+constexpr int kStopRows = 1;
 
 struct PublishTarget {
 	TAVREL_HANDLE sdk;
@@ -47,6 +49,7 @@ void Publish(TAVREL_HANDLE sdk, const std::string *status, TavSQL::RowCallback c
 
 void CContactsWnd::PublishStatus(const std::string &status)
 {
+	m_tree.SetOwnStatus(status);
 	ContactsHost *host = m_tree.GetHost();
 	Publish(host ? host->GetSdkHandle() : nullptr, &status, &CContactsWnd::OnStatusRow);
 }
@@ -60,15 +63,19 @@ void CContactsWnd::PublishOffline()
 int CContactsWnd::OnStatusRow(void *argument, int columns, char **values, char **names)
 {
 	const auto *target = static_cast<const PublishTarget *>(argument);
-	if (const int subscribeId = WatcherSubscribeId(columns, values, names))
-		Tavrel_presenceOnline(target->sdk, subscribeId, target->status->c_str());
-	return 0;
+	const int subscribeId = WatcherSubscribeId(columns, values, names);
+	if (!subscribeId)
+		return 0;
+	Tavrel_presenceOnline(target->sdk, subscribeId, target->status->c_str());
+	return kStopRows;
 }
 
 int CContactsWnd::OnOfflineRow(void *argument, int columns, char **values, char **names)
 {
 	const auto *target = static_cast<const PublishTarget *>(argument);
-	if (const int subscribeId = WatcherSubscribeId(columns, values, names))
-		Tavrel_presenceOffline(target->sdk, subscribeId);
-	return 0;
+	const int subscribeId = WatcherSubscribeId(columns, values, names);
+	if (!subscribeId)
+		return 0;
+	Tavrel_presenceOffline(target->sdk, subscribeId);
+	return kStopRows;
 }

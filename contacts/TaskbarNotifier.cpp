@@ -74,6 +74,7 @@ std::vector<CTaskbarNotifier *> CTaskbarNotifier::Existing() { return Notifiers(
 BOOL CTaskbarNotifier::Create(CWnd *parent)
 {
 	m_pParent = parent;
+	m_hParentWnd = parent ? parent->GetSafeHwnd() : nullptr;
 	return CreateEx(0, nullptr, L"", WS_POPUP, 0, 0, 0, 0, parent ? parent->GetSafeHwnd() : nullptr, nullptr);
 }
 
@@ -85,8 +86,11 @@ int CTaskbarNotifier::OnCreate(LPCREATESTRUCT lpCreateStruct)
 
 void CTaskbarNotifier::PostNcDestroy()
 {
+	const HWND parent = m_hParentWnd;
 	CWnd::PostNcDestroy();
 	delete this;
+	if (parent)
+		::PostMessage(parent, WM_NOTIFIER_GONE);
 }
 
 BOOL CTaskbarNotifier::SetSkin(UINT bitmapId, int red, int green, int blue)

@@ -15,6 +15,8 @@
 class CTaskbarNotifier : public CWnd {
 public:
 	static constexpr UINT WM_NOTIFIER_CLICKED = WM_USER + 123;
+	// Posted to the parent once the notifier has deleted itself (a parent that went first gets nothing).
+	static constexpr UINT WM_NOTIFIER_GONE = WM_USER + 124;
 	enum Timer : UINT_PTR { TIMER_SLIDE_IN = 1, TIMER_WAIT = 2, TIMER_SLIDE_OUT = 3 };
 	enum State : int { STATE_IDLE = 0, STATE_SLIDING_IN = 1, STATE_WAITING = 2, STATE_SLIDING_OUT = 3 };
 	// Where the window slides from (the taskbar's edge).
@@ -70,6 +72,7 @@ private:
 	void OnSlideOutStep();
 
 	CWnd *m_pParent = nullptr;
+	HWND m_hParentWnd = nullptr;
 	CFont m_normalFont;
 	CFont m_hoverFont;
 	COLORREF m_crNormalText = RGB(133, 146, 181);

@@ -271,14 +271,19 @@ int Tavrel_sendOutOfDialogMessage(TAVREL_HANDLE handle, const char *to, const ch
                                   const char *body, int length);
 // Watches a contact (SUBSCRIBE presence): its status arrives as events 34 and 35 with the URI as given, without
 // "sip:". subject: the stack has no way to send it; a watcher's request (event 33) thus has an empty subject.
-// Watching a contact again re-subscribes. Gives 0, or -1.
+// Returns at once: the watch is queued and starts later on the SDK thread (a long list leaves a few at a time),
+// so the answer only says whether it was queued; whether it runs is known from the events. A contact has one
+// watch per instance: asking again while it runs changes nothing, while it is down starts it again. A watch the
+// server refuses or does not answer is tried again after a back-off that doubles up to half an hour.
+// Gives 0 (queued), or -1 (no instance, or an empty URI).
 int Tavrel_presenceSubscribeContact(TAVREL_HANDLE handle, const char *uri, const char *subject);
 // Answers a watcher's request (event 33, by its subscribe id).
 int Tavrel_presenceAcceptSubscribe(TAVREL_HANDLE handle, int subscribeId);
 int Tavrel_presenceRejectSubscribe(TAVREL_HANDLE handle, int subscribeId);
 // Sends the status word to the watchers (NOTIFY, the word as the note of an open status): "Available", "Busy",
 // "Away", "Be right back", "In call", or any other text. The stack keeps one status for all watchers, so the
-// subscribe id only says who asked: every accepted watcher gets the new status.
+// subscribe id only says who asked: every accepted watcher gets the new status. The status already sent sends
+// nothing again (a watcher accepted since is told the current status by the stack).
 int Tavrel_presenceOnline(TAVREL_HANDLE handle, int subscribeId, const char *statusText);
 // Tells the watchers that this side is offline.
 int Tavrel_presenceOffline(TAVREL_HANDLE handle, int subscribeId);

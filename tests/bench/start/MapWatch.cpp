@@ -54,3 +54,16 @@ std::optional<std::chrono::steady_clock::time_point> MapWatch::NextMap(std::chro
 		poll(&connection, 1, int(left));
 	}
 }
+
+int MapWatch::CountMaps()
+{
+	Display *x = display(m_display);
+	int maps = 0;
+	while (XPending(x)) {
+		XEvent event;
+		XNextEvent(x, &event);
+		if (event.type == MapNotify)
+			++maps;
+	}
+	return maps;
+}

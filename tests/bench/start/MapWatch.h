@@ -20,6 +20,8 @@ public:
 	void Drain();
 	// When the next top-level (not override-redirect) window was mapped; nullopt on timeout.
 	std::optional<std::chrono::steady_clock::time_point> NextMap(std::chrono::milliseconds timeout);
+	// Top-level windows mapped (override-redirect ones too) among the events that arrived since the last call.
+	int CountMaps();
 
 private:
 	void *m_display = nullptr;

@@ -46,9 +46,11 @@ int MappedObjects(pid_t pid)
 	return int(objects.size());
 }
 
-double CpuSeconds(pid_t pid)
+namespace {
+
+double StatCpuSeconds(const std::string &path)
 {
-	std::ifstream in(procPath(pid, "stat"));
+	std::ifstream in(path);
 	std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 	// Fields after the command name (which may hold spaces): state is field 3, utime 14, stime 15.
 	const size_t close = text.rfind(')');
@@ -66,6 +68,15 @@ double CpuSeconds(pid_t pid)
 		}
 	}
 	return double(user + system) / double(sysconf(_SC_CLK_TCK));
+}
+
+} // namespace
+
+double CpuSeconds(pid_t pid) { return StatCpuSeconds(procPath(pid, "stat")); }
+
+double MainThreadCpuSeconds(pid_t pid)
+{
+	return StatCpuSeconds(procPath(pid, "task/" + std::to_string(pid) + "/stat"));
 }
 
 long ContextSwitches(pid_t pid)

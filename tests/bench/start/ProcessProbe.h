@@ -12,6 +12,8 @@ long ResidentKb(pid_t pid);
 int MappedObjects(pid_t pid);
 // User and system CPU time of every thread, in seconds.
 double CpuSeconds(pid_t pid);
+// User and system CPU time of the main thread (the program's window thread), in seconds.
+double MainThreadCpuSeconds(pid_t pid);
 // Voluntary and involuntary context switches of every thread: each is a wake-up of the process.
 long ContextSwitches(pid_t pid);
 

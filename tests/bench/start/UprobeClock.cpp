@@ -17,6 +17,8 @@ namespace {
 
 constexpr const char *kUprobeType = "/sys/bus/event_source/devices/uprobe/type";
 constexpr size_t kDataPages = 1; // one sample is all that is read
+// The uprobe source's "retprobe" format bit (config:0): the probe fires when the function returns.
+constexpr uint64_t kRetprobeBit = 1;
 
 // The file offset of a function's first instruction, where a uprobe goes; 0 when it is not found.
 uint64_t FunctionOffset(const std::string &path, const std::string &symbol)
@@ -79,7 +81,7 @@ UprobeClock::~UprobeClock()
 		close(m_fd);
 }
 
-bool UprobeClock::Attach(const std::string &program, const std::string &symbol, pid_t pid)
+bool UprobeClock::Attach(const std::string &program, const std::string &symbol, pid_t pid, bool onReturn)
 {
 	int type = 0;
 	if (!(std::ifstream(kUprobeType) >> type)) {
@@ -96,6 +98,7 @@ bool UprobeClock::Attach(const std::string &program, const std::string &symbol, 
 	attr.type = uint32_t(type);
 	attr.config1 = reinterpret_cast<uint64_t>(program.c_str()); // the uprobe's path
 	attr.config2 = offset;
+	attr.config = onReturn ? kRetprobeBit : 0;
 	attr.sample_period = 1;
 	attr.sample_type = PERF_SAMPLE_TIME;
 	attr.use_clockid = 1;

@@ -17,9 +17,10 @@ public:
 	UprobeClock(const UprobeClock &) = delete;
 	UprobeClock &operator=(const UprobeClock &) = delete;
 
-	// Watches pid entering symbol (its mangled name) of the ELF file program; false with why() otherwise.
-	bool Attach(const std::string &program, const std::string &symbol, pid_t pid);
-	// The first entry so far; nullopt before it.
+	// Watches pid entering symbol (its mangled name) of the ELF file program, or with onReturn leaving it; false
+	// with why() otherwise.
+	bool Attach(const std::string &program, const std::string &symbol, pid_t pid, bool onReturn = false);
+	// The first entry (or return) so far; nullopt before it.
 	std::optional<std::chrono::system_clock::time_point> FirstEntry() const;
 	const std::string &why() const { return m_why; }
 

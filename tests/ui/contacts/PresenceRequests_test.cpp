@@ -289,4 +289,70 @@ TEST_F(PresenceTest, WithoutAnSdkInstanceOrAnAddressARequestIsIgnored)
 	EXPECT_TRUE(host.removedChats.empty());
 }
 
+// A window's run ended (or not) before it starts: what EndDialog recorded.
+struct ModalEnd : CWnd {
+	static int Of(CWnd &window) { return window.*(&ModalEnd::m_nModalResult); }
+};
+
+TEST_F(PresenceTest, ARequestFloodIsAskedOneWindowAtATimeAFewWaitAndTheRestAreRefused)
+{
+	constexpr int kFlood = 9;
+	const size_t waiting = CContactsTree::kWaitingRequestsMax;
+	std::vector<std::wstring> asked;
+	bool open = false;
+	auto reject = [&](CWnd &w) {
+		EXPECT_FALSE(open) << "a request window opened over another";
+		asked.push_back(std::wstring(TextOf(w, COnlineRequestWnd::IDC_STA_INFO).GetString()));
+		Click(w, COnlineRequestWnd::IDC_BTN_REJECT);
+	};
+	std::vector<ModalStep> steps = {{"first request window", [&](CWnd &w) {
+		                                 open = true;
+		                                 TavrelRecording::ClearCalls();
+		                                 for (int i = 0; i < kFlood; ++i)
+			                                 Request("p" + std::to_string(i) + "@127.0.0.1", 100 + i);
+		                                 // Repeats of the open one and of a waiting one are dropped.
+		                                 Request(kBob, 200);
+		                                 Request("p0@127.0.0.1", 201);
+		                                 Calls refused;
+		                                 for (int i = int(waiting); i < kFlood; ++i)
+			                                 refused.push_back(Reject(100 + i));
+		                                 EXPECT_EQ(PresenceCalls(), refused)
+		                                     << "beyond the waiting ones: refused at once";
+		                                 open = false;
+		                                 reject(w);
+	                                 }}};
+	for (size_t i = 0; i < waiting; ++i)
+		steps.push_back({"waiting request window " + std::to_string(i), reject});
+	ExpectModalRun runs(steps);
+	Request(kBob, 1, "Bob");
+	EXPECT_EQ(runs.runs(), int(1 + waiting));
+	ASSERT_EQ(asked.size(), 1 + waiting);
+	for (size_t i = 0; i < waiting; ++i)
+		EXPECT_NE(asked[1 + i].find(L"<sip:p" + std::to_wstring(i) + L"@127.0.0.1>"), std::wstring::npos) << i;
+	// Every asked one was answered after its own window, in turn.
+	Calls expected;
+	for (int i = int(waiting); i < kFlood; ++i)
+		expected.push_back(Reject(100 + i));
+	expected.push_back(Reject(1));
+	for (size_t i = 0; i < waiting; ++i)
+		expected.push_back(Reject(100 + int(i)));
+	EXPECT_EQ(PresenceCalls(), expected);
+}
+
+TEST_F(PresenceTest, TheExitEndsTheRequestWindowWhileAnotherRequestWaits)
+{
+	int ended = 0;
+	ExpectModalRun run("request window", [&](CWnd &w) {
+		Request("carol@127.0.0.1", 2, "Carol");
+		// The program exits: the contacts window goes with the main window.
+		wnd.DestroyWindow();
+		ended = ModalEnd::Of(w);
+		if (ended != IDCANCEL)
+			w.EndDialog(IDCANCEL); // as the test's own way out
+	});
+	Request(kBob, 1, "Bob");
+	EXPECT_EQ(run.runs(), 1) << "one request window at a time";
+	EXPECT_EQ(ended, IDCANCEL) << "the request window outlived the exit";
+}
+
 } // namespace

@@ -110,6 +110,7 @@ void LinphoneBackEnd::Stop()
 {
 	m_thread.Run([this] {
 		m_silenced = true;
+		m_plan.Clear();
 		for (auto &[id, s] : m_sessions)
 			if (!s.released && s.call) {
 				s.localEnd = true;
@@ -234,6 +235,8 @@ void LinphoneBackEnd::TearDownCore()
 		watched.fr.reset();
 	}
 	m_watchedUris.clear();
+	m_watchedByUri.clear();
+	m_plan.Clear();
 	if (m_mwiEvent) {
 		linphone_event_terminate(m_mwiEvent.get());
 		m_mwiEvent.reset();
@@ -262,8 +265,10 @@ void LinphoneBackEnd::Tick()
 {
 	if (!m_core)
 		return;
+	StartDueWatches();
 	linphone_core_iterate(m_core);
 	CheckRegistrationTimeout();
+	CheckWatches();
 	RefreshPictures();
 	// A transfer that waited for a hold goes once the stack has finished that hold's transaction, outside its
 	// callbacks.
@@ -301,6 +306,9 @@ std::chrono::milliseconds LinphoneBackEnd::NextTick() const
 		next = std::min(next, m_regDeadline);
 	if (const auto lapse = m_regWatch->NextCheck())
 		next = std::min(next, *lapse);
+	// Asked watches leave a few at a time.
+	if (const auto due = m_plan.NextDue(now))
+		next = std::min(next, std::max(*due, now + SubscriptionPlan::kPace));
 	return std::max(milliseconds(0), ceil<milliseconds>(next - now));
 }
 

@@ -11,6 +11,7 @@
 #include "LinphoneShared.h"
 #include "RegistrationWatch.h"
 #include "SdkThread.h"
+#include "SubscriptionPlan.h"
 #include "tavrel/Tavrel.h"
 
 #include <chrono>
@@ -20,6 +21,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct _LinphoneCore;
@@ -93,7 +95,8 @@ public:
 
 	// --- messages and presence
 	int SendMessage(const std::string &to, const std::string &body);
-	int Subscribe(const std::string &uri, const std::string &subject);
+	// From any thread, without waiting: the SDK thread starts the watch later (SubscriptionPlan.h).
+	int AskSubscribe(const std::string &uri);
 	int AcceptSubscribe(int subscribeId);
 	int RejectSubscribe(int subscribeId);
 	int PublishStatus(const std::string &status, bool online);
@@ -205,6 +208,10 @@ private:
 	void SendPendingRefer(Session &s);
 	void JoinIfPending(Session &s);
 	static std::string NewRecordFile();
+	// Presence watches (LinphoneBackEndPresence.cpp): the asked and retried ones started, failed ones found.
+	void StartDueWatches();
+	void StartWatch(const std::string &asked);
+	void CheckWatches();
 	// Video (LinphoneBackEndVideo.cpp).
 	void SetUpVideo();
 	bool HasCamera() const;
@@ -236,10 +243,17 @@ private:
 	std::set<int> m_accepted;
 	struct Watched {
 		tavrel_linphone::FriendRef fr; // made here for the subscription
-		std::string uri;               // the URI the caller gave
+		std::string uri;               // the URI the caller gave, without "sip:"
+		std::string asked;             // the URI as the caller gave it (the plan's key)
 	};
-	std::map<_LinphoneFriend *, Watched> m_watchedUris; // our subscriptions by their friend
-	std::map<_LinphoneFriend *, int> m_lastPresence;    // 0 unknown, 1 online, 2 offline
+	std::map<_LinphoneFriend *, Watched> m_watchedUris;                // our subscriptions by their friend
+	std::unordered_map<std::string, _LinphoneFriend *> m_watchedByUri; // and by Watched::uri
+	SubscriptionPlan m_plan;
+	std::chrono::steady_clock::time_point m_nextWatchCheck;
+	// The status last handed to the stack (it notifies every watcher at each change): 0 none yet, 1 online, 2 offline.
+	int m_publishedState = 0;
+	std::string m_publishedStatus;
+	std::map<_LinphoneFriend *, int> m_lastPresence; // 0 unknown, 1 online, 2 offline
 	std::vector<_LinphoneEvent *> m_events;
 	int m_placingOwnCall = 0;
 	int m_lastRefer = 0;

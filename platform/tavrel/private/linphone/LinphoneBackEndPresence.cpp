@@ -48,31 +48,71 @@ void LinphoneBackEnd::OnMessage(const std::string &from, const std::string &name
 	Raise(f);
 }
 
-int LinphoneBackEnd::Subscribe(const std::string &uri, const std::string &)
+int LinphoneBackEnd::AskSubscribe(const std::string &uri)
 {
 	if (uri.empty())
 		return -1;
-	const std::string full = ToUri(uri);
-	for (auto &[fr, watched] : m_watchedUris)
-		if (watched.uri == withoutScheme(full)) {
-			// Already watched: ask again (a failed subscription is not retried by the stack).
-			linphone_friend_edit(fr);
-			linphone_friend_enable_subscribes(fr, FALSE);
-			linphone_friend_done(fr);
-			linphone_friend_edit(fr);
-			linphone_friend_enable_subscribes(fr, TRUE);
-			linphone_friend_done(fr);
-			return 0;
-		}
+	m_plan.Ask(uri);
+	m_thread.Wake();
+	return 0;
+}
+
+void LinphoneBackEnd::StartDueWatches()
+{
+	for (const std::string &asked : m_plan.Due(std::chrono::steady_clock::now()))
+		StartWatch(asked);
+}
+
+void LinphoneBackEnd::StartWatch(const std::string &asked)
+{
+	const std::string full = ToUri(asked);
+	if (auto known = m_watchedByUri.find(withoutScheme(full)); known != m_watchedByUri.end()) {
+		LinphoneFriend *fr = known->second;
+		const LinphoneSubscriptionState state = linphone_friend_get_subscription_state(fr);
+		// One watch per contact: a running one (or one on its way) is not asked again.
+		if (linphone_friend_subscribes_enabled(fr) && state != LinphoneSubscriptionTerminated &&
+		    state != LinphoneSubscriptionError)
+			return;
+		linphone_friend_edit(fr);
+		linphone_friend_enable_subscribes(fr, FALSE);
+		linphone_friend_done(fr);
+		linphone_friend_edit(fr);
+		linphone_friend_enable_subscribes(fr, TRUE);
+		linphone_friend_done(fr);
+		return;
+	}
 	FriendRef made = FriendRef::adopt(linphone_core_create_friend_with_address(m_core, full.c_str()));
 	if (!made)
-		return -1;
+		return;
 	LinphoneFriend *fr = made.get();
 	linphone_friend_set_inc_subscribe_policy(fr, LinphoneSPWait);
 	linphone_friend_enable_subscribes(fr, TRUE);
 	linphone_friend_list_add_friend(m_watched.get(), fr);
-	m_watchedUris[fr] = Watched{std::move(made), withoutScheme(full)};
-	return 0;
+	m_watchedByUri[withoutScheme(full)] = fr;
+	m_watchedUris[fr] = Watched{std::move(made), withoutScheme(full), asked};
+}
+
+void LinphoneBackEnd::CheckWatches()
+{
+	constexpr std::chrono::seconds kCheckPeriod{5};
+	const auto now = std::chrono::steady_clock::now();
+	if (now < m_nextWatchCheck)
+		return;
+	m_nextWatchCheck = now + kCheckPeriod;
+	for (auto &[fr, watched] : m_watchedUris) {
+		if (!linphone_friend_subscribes_enabled(fr))
+			continue; // waiting for its retry
+		const LinphoneSubscriptionState state = linphone_friend_get_subscription_state(fr);
+		if (state == LinphoneSubscriptionActive) {
+			m_plan.Succeeded(watched.asked);
+		} else if (state == LinphoneSubscriptionTerminated || state == LinphoneSubscriptionError) {
+			// The stack would ask again at its own fixed period: the plan's back-off decides instead.
+			linphone_friend_edit(fr);
+			linphone_friend_enable_subscribes(fr, FALSE);
+			linphone_friend_done(fr);
+			m_plan.Failed(watched.asked, now);
+		}
+	}
 }
 
 void LinphoneBackEnd::OnPresence(LinphoneFriend *fr)
@@ -148,6 +188,12 @@ int LinphoneBackEnd::RejectSubscribe(int subscribeId)
 
 int LinphoneBackEnd::PublishStatus(const std::string &status, bool online)
 {
+	// The same status again would only notify every watcher once more.
+	const int state = online ? 1 : 2;
+	if (state == m_publishedState && (!online || status == m_publishedStatus))
+		return 0;
+	m_publishedState = state;
+	m_publishedStatus = status;
 	PresenceModelRef model;
 	if (!online) {
 		model = PresenceModelRef::adopt(linphone_core_create_presence_model(m_core));

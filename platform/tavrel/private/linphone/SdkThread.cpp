@@ -55,6 +55,12 @@ void SdkThread::WakeLocked()
 		m_sleeper.wake();
 }
 
+void SdkThread::Wake()
+{
+	std::lock_guard lock(m_mutex);
+	WakeLocked();
+}
+
 bool SdkThread::Run(const std::function<void()> &task)
 {
 	if (IsCurrent()) {

@@ -36,6 +36,9 @@ public:
 	void UseSleeper(Sleeper sleeper);
 	// Runs task on the thread and waits for it; on the thread itself it runs at once. False when stopped.
 	bool Run(const std::function<void()> &task);
+	// From any thread: ends the sleep under way (or the next one) without a task, for work the thread's tick
+	// finds by itself.
+	void Wake();
 	// Runs tearDown on the thread and joins it. Safe to call twice; never call it on the thread itself.
 	void Stop();
 	bool IsCurrent() const { return std::this_thread::get_id() == m_id; }

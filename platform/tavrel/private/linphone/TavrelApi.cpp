@@ -214,9 +214,10 @@ int Tavrel_sendOutOfDialogMessage(TAVREL_HANDLE h, const char *to, const char *,
 	const std::string text(body, size_t(length));
 	return with(h, -1, [&](LinphoneBackEnd &s) { return s.SendMessage(str(to), text); });
 }
-int Tavrel_presenceSubscribeContact(TAVREL_HANDLE h, const char *uri, const char *subject)
+int Tavrel_presenceSubscribeContact(TAVREL_HANDLE h, const char *uri, const char *)
 {
-	return with(h, -1, [&](LinphoneBackEnd &s) { return s.Subscribe(str(uri), str(subject)); });
+	const auto sdk = instance(h);
+	return sdk ? sdk->AskSubscribe(str(uri)) : -1;
 }
 int Tavrel_presenceAcceptSubscribe(TAVREL_HANDLE h, int subscribeId)
 {

@@ -1,0 +1,73 @@
+// The SDK thread's plan of presence watches: a long list leaves a few at a time, an address asked twice leaves
+// once, and failed watches come back after a back-off that grows, not at a fixed period.
+#include "tavrel/private/linphone/SubscriptionPlan.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+using namespace std::chrono_literals;
+using Clock = SubscriptionPlan::Clock;
+
+TEST(SubscriptionPlan, AskedAddressesLeaveAFewPerTickEachOnce)
+{
+	SubscriptionPlan plan;
+	const auto now = Clock::now();
+	constexpr size_t kContacts = 1000;
+	for (size_t i = 0; i < kContacts; ++i)
+		plan.Ask("sip:c" + std::to_string(i) + "@h");
+	plan.Ask("sip:c0@h"); // still waiting: not twice
+	std::set<std::string> started;
+	size_t ticks = 0;
+	while (plan.NextDue(now)) {
+		const auto due = plan.Due(now);
+		ASSERT_LE(due.size(), SubscriptionPlan::kStartsPerTick);
+		ASSERT_FALSE(due.empty());
+		for (const auto &uri : due)
+			EXPECT_TRUE(started.insert(uri).second) << uri << " started twice";
+		++ticks;
+		ASSERT_LT(ticks, kContacts);
+	}
+	EXPECT_EQ(started.size(), kContacts);
+	EXPECT_EQ(ticks, (kContacts + SubscriptionPlan::kStartsPerTick - 1) / SubscriptionPlan::kStartsPerTick);
+}
+
+TEST(SubscriptionPlan, FailedWatchesComeBackAfterAGrowingBackOff)
+{
+	SubscriptionPlan plan;
+	const std::string uri = "sip:gone@h";
+	auto now = Clock::now();
+	Clock::duration previous{};
+	for (int failure = 1; failure <= 8; ++failure) {
+		plan.Failed(uri, now);
+		const auto due = plan.NextDue(now);
+		ASSERT_TRUE(due);
+		const auto wait = *due - now;
+		EXPECT_GE(wait, SubscriptionPlan::kFirstRetry) << "failure " << failure;
+		EXPECT_LE(wait, SubscriptionPlan::kLongestRetry * 5 / 4) << "failure " << failure;
+		if (wait < SubscriptionPlan::kLongestRetry) {
+			EXPECT_GT(wait, previous) << "failure " << failure;
+		}
+		// Nothing before its time, the address at it.
+		EXPECT_TRUE(plan.Due(*due - 1s).empty());
+		EXPECT_EQ(plan.Due(*due), std::vector<std::string>{uri});
+		EXPECT_FALSE(plan.NextDue(*due));
+		previous = wait;
+		now = *due;
+	}
+	// A watch that ran starts again from the shortest wait.
+	plan.Succeeded(uri);
+	plan.Failed(uri, now);
+	EXPECT_EQ(*plan.NextDue(now) - now, SubscriptionPlan::BackOff(uri, 1));
+}
+
+TEST(SubscriptionPlan, AskingAgainStartsAFailedWatchAtOnce)
+{
+	SubscriptionPlan plan;
+	const auto now = Clock::now();
+	plan.Failed("sip:back@h", now);
+	plan.Ask("sip:back@h");
+	EXPECT_EQ(plan.Due(now), std::vector<std::string>{"sip:back@h"});
+	EXPECT_FALSE(plan.NextDue(now)) << "its retry was that start";
+}
