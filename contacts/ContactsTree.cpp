@@ -111,7 +111,8 @@ HTREEITEM CContactsTree::InsertContactItem(const std::string &displayName, const
 	data->strStatus = offline ? CString(AnsiToWide(kOfflineStatus)) : AnsiToWide(status);
 	data->LoadIcon(AnsiToWide(iconPath));
 	SetItemData(item, DWORD_PTR(data));
-	RelayoutGroups();
+	if (!m_bBulkInsert)
+		RelayoutGroups();
 	return item;
 }
 

@@ -211,6 +211,8 @@ private:
 	HICON m_hExpandedIcon = nullptr;
 	COleDropTargetEx m_dropTarget;
 	bool m_bCommandEdit = false;
+	// While an import inserts many contacts the groups are laid out once at its end, not at every contact.
+	bool m_bBulkInsert = false;
 	// The group being renamed and its label before the edit; null when no rename runs.
 	HTREEITEM m_hRenaming = nullptr;
 	std::string m_strRenamingFrom;

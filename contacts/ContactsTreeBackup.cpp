@@ -145,6 +145,7 @@ bool CContactsTree::ImportContactsFrom(const std::string &path)
 	// One transaction: a row at a time would wait for the disk at every row.
 	const bool inTransaction = db.Exec("begin");
 	std::vector<std::string> toSubscribe;
+	m_bBulkInsert = true;
 	for (BackupRow &row : rows) {
 		row.FitColumns();
 		const std::string &uri = row.text[BackupRow::SIP_URI];
@@ -169,6 +170,8 @@ bool CContactsTree::ImportContactsFrom(const std::string &path)
 	}
 	if (inTransaction)
 		db.Exec("commit");
+	m_bBulkInsert = false;
+	RelayoutGroups();
 	// Subscribed once the rows are stored; the SDK refuses an address it cannot take, which stays unsubscribed.
 	for (const std::string &uri : toSubscribe)
 		SubscribePresence(uri);

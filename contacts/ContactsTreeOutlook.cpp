@@ -46,6 +46,7 @@ void CContactsTree::ImportFromAddressBook()
 	// One transaction: a row at a time would wait for the disk at every contact.
 	TavSQL &db = theDatabase();
 	const bool inTransaction = db.Exec("begin");
+	m_bBulkInsert = true;
 	OutlookContactRecord record;
 	// Cleared before every contact, so nothing of one contact can pass to the next.
 	std::memset(&record, 0, sizeof record);
@@ -67,5 +68,7 @@ void CContactsTree::ImportFromAddressBook()
 	}
 	if (inTransaction)
 		db.Exec("commit");
+	m_bBulkInsert = false;
+	RelayoutGroups();
 	TavOutlook_unInitialize(reader);
 }
