@@ -4,6 +4,7 @@
 #include "contacts/ContactsTree.h"
 
 #include "calls/MessageBox.h"
+#include "contacts/BackupRow.h"
 #include "contacts/ContactsHost.h"
 #include "core/DatabaseSchema.h"
 #include "core/DecimalText.h"
@@ -33,80 +34,16 @@ constexpr int kExportedText = 33007;
 constexpr int kExportCaptionText = 33008;
 constexpr int kFilterText = 33009;
 constexpr int kCannotOpenText = 33010;
+constexpr int kNotABackupText = 33011;
+constexpr int kTooManyRowsText = 33012;
 
 CString TreeText(int key) { return theStrings().Get(L"CONTACTTREE_WND", key); }
 CString TitleText() { return theStrings().Get(L"DLG_LOGIN", 20000); }
 
-// One Contacts row as it passes through: the text columns as text, the integer columns as numbers.
-struct BackupRow {
-	static constexpr const char *kTextColumns[] = {"SIPUri",      "Email",     "HomePhone", "WorkPhone",
-	                                               "MobilePhone", "FirstName", "LastName",  "NickName",
-	                                               "JobTitle",    "GroupName", "Icon"};
-	enum Text {
-		SIP_URI,
-		EMAIL,
-		HOME_PHONE,
-		WORK_PHONE,
-		MOBILE_PHONE,
-		FIRST_NAME,
-		LAST_NAME,
-		NICK_NAME,
-		JOB_TITLE,
-		GROUP_NAME,
-		ICON,
-		TEXT_COUNT
-	};
-	std::string text[TEXT_COUNT];
-	int blocked = 0;
-	int subscribed = 1;
-	int acceptedSubscribed = 0;
-	int subscribeId = 0;
-
-	// Columns are found by name without regard to case; others are ignored; NULL integers take their defaults.
-	static BackupRow Read(char **table, int columns, int row)
-	{
-		BackupRow out;
-		for (int t = 0; t < TEXT_COUNT; ++t)
-			if (const char *cell = SqlCell(table, columns, row, kTextColumns[t]))
-				out.text[t] = cell;
-		auto number = [&](const char *column, int &value) {
-			if (const char *cell = SqlCell(table, columns, row, column))
-				value = DecimalValue(cell);
-		};
-		number("blocked", out.blocked);
-		number("subscribed", out.subscribed);
-		number("acceptedsubscribed", out.acceptedSubscribed);
-		number("subscribeid", out.subscribeId);
-		return out;
-	}
-
-	std::string InsertStatement() const
-	{
-		return SqlFormat("insert into Contacts (SIPUri, Email, HomePhone, WorkPhone, MobilePhone, FirstName, "
-		                 "LastName, NickName, JobTitle, GroupName, Icon, blocked, subscribed, acceptedsubscribed, "
-		                 "subscribeid) values (%Q, %Q, %Q, %Q, %Q, %Q, %Q, %Q, %Q, %Q, %Q, %d, %d, %d, %d)",
-		                 text[SIP_URI].c_str(), text[EMAIL].c_str(), text[HOME_PHONE].c_str(), text[WORK_PHONE].c_str(),
-		                 text[MOBILE_PHONE].c_str(), text[FIRST_NAME].c_str(), text[LAST_NAME].c_str(),
-		                 text[NICK_NAME].c_str(), text[JOB_TITLE].c_str(), text[GROUP_NAME].c_str(), text[ICON].c_str(),
-		                 blocked, subscribed, acceptedSubscribed, subscribeId);
-	}
-};
-
-// Every row of Contacts on the connection; false when the query fails (a file that is not a backup).
+// Every row of Contacts on the connection; false when the file is no backup of ours.
 bool ReadRows(TavSQL &db, std::vector<BackupRow> &rows)
 {
-	char **table = nullptr;
-	int count = 0, columns = 0;
-	std::string error;
-	const bool ok = db.Query("select * from Contacts", table, count, columns, error);
-	// A foreign table of that name without the address column is no backup either (an empty result names no
-	// columns, so the engine is asked for the column itself).
-	const bool isBackup = ok && db.Exec("select SIPUri from Contacts limit 1");
-	if (isBackup)
-		for (int r = 0; r < count; ++r)
-			rows.push_back(BackupRow::Read(table, columns, r));
-	TavSQL::FreeTable(table);
-	return isBackup;
+	return BackupRow::ReadAll(db, rows) == BackupRow::ReadResult::Read;
 }
 
 void ShowSkinnedMessage(int textKey)
@@ -192,22 +129,31 @@ bool CContactsTree::ImportContactsFrom(const std::string &path)
 	{
 		// Read whole before anything is stored, so a damaged or foreign file changes nothing.
 		TavSQL backup;
-		const bool read = backup.OpenReadOnly(NativePath(AnsiToWide(path))) && ReadRows(backup, rows);
+		const bool opened = backup.OpenReadOnly(NativePath(AnsiToWide(path)));
+		const BackupRow::ReadResult read =
+		    opened ? BackupRow::ReadAll(backup, rows) : BackupRow::ReadResult::NotABackup;
 		backup.Close();
-		if (!read) {
-			MessageBox(GetSafeHwnd(), TreeText(kCannotOpenText).GetString(), TitleText().GetString(),
-			           MB_ICONINFORMATION);
+		if (read != BackupRow::ReadResult::Read) {
+			const int text = read == BackupRow::ReadResult::TooManyRows ? kTooManyRowsText
+			                 : read == BackupRow::ReadResult::WrongType ? kNotABackupText
+			                                                            : kCannotOpenText;
+			MessageBox(GetSafeHwnd(), TreeText(text).GetString(), TitleText().GetString(), MB_ICONINFORMATION);
 			return false;
 		}
 	}
 	TavSQL &db = theDatabase();
+	// One transaction: a row at a time would wait for the disk at every row.
+	const bool inTransaction = db.Exec("begin");
+	std::vector<std::string> toSubscribe;
+	BeginFill();
 	for (BackupRow &row : rows) {
+		row.FitColumns();
 		const std::string &uri = row.text[BackupRow::SIP_URI];
 		// A stored contact is never overwritten or duplicated.
 		if (uri.empty() || ContactExists(uri))
 			continue;
 		// Subscribe ids are the SDK's of one run: the imported contact gets its own at the next subscription.
-		row.subscribeId = 0;
+		row.number[BackupRow::SUBSCRIBE_ID] = 0;
 		// A row the store refuses is not shown: it would be gone at the next sign-in.
 		if (!db.Exec(row.InsertStatement()))
 			continue;
@@ -219,8 +165,14 @@ bool CContactsTree::ImportContactsFrom(const std::string &path)
 		InsertContactItem(DisplayName(Decode(row.text[BackupRow::FIRST_NAME]), Decode(row.text[BackupRow::LAST_NAME]),
 		                              Decode(row.text[BackupRow::NICK_NAME])),
 		                  uri, groupLabel, Decode(row.text[BackupRow::ICON]), kOfflineStatus);
-		if (row.subscribed != 0)
-			SubscribePresence(uri);
+		if (row.number[BackupRow::SUBSCRIBED] != 0)
+			toSubscribe.push_back(uri);
 	}
+	if (inTransaction)
+		db.Exec("commit");
+	EndFill();
+	// Subscribed once the rows are stored; the SDK refuses an address it cannot take, which stays unsubscribed.
+	for (const std::string &uri : toSubscribe)
+		SubscribePresence(uri);
 	return true;
 }

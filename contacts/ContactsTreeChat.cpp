@@ -1,6 +1,7 @@
 // Incoming messages: the sender's chat window, found in the main window's list or opened, shows each one.
 #include "contacts/ContactsTree.h"
 
+#include "contacts/ChatBodyText.h"
 #include "contacts/ChatHost.h"
 #include "contacts/ChatWnd.h"
 #include "contacts/ContactItemData.h"
@@ -16,6 +17,8 @@
 namespace {
 
 constexpr const char *kSipScheme = "sip:";
+// The bytes of the longest UTF-8 character.
+constexpr int kLongestCharacter = 4;
 
 std::string EventText(const SdkEvent &event, int (SdkEvent::*accessor)(char *, int) const)
 {
@@ -34,10 +37,11 @@ void CContactsTree::OnInstantMessage(SdkEvent *event)
 	const std::string sender = EventText(*event, &SdkEvent::GetRemoteUri);
 	// The stored contact's own URI when the sender is one (SipAddress.h), so one person has one chat window.
 	const std::string uri = StoredContactUri(kSipScheme + sender);
-	std::vector<char> body(TAVREL_LONG_TEXT_SIZE, '\0');
+	// The copy stops short of a character it cannot take whole, so the buffer has room for the longest one
+	// beyond the limit: a body the copy cut always reaches the limit and is refused as a whole, not shown in part.
+	std::vector<char> body(TAVREL_LONG_TEXT_SIZE + kLongestCharacter - 1, '\0');
 	int size = int(body.size());
 	event->GetMessageBody(body.data(), &size);
-	// A body that fills the buffer may have been cut: it is refused as a whole rather than shown in part.
 	const bool whole = size < TAVREL_LONG_TEXT_SIZE - 1;
 
 	CChatWnd *wnd = chats->FindChatWnd(uri);
@@ -58,7 +62,7 @@ void CContactsTree::OnInstantMessage(SdkEvent *event)
 	wnd->SetWindowText(AnsiToWide(uri));
 	wnd->ShowWindow(SW_SHOW);
 	if (whole)
-		wnd->AppendReceivedMessage(sender, std::string(body.data()));
+		wnd->AppendReceivedMessage(sender, ShowableChatBody(std::string(body.data(), size_t(size))));
 	else
 		wnd->AppendRefusedMessage(sender);
 }

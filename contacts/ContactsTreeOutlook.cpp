@@ -4,6 +4,8 @@
 
 #include "contacts/ContactsHost.h"
 #include "contacts/SipUriCompletion.h"
+#include "core/ProgramObjects.h"
+#include "core/TavSQL.h"
 #include "core/TextConversions.h"
 
 #include "outlook/Outlook.h"
@@ -41,6 +43,10 @@ void CContactsTree::ImportFromAddressBook()
 	const bool signedIn = m_pHost && m_pHost->GetSdkHandle();
 	const SipAccountAddress account = CurrentSipAccount(signedIn);
 
+	// One transaction: a row at a time would wait for the disk at every contact.
+	TavSQL &db = theDatabase();
+	const bool inTransaction = db.Exec("begin");
+	BeginFill();
 	OutlookContactRecord record;
 	// Cleared before every contact, so nothing of one contact can pass to the next.
 	std::memset(&record, 0, sizeof record);
@@ -60,5 +66,8 @@ void CContactsTree::ImportFromAddressBook()
 		              FieldText(record, Field::HOME_PHONE), FieldText(record, Field::WORK_PHONE),
 		              FieldText(record, Field::MOBILE_PHONE), defaultGroup, skin + avatar, false, false, 0, false);
 	}
+	if (inTransaction)
+		db.Exec("commit");
+	EndFill();
 	TavOutlook_unInitialize(reader);
 }

@@ -35,13 +35,13 @@ constexpr KeyRange numericRanges[] = {
     {L"CALL_WND", 30000, 30048},
     {L"CHAT_WND", 31000, 31002},
     {L"CONTACTDETAILS_WND", 32000, 32018},
-    {L"CONTACTTREE_WND", 33000, 33010},
+    {L"CONTACTTREE_WND", 33000, 33012},
     {L"ONLINE_WND", 34000, 34005},
     {L"MAIN_WND", 35000, 35018},
     {L"VIDEO_WND", 36000, 36004},
     {L"MISC", 38000, 38003},
     {L"MISC", 38006, 38010},
-    {L"PAGE_WND", 40000, 40054},
+    {L"PAGE_WND", 40000, 40055},
 };
 
 std::vector<LanguageKey> buildCatalogue()

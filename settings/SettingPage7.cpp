@@ -4,7 +4,14 @@
 #include "core/ProgramObjects.h"
 #include "core/TavSQL.h"
 #include "core/TextConversions.h"
+#include "core/UserInfo.h"
+#include "localisation/LanguageStrings.h"
 #include "settings/ControlValues.h"
+
+#include "win/MessageBox.h"
+
+#include <algorithm>
+#include <cctype>
 
 #include <cstdint>
 
@@ -51,6 +58,38 @@ constexpr Target kAlways = {CSettingPage7::IDC_CHK_ALWAYSFORWARD, CSettingPage7:
 constexpr Target kBusy = {CSettingPage7::IDC_CHK_BUSYFORWARD, CSettingPage7::IDC_EDT_BUSY_FORWARDTO,
                           &OptionsInfo::BusyForwardTo};
 
+constexpr int kOwnAddressText = 40055;
+
+std::string Lower(std::string text)
+{
+	std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+	return text;
+}
+
+// Whether a forwarding target is the signed-in user's own address ("1001", "1001@host", "sip:1001@host:5060"):
+// every call forwarded there would come back to the user.
+bool IsOwnAddress(const std::string &typed)
+{
+	const UserInfo &user = theUser();
+	std::string target;
+	for (char c : typed)
+		if (!std::isspace(static_cast<unsigned char>(c)) && c != '<' && c != '>')
+			target += c;
+	const std::string lower = Lower(target);
+	if (lower.rfind("sip:", 0) == 0)
+		target.erase(0, 4);
+	else if (lower.rfind("sips:", 0) == 0)
+		target.erase(0, 5);
+	target = target.substr(0, target.find(';'));
+	const size_t at = target.find('@');
+	if (user.UserName.empty() || target.substr(0, at) != user.UserName)
+		return false;
+	if (at == std::string::npos)
+		return true;
+	const std::string host = Lower(target.substr(at + 1, target.find(':', at) - at - 1));
+	return host == Lower(user.UserDomain) || host == Lower(user.ProxyServer);
+}
+
 } // namespace
 
 CSettingPage7::CSettingPage7() : CSettingPage(kCaptions) {}
@@ -89,8 +128,17 @@ bool CSettingPage7::SaveOptions()
 		options.*edit.port = LeadingNumber(*this, edit.control);
 	ReadFlags(*this, kFlagBoxes, options);
 	options.SessionTimerTime = IsChecked(*this, IDC_CHK_SESSIONTIMER) ? LeadingNumber(*this, IDC_EDT_TIMER_TIME) : 0;
-	for (const Target *target : {&kAlways, &kBusy})
-		options.*target->target = IsChecked(*this, target->box) ? WideToAnsi(TextOf(*this, target->edit)) : "";
+	for (const Target *target : {&kAlways, &kBusy}) {
+		const std::string typed = IsChecked(*this, target->box) ? WideToAnsi(TextOf(*this, target->edit)) : "";
+		// Forwarding to oneself is refused: the target stays as it was.
+		if (!typed.empty() && IsOwnAddress(typed)) {
+			MessageBox(GetSafeHwnd(), theStrings().Get(L"PAGE_WND", kOwnAddressText).GetString(),
+			           theStrings().Get(L"DLG_LOGIN", 20000).GetString(), MB_ICONWARNING);
+			SetText(*this, target->edit, AnsiToWide(options.*target->target));
+			continue;
+		}
+		options.*target->target = typed;
+	}
 
 	return UpdateOptionsRow(SqlFormat(
 	    "UPDATE Options SET ForwardTo=%Q, BusyForwardTo=%Q, NoAnswerForwardTo=%Q, NoAnwerWaitSeconds=%d, "

@@ -97,9 +97,6 @@ BOOL CBrindleApp::InitInstance()
 		ShowStartupMessage(texts.Get(L"APP_INSTANCE", 37002) + L"\n\n" + CStringFromUtf8(SkinWriteFailure()));
 		return FALSE;
 	}
-	// The program still works with a database it cannot write; the user is told what is not kept.
-	if (theDatabase().IsReadOnly())
-		ReportStoreCannotWrite("the file cannot be written");
 	if (!PrepareInstallationKey())
 		ShowStartupMessage(CStringFromUtf8(Crypto::KeyFileProblem()));
 
@@ -125,6 +122,10 @@ BOOL CBrindleApp::InitInstance()
 	}
 	m_pMainFrame->ShowWindow(SW_SHOW);
 	m_pMainFrame->UpdateWindow();
+	// The program still works with a database it cannot write; the user is told what is not kept. Told once the
+	// main window runs, so the sign-in goes on while the message is open.
+	if (theDatabase().IsReadOnly())
+		ReportStoreCannotWrite("the file cannot be written");
 	return TRUE;
 }
 

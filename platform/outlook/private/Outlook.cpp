@@ -36,8 +36,12 @@ QString ContactsFolder()
 	return data + QStringLiteral("/Orvane/contacts");
 }
 
+// Whether a field that does not fit is cut or left empty: a name cut short still names its person, while an
+// address or number cut short is another one.
+enum class Fit { Cut, WholeOrNothing };
+
 // The ANSI bytes of the text, cut to fit a field with its terminator and never inside a character.
-void PutField(char *field, const QString &text)
+void PutField(char *field, const QString &text, Fit fit = Fit::Cut)
 {
 	std::memset(field, 0, OutlookContactRecord::kFieldSize);
 	const std::wstring wide = text.toStdWString();
@@ -47,8 +51,11 @@ void PutField(char *field, const QString &text)
 		const int length = WideCharToMultiByte(CP_ACP, 0, &c, 1, bytes, int(sizeof bytes), nullptr, nullptr);
 		if (length <= 0)
 			continue;
-		if (narrow.size() + size_t(length) > size_t(OutlookContactRecord::kFieldSize - 1))
+		if (narrow.size() + size_t(length) > size_t(OutlookContactRecord::kFieldSize - 1)) {
+			if (fit == Fit::WholeOrNothing)
+				narrow.clear();
 			break;
+		}
 		narrow.append(bytes, size_t(length));
 	}
 	std::memcpy(field, narrow.data(), narrow.size());
@@ -61,11 +68,11 @@ void Fill(OutlookContactRecord &record, const outlook::VCardContact &card)
 	PutField(record.fields[F::FIRST_NAME], card.firstName);
 	PutField(record.fields[F::LAST_NAME], card.lastName);
 	PutField(record.fields[F::NICKNAME], card.nickname);
-	PutField(record.fields[F::EMAIL], card.email);
-	PutField(record.fields[F::SIP_ADDRESS], card.sipAddress);
-	PutField(record.fields[F::MOBILE_PHONE], card.mobilePhone);
-	PutField(record.fields[F::HOME_PHONE], card.homePhone);
-	PutField(record.fields[F::WORK_PHONE], card.workPhone);
+	PutField(record.fields[F::EMAIL], card.email, Fit::WholeOrNothing);
+	PutField(record.fields[F::SIP_ADDRESS], card.sipAddress, Fit::WholeOrNothing);
+	PutField(record.fields[F::MOBILE_PHONE], card.mobilePhone, Fit::WholeOrNothing);
+	PutField(record.fields[F::HOME_PHONE], card.homePhone, Fit::WholeOrNothing);
+	PutField(record.fields[F::WORK_PHONE], card.workPhone, Fit::WholeOrNothing);
 	record.flag = card.organisation ? OutlookContactRecord::kOrganisationFlag : 0;
 }
 

@@ -16,17 +16,20 @@ struct ContentLine {
 	QByteArray value;
 };
 
-bool EndsWithSoftBreak(const QByteArray &line)
-{
-	return line.endsWith('=') && line.toUpper().contains("QUOTED-PRINTABLE");
-}
+constexpr int kMaxHeadLength = 1024;
+
+bool IsQuotedPrintable(const QByteArray &head) { return head.toUpper().contains("QUOTED-PRINTABLE"); }
 
 // Physical lines joined into logical lines: a line starting with a blank or a tab continues the previous one
-// (the blank dropped), and a quoted-printable line ending with "=" continues on the next.
+// (the blank dropped), and a quoted-printable line ending with "=" continues on the next. Linear in the text: a
+// logical line's encoding is read from its head (before the value's colon) once, not from the whole line again
+// at every continuation.
 QList<QByteArray> Unfold(const QByteArray &text)
 {
 	QList<QByteArray> lines;
 	bool softBreak = false;
+	bool quotedPrintable = false;
+	bool headKnown = false;
 	for (QByteArray line : text.split('\n')) {
 		if (line.endsWith('\r'))
 			line.chop(1);
@@ -37,8 +40,16 @@ QList<QByteArray> Unfold(const QByteArray &text)
 			lines.last() += line.mid(1);
 		} else {
 			lines.append(line);
+			headKnown = false;
 		}
-		softBreak = EndsWithSoftBreak(lines.last());
+		if (!headKnown) {
+			const QByteArray &logical = lines.last();
+			const int colon = logical.indexOf(':');
+			// A head that runs on without a colon is no content line's: it is not searched again and again.
+			headKnown = colon >= 0 || logical.size() > kMaxHeadLength;
+			quotedPrintable = IsQuotedPrintable(headKnown ? logical.left(colon) : logical);
+		}
+		softBreak = quotedPrintable && lines.last().endsWith('=');
 	}
 	return lines;
 }
@@ -206,6 +217,9 @@ void Apply(const ContentLine &line, VCardContact &card, QString &formattedName)
 		QString number = Unescaped(value).trimmed();
 		if (number.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive))
 			number = number.mid(4);
+		// A fax line is no telephone: it is never any of the record's phone numbers.
+		if (HasType(line, "FAX"))
+			return;
 		if (HasType(line, "CELL"))
 			SetOnce(card.mobilePhone, number);
 		else if (HasType(line, "WORK"))

@@ -276,6 +276,8 @@ const BadState badStates[] = {
 	     ASSERT_EQ(t.boxes.size(), 1u) << "said once";
 	     EXPECT_NE(Utf8FromCString(t.boxes[0].text).find("history"), std::string::npos);
 	     EXPECT_NE(theApp().MainWindow(), nullptr) << "the program goes on";
+	     // Said while the main window runs: the sign-in does not wait for the answer.
+	     EXPECT_TRUE(t.mainWindowAtBox[0]);
      }},
     {"DatabaseThatStopsTakingWritesSaysSoOnce",
      [](Startup &t) { StoreAutoLoginAccount(t, Enciphered("alice's secret")); },

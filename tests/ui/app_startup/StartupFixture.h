@@ -65,6 +65,7 @@ public:
 		ResetRecords();
 		SetMessageBoxHandlerForTesting([this](const MessageBoxRequest &box) {
 			boxes.push_back(box);
+			mainWindowAtBox.push_back(theApp().MainWindow() != nullptr);
 			return IDOK;
 		});
 		SetModalRunHook([this](CWnd &window) {
@@ -148,6 +149,8 @@ public:
 	TempHome &home = m_program.home;
 	HANDLE heldEvent = nullptr;
 	std::vector<MessageBoxRequest> boxes;
+	// For each box, whether the main window (and with it the sign-in) was already running.
+	std::vector<bool> mainWindowAtBox;
 	int loginRuns = 0;
 	std::vector<bool> loginWindows; // per run: whether it was the login window
 	std::function<void(CWnd &, int run)> login;

@@ -195,6 +195,62 @@ TEST_F(ChatTest, AReceivedBodyTheBufferCannotHoldIsRefusedNotCut)
 	EXPECT_EQ(Transcript(*wnd).substr(Transcript(*wnd).rfind("\r\n") + 4), longest);
 }
 
+// The copy into the buffer stops before a character it cannot take whole, a few bytes short of the limit: a body
+// cut there is refused all the same, while the longest whole one still shows.
+TEST_F(ChatTest, ABodyCutBeforeAMultiByteCharacterIsRefusedNotShownInPart)
+{
+	CMainFrame &frame = Ready();
+	const std::string euro = "\xE2\x82\xAC";
+	const struct {
+		std::string body;
+		bool shown;
+	} cases[] = {
+	    {std::string(TAVREL_LONG_TEXT_SIZE - 2, 'z') + euro, false},
+	    {std::string(TAVREL_LONG_TEXT_SIZE - 3, 'z') + euro, false},
+	    {std::string(TAVREL_LONG_TEXT_SIZE - 4, 'z') + euro, false},
+	    {std::string(TAVREL_LONG_TEXT_SIZE - 4, 'z') + "\xF0\x9F\x98\x80", false},
+	    {std::string(TAVREL_LONG_TEXT_SIZE - 5, 'z') + euro, true},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.body.size());
+		Receive("bob@sip.example.org", c.body);
+		CChatWnd *wnd = frame.FindChatWnd(kBobUri);
+		ASSERT_NE(wnd, nullptr);
+		const std::string transcript = Transcript(*wnd);
+		EXPECT_EQ(transcript.substr(transcript.rfind("\r\n") + 4),
+		          c.shown ? c.body : Utf8FromCString(CChatWnd::kTooLongReceived));
+	}
+}
+
+// Bytes that are no UTF-8 show as replacement characters; a NUL ends the text with a mark that more was sent.
+TEST_F(ChatTest, ABodyThatIsNoTextShowsWhatItHoldsAndMarksTheRest)
+{
+	CMainFrame &frame = Ready();
+	const std::string replacement = "\xEF\xBF\xBD";
+	const struct {
+		std::string body;
+		std::string shown;
+	} cases[] = {
+	    {"ab\xFF"
+	     "cd",
+	     "ab" + replacement + "cd"},
+	    {"\xC0\xAF overlong", replacement + replacement + " overlong"},
+	    {"surrogate \xED\xA0\x80", "surrogate " + replacement + replacement + replacement},
+	    {"cut \xE2\x82", "cut " + replacement + replacement},
+	    {std::string("before\0after", 12), "before [\xE2\x80\xA6]"},
+	    {std::string("\xFFx\0y", 4), replacement + "x [\xE2\x80\xA6]"},
+	    {"caf\xC3\xA9 \xF0\x9F\x98\x80", "caf\xC3\xA9 \xF0\x9F\x98\x80"},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(testing::PrintToString(c.body));
+		Receive("bob@sip.example.org", c.body);
+		CChatWnd *wnd = frame.FindChatWnd(kBobUri);
+		ASSERT_NE(wnd, nullptr);
+		const std::string transcript = Transcript(*wnd);
+		EXPECT_EQ(transcript.substr(transcript.rfind("\r\n") + 4), c.shown);
+	}
+}
+
 TEST_F(ChatTest, TheTitleIsTheNameOrTheUserPartOfTheAddress)
 {
 	const struct {

@@ -266,6 +266,87 @@ TEST_F(ContactsBackupTest, AFileThatIsNoBackupChangesNothing)
 	}
 }
 
+// A backup file is data: a Contacts that is no stored table, a cell of the wrong type or more rows than a list
+// holds is refused as a whole with its reason, and nothing of it is stored, shown or subscribed.
+TEST_F(ContactsBackupTest, AHostileFileIsRefusedAndChangesNothing)
+{
+	StoreContact({.uri = "sip:ann@pbx.example", .nick = "Ann", .group = "Friends"});
+	Load();
+	const std::vector<std::string> rows = Rows(kAllColumns);
+	const std::vector<std::string> tree = Dump();
+	const std::string notABackup = "Orvane Softphone: The file is not a contacts backup: no contact was imported.";
+	struct Case {
+		const char *name;
+		std::vector<std::string> statements;
+		std::string box;
+	};
+	const Case cases[] = {
+	    {"a view that runs the file's own query",
+	     {"create view Contacts as with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000) "
+	      "select 'sip:v' || i || '@pbx.example' as SIPUri, 1 as subscribed from n"},
+	     notABackup},
+	    {"an integer where the address is text",
+	     {"create table Contacts (SIPUri, subscribed integer)", "insert into Contacts values (1234, 1)"},
+	     notABackup},
+	    {"text where the store keeps an integer",
+	     {"create table Contacts (SIPUri text, subscribed integer)",
+	      "insert into Contacts values ('sip:new@pbx.example', 'yes')"},
+	     notABackup},
+	    {"a blob where the address is text",
+	     {"create table Contacts (SIPUri, subscribed integer)", "insert into Contacts values (x'00ff00', 1)"},
+	     notABackup},
+	    {"more rows than a list holds",
+	     {"create table Contacts (SIPUri text primary key, subscribed integer)",
+	      "insert into Contacts with recursive n(i) as (select 1 union all select i + 1 from n where i < " +
+	          std::to_string(200001) + ") select 'sip:' || i || '@pbx.example', 1 from n"},
+	     "Orvane Softphone: The file holds more contacts than a backup can: no contact was imported."},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		const std::string path = home.path(std::string("hostile/") + std::to_string(&c - cases) + ".db");
+		fs::create_directories(fs::path(path).parent_path());
+		{
+			TavSQL file;
+			ASSERT_TRUE(file.Open(path));
+			for (const std::string &statement : c.statements)
+				ASSERT_TRUE(file.Exec(statement)) << statement;
+			file.Close();
+		}
+		boxes.clear();
+		TavrelRecording::ClearCalls();
+		EXPECT_FALSE(Tree().ImportContactsFrom(path));
+		EXPECT_EQ(boxes, std::vector<std::string>{c.box});
+		EXPECT_EQ(Rows(kAllColumns), rows);
+		EXPECT_EQ(Dump(), tree);
+		EXPECT_EQ(Subscriptions(), std::vector<std::string>{});
+	}
+}
+
+// Cells wider than the store's columns are cut to them: plain text at a whole character, names (kept as
+// base64url) on their text, so they still decode.
+TEST_F(ContactsBackupTest, ImportedCellsAreCutToTheStoresColumnWidths)
+{
+	Load();
+	std::string longName;
+	for (int i = 0; i < 50000; ++i)
+		longName += "é";
+	const std::string path = WriteBackup({SqlFormat(
+	    "insert into Contacts (SIPUri, Email, FirstName, GroupName, subscribed) values ('sip:long@pbx.example', %Q, "
+	    "%Q, %Q, 1)",
+	    (std::string(126, 'm') + "é@x").c_str(), Encode(longName).c_str(), Encode("Friends").c_str())});
+	ASSERT_TRUE(Tree().ImportContactsFrom(path));
+	const std::vector<std::string> stored = Rows("select Email, FirstName from Contacts");
+	ASSERT_EQ(stored.size(), 1u);
+	const std::string email = stored[0].substr(0, stored[0].find('|'));
+	const std::string first = stored[0].substr(stored[0].find('|') + 1);
+	// 126 + "é" is 128 bytes; the "@x" goes.
+	EXPECT_EQ(email, std::string(126, 'm') + "é");
+	EXPECT_LE(first.size(), 128u);
+	const std::string decoded = TavUtility().Base64Decode(first);
+	EXPECT_EQ(decoded, longName.substr(0, decoded.size()));
+	EXPECT_EQ(decoded.size(), 96u);
+}
+
 TEST_F(ContactsBackupTest, MenuCommandsAskForTheFolderAndTheFile)
 {
 	StoreContact({.uri = "sip:ann@pbx.example", .nick = "Ann", .group = "Friends"});

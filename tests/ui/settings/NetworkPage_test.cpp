@@ -3,6 +3,7 @@
 // does not take kept from it.
 #include "SignedInFixture.h"
 
+#include "core/TextConversions.h"
 #include "settings/SettingPage7.h"
 
 using namespace settings_test;
@@ -175,6 +176,49 @@ TEST_F(NetworkPage, BothTargetsAreStoredButOnlyOneIsShownAndApplied)
 	EXPECT_EQ(OptionsRow().at("BusyForwardTo"), "");
 	EXPECT_EQ(appliedCallsOf({"Tavrel_enableCallForward", "Tavrel_disableCallForward"}),
 	          std::vector<std::string>{"Tavrel_disableCallForward()"});
+}
+
+// A target that is the user's own address, in any of its spellings, is refused with a warning and the stored
+// target stays; a look-alike of another user or host is taken.
+TEST_F(NetworkPage, ForwardingToTheUsersOwnAddressIsRefused)
+{
+	ASSERT_NO_FATAL_FAILURE(signIn());
+	std::vector<std::string> boxes;
+	SetMessageBoxHandlerForTesting([&](const MessageBoxRequest &request) {
+		boxes.push_back(Utf8FromCString(request.text));
+		return IDOK;
+	});
+	okAfter([&](CSettingDlg &w) {
+		setCheck(page(w), P7::IDC_CHK_ALWAYSFORWARD, true);
+		type(page(w), P7::IDC_EDT_ALWAYS_FORWARDTO, L"carol");
+	});
+	const std::string refused = "Calls cannot be forwarded to your own address.";
+	const struct {
+		const wchar_t *typed;
+		bool own;
+	} cases[] = {
+	    {L"alice", true},
+	    {L"sip:alice@127.0.0.1", true},
+	    {L" <SIP:alice@127.0.0.1:5099;transport=udp>", true},
+	    {L"alice@127.0.0.1", true},
+	    {L"alicia", false},
+	    {L"alice@pbx.example", false},
+	    {L"Alice", false},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(testing::PrintToString(std::wstring(c.typed)));
+		boxes.clear();
+		okAfter([&](CSettingDlg &w) {
+			setCheck(page(w), P7::IDC_CHK_BUSYFORWARD, false);
+			setCheck(page(w), P7::IDC_CHK_ALWAYSFORWARD, true);
+			type(page(w), P7::IDC_EDT_ALWAYS_FORWARDTO, c.typed);
+		});
+		EXPECT_EQ(boxes, c.own ? std::vector<std::string>{refused} : std::vector<std::string>{});
+		EXPECT_EQ(OptionsRow().at("ForwardTo"), c.own ? "carol" : Utf8FromCString(c.typed));
+		// Back to the first target for the next case.
+		okAfter([&](CSettingDlg &w) { type(page(w), P7::IDC_EDT_ALWAYS_FORWARDTO, L"carol"); });
+	}
+	SetMessageBoxHandlerForTesting({});
 }
 
 // The session timer: the number of its edit when the box is checked, else 0; 0 or less sends no call.

@@ -156,6 +156,53 @@ TEST_F(VCardReaderTest, TextsComeInTheAnsiCodePageAndFitTheirField)
 	EXPECT_EQ(utf8[2].first, longName.substr(0, 510));
 }
 
+// A fax line is no telephone: it never becomes one of the record's numbers (the import would call it), in either
+// spelling of its type.
+TEST_F(VCardReaderTest, AFaxNumberIsNeverAPhoneNumber)
+{
+	AddFile("fax.vcf", "BEGIN:VCARD\nVERSION:3.0\nN:Fax;Fay;;;\nTEL;TYPE=WORK,FAX:+1 555 0101\n"
+	                   "TEL;TYPE=CELL:+1 555 0102\nEND:VCARD\n"
+	                   "BEGIN:VCARD\nVERSION:2.1\nN:Old;Otto;;;\nTEL;WORK;FAX:777\nTEL;WORK:778\nTEL;FAX:779\n"
+	                   "END:VCARD\n");
+	EXPECT_EQ(ReadAll(), (std::vector<Contact>{{"Fay", "Fax", "", "", "", "+1 555 0102", "", "", 0},
+	                                           {"Otto", "Old", "", "", "", "", "", "778", 0}}));
+}
+
+// An address or number too long for its field is left out rather than cut: a cut one is somebody else's (a SIP
+// address would lose its host). Names are cut, as they still name the person.
+TEST_F(VCardReaderTest, AnAddressTooLongForItsFieldIsLeftOut)
+{
+	const std::string user(600, 'u');
+	AddFile("long.vcf", "BEGIN:VCARD\nVERSION:3.0\nN:Long;Lou;;;\nIMPP:sip:" + user + "@pbx.example\nEMAIL:" + user +
+	                        "@mail.example\nTEL;TYPE=CELL:" + std::string(600, '1') +
+	                        "\nTEL;TYPE=HOME:42\nEND:VCARD\n");
+	EXPECT_EQ(ReadAll(), (std::vector<Contact>{{"Lou", "Long", "", "", "", "", "42", "", 0}}));
+}
+
+// Folding over many physical lines, blank and quoted-printable, joins into the whole value.
+TEST_F(VCardReaderTest, LinesFoldedManyTimesJoinWhole)
+{
+	std::string folded = "BEGIN:VCARD\nVERSION:3.0\nN:Fold;";
+	std::string first;
+	for (int i = 0; i < 20000; ++i) {
+		folded += "\n x";
+		first += "x";
+	}
+	folded += ";;;\nEND:VCARD\nBEGIN:VCARD\nVERSION:2.1\nN;ENCODING=QUOTED-PRINTABLE:Soft;";
+	std::string second;
+	for (int i = 0; i < 20000; ++i) {
+		folded += "y=\n";
+		second += "y";
+	}
+	folded += ";;;\nEND:VCARD\n";
+	AddFile("folded.vcf", folded);
+	const std::vector<Contact> read = ReadAll();
+	ASSERT_EQ(read.size(), 2u);
+	EXPECT_EQ(read[0].first, first.substr(0, 511));
+	EXPECT_EQ(read[1].first, second.substr(0, 511));
+	EXPECT_EQ(read[1].last, "Soft");
+}
+
 TEST_F(VCardReaderTest, HandlesAndTheirLimits)
 {
 	AddFixture("v30.vcf");

@@ -48,6 +48,10 @@ public:
 	LinphoneBackEnd(const LinphoneBackEnd &) = delete;
 	LinphoneBackEnd &operator=(const LinphoneBackEnd &) = delete;
 
+	// Whether an address given to a call, transfer, message, subscription or forwarding is one the stack takes
+	// whole: within its address text and accepted by its parser. Others are refused before the stack sees them.
+	bool TakesWhole(const std::string &address) const;
+
 	// Starts the SDK thread and the stack on it; false when the stack cannot start.
 	bool Start();
 	// Ends calls and subscriptions, drops undelivered events, stops the thread. Not on the SDK thread.

@@ -1,6 +1,7 @@
 // Calls: placing, answering, ending, hold, transfer and keys. The stack's call states: LinphoneBackEndCallStates.cpp.
 #include "LinphoneBackEnd.h"
 #include "LinphoneShared.h"
+#include "tavrel/private/SipUriLimit.h"
 
 #include <linphone/core.h>
 
@@ -22,6 +23,14 @@ std::string LinphoneBackEnd::ToUri(const std::string &callee) const
 		return "sip:" + c;
 	const std::string host = m_user.domain.empty() ? m_user.proxy : m_user.domain;
 	return "sip:" + c + "@" + host;
+}
+
+bool LinphoneBackEnd::TakesWhole(const std::string &address) const
+{
+	const std::string uri = ToUri(address);
+	if (!tavrel::SipUriFitsStack(uri))
+		return false;
+	return bool(AddressRef::adopt(linphone_factory_create_address(linphone_factory_get(), uri.c_str())));
 }
 
 int LinphoneBackEnd::PlaceCall(const std::string &uri, bool video)

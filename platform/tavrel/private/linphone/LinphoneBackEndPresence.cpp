@@ -1,6 +1,7 @@
 // Out-of-dialog messages and presence.
 #include "LinphoneBackEnd.h"
 #include "LinphoneShared.h"
+#include "tavrel/private/SipUriLimit.h"
 
 #include <linphone/core.h>
 
@@ -50,7 +51,9 @@ void LinphoneBackEnd::OnMessage(const std::string &from, const std::string &name
 
 int LinphoneBackEnd::AskSubscribe(const std::string &uri)
 {
-	if (uri.empty())
+	// The length limits are checked here, so the caller hears of an address the stack cannot take; the stack's own
+	// parser is asked on its thread when the watch starts.
+	if (uri.empty() || !tavrel::SipUriFitsStack(ToUri(uri)))
 		return -1;
 	m_plan.Ask(uri);
 	m_thread.Wake();
@@ -66,6 +69,8 @@ void LinphoneBackEnd::StartDueWatches()
 void LinphoneBackEnd::StartWatch(const std::string &asked)
 {
 	const std::string full = ToUri(asked);
+	if (!TakesWhole(full))
+		return;
 	if (auto known = m_watchedByUri.find(withoutScheme(full)); known != m_watchedByUri.end()) {
 		LinphoneFriend *fr = known->second;
 		const LinphoneSubscriptionState state = linphone_friend_get_subscription_state(fr);

@@ -111,7 +111,9 @@ int Tavrel_enableCheckMwi(TAVREL_HANDLE h, int enable)
 
 int Tavrel_call(TAVREL_HANDLE h, const char *callee, int, int videoCall)
 {
-	return with(h, -1, [&](LinphoneBackEnd &s) { return s.Call(str(callee), videoCall != 0); });
+	return with(h, -1, [&](LinphoneBackEnd &s) {
+		return s.TakesWhole(str(callee)) ? s.Call(str(callee), videoCall != 0) : -1;
+	});
 }
 int Tavrel_answerCall(TAVREL_HANDLE h, int sessionId, int videoCall)
 {
@@ -135,7 +137,8 @@ int Tavrel_unHold(TAVREL_HANDLE h, int sessionId)
 }
 int Tavrel_refer(TAVREL_HANDLE h, int sessionId, const char *target)
 {
-	return with(h, -1, [&](LinphoneBackEnd &s) { return s.Refer(sessionId, str(target)); });
+	return with(h, -1,
+	            [&](LinphoneBackEnd &s) { return s.TakesWhole(str(target)) ? s.Refer(sessionId, str(target)) : -1; });
 }
 int Tavrel_acceptRefer(TAVREL_HANDLE h, int referId, const char *)
 {
@@ -212,7 +215,7 @@ int Tavrel_sendOutOfDialogMessage(TAVREL_HANDLE h, const char *to, const char *,
 	if (!body || length < 0)
 		return -1;
 	const std::string text(body, size_t(length));
-	return with(h, -1, [&](LinphoneBackEnd &s) { return s.SendMessage(str(to), text); });
+	return with(h, -1, [&](LinphoneBackEnd &s) { return s.TakesWhole(str(to)) ? s.SendMessage(str(to), text) : -1; });
 }
 int Tavrel_presenceSubscribeContact(TAVREL_HANDLE h, const char *uri, const char *)
 {
@@ -296,7 +299,9 @@ int Tavrel_setSrtpPolicy(TAVREL_HANDLE h, int policy)
 }
 int Tavrel_enableCallForward(TAVREL_HANDLE h, int busy, const char *target)
 {
-	return with(h, -1, [&](LinphoneBackEnd &s) { return s.SetForward(busy ? 1 : 0, str(target)); });
+	return with(h, -1, [&](LinphoneBackEnd &s) {
+		return s.TakesWhole(str(target)) ? s.SetForward(busy ? 1 : 0, str(target)) : -1;
+	});
 }
 int Tavrel_disableCallForward(TAVREL_HANDLE h)
 {
