@@ -101,7 +101,7 @@ void CMainFrame::ApplyDevices()
 void CMainFrame::ApplyMediaSettings()
 {
 	OptionsInfo &options = theOptions();
-	// The video window repaints here once it exists.
+	m_videoWnd.InvalidateVideo();
 
 	static constexpr int bitrates[] = {128, 256, 512, 1024, 1200, 1500, 2000};
 	if (options.VideoImageQualityLevel >= 0 && options.VideoImageQualityLevel < int(std::size(bitrates)))
@@ -119,6 +119,7 @@ void CMainFrame::ApplyMediaSettings()
 		// The preview restarts around the video window's new layout.
 		if (m_nLocalVideoOn)
 			Tavrel_displayLocalVideo(m_hSdk, 0);
+		m_videoWnd.LayoutVideo();
 		if (m_nLocalVideoOn)
 			Tavrel_displayLocalVideo(m_hSdk, 1);
 		options.resolutionChanged = false;
@@ -161,7 +162,7 @@ void CMainFrame::ApplyVideoCodecs()
 		if (number >= 0)
 			Tavrel_addVideoCodec(m_hSdk, number);
 	}
-	// The video window is created here once it exists.
+	CreateVideoWnd();
 }
 
 void CMainFrame::ApplyQos()

@@ -41,7 +41,7 @@ constexpr KeyRange numericRanges[] = {
     {L"VIDEO_WND", 36000, 36004},
     {L"MISC", 38000, 38003},
     {L"MISC", 38006, 38010},
-    {L"PAGE_WND", 40000, 40055},
+    {L"PAGE_WND", 40000, 40058},
 };
 
 std::vector<LanguageKey> buildCatalogue()

@@ -4,7 +4,10 @@
 #include "core/ProgramObjects.h"
 #include "core/TavSQL.h"
 #include "core/TextConversions.h"
+#include "localisation/LanguageStrings.h"
 #include "orvane/SkinIds.h"
+#include "settings/ControlValues.h"
+#include "settings/SdkInstance.h"
 #include "uikit/SkinProgressCtrl.h"
 #include "uikit/SkinTreeCtrl.h"
 #include "win/MessageMap.h"
@@ -14,6 +17,10 @@
 namespace {
 
 using enum SkinIds::Id;
+
+// PAGE_WND texts of the description line.
+constexpr int kUnavailableKey = 40055;
+constexpr int kNoneAvailableKey = 40056;
 
 // Codec names are told apart without regard to case, as the SDK's numbers are looked up.
 bool SameName(const CString &a, const CString &b) { return a.CompareNoCase(b) == 0; }
@@ -59,6 +66,29 @@ void CCodecPage::LoadValues()
 	FillEmptyList();
 	// Selecting while loading showed the last names' information; the page opens with none.
 	ClearCodecInfo();
+	ShowWhetherAnyEnabledIsAvailable();
+}
+
+bool CCodecPage::IsAvailable(const CString &name) const
+{
+	TAVREL_HANDLE sdk = CurrentSdkHandle();
+	if (!sdk)
+		return true;
+	const int number = m_layout.codecNumber(WideToAnsi(name));
+	return number >= 0 && Tavrel_isCodecAvailable(sdk, m_layout.video ? 1 : 0, number) == 1;
+}
+
+void CCodecPage::ShowUnavailable(const CString &name)
+{
+	ControlValues::SetText(*this, IDC_STA_LINE5, name + L": " + theStrings().Get(L"PAGE_WND", kUnavailableKey));
+}
+
+void CCodecPage::ShowWhetherAnyEnabledIsAvailable()
+{
+	for (const CString &name : EnabledNames())
+		if (IsAvailable(name))
+			return;
+	ControlValues::SetText(*this, IDC_STA_LINE5, theStrings().Get(L"PAGE_WND", kNoneAvailableKey));
 }
 
 void CCodecPage::FindLists()
@@ -120,8 +150,12 @@ void CCodecPage::OnSelChanged(NMHDR *pNMHDR, LRESULT *pResult, CSkinTreeCtrl *li
 {
 	*pResult = 0;
 	const auto *change = reinterpret_cast<const NMTREEVIEWW *>(pNMHDR);
-	if (list && change->itemNew.hItem)
-		ShowCodecInfo(list->GetItemText(change->itemNew.hItem));
+	if (!list || !change->itemNew.hItem)
+		return;
+	const CString name = list->GetItemText(change->itemNew.hItem);
+	ShowCodecInfo(name);
+	if (!IsAvailable(name))
+		ShowUnavailable(name);
 }
 
 void CCodecPage::OnEnableCodec() { Move(m_pDisabled, m_pEnabled, m_layout.enabledSlots.size()); }
@@ -137,8 +171,13 @@ void CCodecPage::Move(CSkinTreeCtrl *from, CSkinTreeCtrl *to, size_t toSlots)
 	// A name past the last slot would be stored in neither list.
 	if (name.IsEmpty() || CodecListItems(to).size() >= toSlots)
 		return;
+	if (to == m_pEnabled && !IsAvailable(name)) {
+		ShowUnavailable(name);
+		return;
+	}
 	from->DeleteItem(selected);
 	to->InsertItem(name, TVI_ROOT, TVI_LAST);
+	ShowWhetherAnyEnabledIsAvailable();
 }
 
 std::vector<CString> CCodecPage::EnabledNames() const { return NamesOf(m_pEnabled); }

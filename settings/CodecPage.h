@@ -5,7 +5,8 @@
 // OK stores both lists, in list order, into the page's numbered codec slots (a slot past a list's end holds the
 // empty text). No name stands in both lists and none is lost: loading skips a name already listed, the
 // defaults that refill an empty list are moved out of the other list, and a name is not moved into a list whose
-// slots are all taken.
+// slots are all taken. A name whose codec the SDK lacks is not moved into the enabled list, and the description
+// line says so; when none of the enabled names has a codec there, the line says that calls use the SDK's own.
 #pragma once
 
 #include "settings/SettingPage.h"
@@ -37,6 +38,8 @@ public:
 		const char *disabledColumn; // "DisableAudioCodec"
 		Refill refill;
 		std::span<const wchar_t *const> refillNames; // in the order they are appended
+		bool video;                                  // which of the SDK's codecs the names are
+		int (*codecNumber)(const std::string &name); // the SDK's number of a name, -1 for none
 	};
 	static constexpr UINT InfoBarMax = 10;
 
@@ -49,6 +52,8 @@ public:
 
 	// The names of a list, in list order (empty before creation).
 	std::vector<CString> EnabledNames() const;
+	// Whether the SDK has the codec of a name; signed out nothing is known and every name counts as there.
+	bool IsAvailable(const CString &name) const;
 	std::vector<CString> DisabledNames() const;
 	CSkinTreeCtrl *EnabledList() const { return m_pEnabled; }
 	CSkinTreeCtrl *DisabledList() const { return m_pDisabled; }
@@ -78,6 +83,9 @@ private:
 	void MoveInDefault(CSkinTreeCtrl *into, const CString &name);
 	void LoadList(CSkinTreeCtrl *list, CodecSlots fields);
 	void Move(CSkinTreeCtrl *from, CSkinTreeCtrl *to, size_t toSlots);
+	// The description line tells what the SDK lacks: this codec, or every enabled one.
+	void ShowUnavailable(const CString &name);
+	void ShowWhetherAnyEnabledIsAvailable();
 	void OnSelChanged(NMHDR *pNMHDR, LRESULT *pResult, CSkinTreeCtrl *list);
 	bool IsListed(const CString &name) const;
 	std::vector<std::string> SlotTexts(const CSkinTreeCtrl *list, size_t slotCount) const;

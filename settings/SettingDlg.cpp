@@ -1,5 +1,6 @@
 #include "settings/SettingDlg.h"
 
+#include "calls/MessageBox.h"
 #include "core/ProgramObjects.h"
 #include "localisation/LanguageStrings.h"
 #include "settings/SettingPage1.h"
@@ -45,6 +46,8 @@ constexpr Caption kCaptions[] = {
     {CSettingDlg::IDC_BTN_CANCEL, L"DLG_AUDIOSETUP", 24010},
 };
 constexpr Caption kWindowTitle = {0, L"MENU_MAIN", 12001};
+// The title of every message box of the program (DLG_LOGIN).
+constexpr int kMessageTitleKey = 20000;
 
 } // namespace
 
@@ -161,7 +164,23 @@ void CSettingDlg::OnOK()
 	// A failed save shows nothing: the values stay in OptionsInfo, and the next OK writes them again.
 	SaveShownPages();
 	StopPageActivity();
+	ShowRefusedValues();
 	EndDialog(ClosedCode);
+}
+
+void CSettingDlg::ShowRefusedValues()
+{
+	CString text;
+	for (const std::unique_ptr<CSettingPage> &page : m_pages)
+		if (page)
+			for (const CString &line : page->TakeRefusedValues())
+				text += (text.IsEmpty() ? L"" : L"\n") + line;
+	if (text.IsEmpty())
+		return;
+	CMessageBox box;
+	box.m_strTitle = theStrings().Get(L"DLG_LOGIN", kMessageTitleKey);
+	box.SetText(text);
+	box.DoModal(nullptr);
 }
 
 void CSettingDlg::OnBtnCancel()

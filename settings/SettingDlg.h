@@ -44,6 +44,8 @@ public:
 	// Saves the pages in page order (those never shown store nothing); false when a shown page did not store
 	// its columns. The pages after a failed one are still saved.
 	bool SaveShownPages();
+	// One message with every value the pages did not take at the last save; none when they took all.
+	void ShowRefusedValues();
 	// The result of the last SaveShownPages (true before any).
 	bool PagesSaved() const { return m_pagesSaved; }
 

@@ -30,3 +30,17 @@ bool CSettingPage::UpdateOptionsRow(const std::string &statement)
 	// A missing row changes nothing without an error, and still leaves the stored options behind.
 	return database.Exec(statement) && database.Changes() > 0;
 }
+
+std::int32_t CSettingPage::RangedNumber(UINT edit, const ControlValues::NumberRange &range, const CString &field,
+                                        std::int32_t kept)
+{
+	if (const std::optional<std::int32_t> number = ControlValues::NumberInRange(*this, edit, range))
+		return *number;
+	RefuseNumber(field, range, kept);
+	return kept;
+}
+
+void CSettingPage::RefuseNumber(const CString &field, const ControlValues::NumberRange &range, std::int32_t kept)
+{
+	m_refused.push_back(ControlValues::RefusedNumberLine(field, range, kept));
+}

@@ -64,6 +64,7 @@ void CSettingPage1::LoadValues()
 	SetCheck(*this, IDC_CHK_RUNWINDOWS, IsAutoRunEnabled());
 	SetText(*this, IDC_EDT_CLIP_MIN, Decimal(options.ClipMin));
 	SetText(*this, IDC_EDT_CLIP_MAX, Decimal(options.ClipMax));
+	TakeDigitsOnly(*this, {IDC_EDT_CLIP_MIN, IDC_EDT_CLIP_MAX});
 	SetText(*this, IDC_EDT_VOICEMAILNUM, AnsiToWide(options.VoicemailNum));
 	SetText(*this, IDC_EDT_FILEFOLDER, AnsiToWide(options.recordFolder));
 }

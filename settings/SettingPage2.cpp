@@ -70,6 +70,8 @@ CSettingPage2::~CSettingPage2() = default;
 void CSettingPage2::LoadValues()
 {
 	TAVREL_HANDLE sdk = CurrentSdkHandle();
+	// A button that opens nothing is not offered.
+	Enable(*this, IDC_BTN_OPTIONS, sdk && Tavrel_hasSetting(sdk, TAVREL_SETTING_CAMERA_DIALOG) == 1);
 	if (!sdk)
 		return;
 	const OptionsInfo &options = theOptions();

@@ -1,5 +1,6 @@
 #include "settings/SettingPage3.h"
 
+#include "calls/MainFrame.h"
 #include "core/OptionsInfo.h"
 #include "core/ProgramObjects.h"
 #include "settings/ControlValues.h"
@@ -52,6 +53,8 @@ const CCodecPage::Layout kLayout = {
     .disabledColumn = "DisableAudioCodec",
     .refill = CCodecPage::Refill::EnabledWhenEmpty,
     .refillNames = kRefillNames,
+    .video = false,
+    .codecNumber = &CMainFrame::AudioCodecNumber,
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "settings/SettingPage4.h"
 
+#include "calls/MainFrame.h"
 #include "core/OptionsInfo.h"
 #include "core/ProgramObjects.h"
 #include "settings/ControlValues.h"
@@ -47,6 +48,8 @@ const CCodecPage::Layout kLayout = {
     .disabledColumn = "DisableVideoCodec",
     .refill = CCodecPage::Refill::DisabledWhenBothEmpty,
     .refillNames = kRefillNames,
+    .video = true,
+    .codecNumber = &CMainFrame::VideoCodecNumber,
 };
 
 } // namespace

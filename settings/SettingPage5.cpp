@@ -3,6 +3,7 @@
 #include "core/OptionsInfo.h"
 #include "core/ProgramObjects.h"
 #include "core/TavSQL.h"
+#include "localisation/LanguageStrings.h"
 #include "settings/ControlValues.h"
 #include "settings/SdkInstance.h"
 
@@ -18,6 +19,11 @@ constexpr PageCaption kCaptions[] = {
     {CSettingPage5::IDC_STA_LINE5, 40028},                                        // video group title
 };
 
+constexpr NumberRange kDscpRange = {0, 63};
+// The group titles (PAGE_WND) that name the DSCP fields.
+constexpr int kAudioGroupTitle = 40024;
+constexpr int kVideoGroupTitle = 40028;
+
 bool MarksWithServiceType(int serviceType)
 {
 	return serviceType == CSettingPage5::CONTROLLED_LOAD || serviceType == CSettingPage5::GUARANTEED;
@@ -27,11 +33,11 @@ bool MarksWithServiceType(int serviceType)
 
 const CSettingPage5::MediumControls CSettingPage5::Audio = {
     IDC_RAD_NONEAUDIOQOS,     IDC_RAD_AUDIOQOSDSCP,    IDC_RAD_AUDIOQOSSERVICETYPE,    IDC_EDT_AUDIODSCP,
-    IDC_CMB_AUDIOSERVICETYPE, &OptionsInfo::AudioDSCP, &OptionsInfo::AudioServiceType,
+    IDC_CMB_AUDIOSERVICETYPE, &OptionsInfo::AudioDSCP, &OptionsInfo::AudioServiceType, kAudioGroupTitle,
 };
 const CSettingPage5::MediumControls CSettingPage5::Video = {
     IDC_RAD_NONEVIDEOQOS,     IDC_RAD_VIDEOQOSDSCP,    IDC_RAD_VIDEOQOSSERVICETYPE,    IDC_EDT_VIDEODSCP,
-    IDC_CMB_VIDEOSERVICETYPE, &OptionsInfo::VideoDSCP, &OptionsInfo::VideoServiceType,
+    IDC_CMB_VIDEOSERVICETYPE, &OptionsInfo::VideoDSCP, &OptionsInfo::VideoServiceType, kVideoGroupTitle,
 };
 
 CSettingPage5::CSettingPage5() : CSettingPage(kCaptions) {}
@@ -39,6 +45,7 @@ CSettingPage5::~CSettingPage5() = default;
 
 void CSettingPage5::LoadValues()
 {
+	TakeDigitsOnly(*this, {IDC_EDT_AUDIODSCP, IDC_EDT_VIDEODSCP});
 	if (!CurrentSdkHandle())
 		return;
 	LoadMedium(Audio);
@@ -79,9 +86,14 @@ void CSettingPage5::SaveMedium(const MediumControls &medium)
 {
 	OptionsInfo &options = theOptions();
 	if (IsChecked(*this, medium.dscpRadio)) {
-		// Stored as typed: a value the SDK does not take is kept from it when the options are applied.
-		options.*medium.dscp = LeadingNumber(*this, medium.dscpEdit);
-		options.*medium.serviceType = BEST_EFFORT;
+		// A mark of more than six bits is refused: the stored marking stays, and the user is told.
+		if (const std::optional<std::int32_t> dscp = NumberInRange(*this, medium.dscpEdit, kDscpRange)) {
+			options.*medium.dscp = *dscp;
+			options.*medium.serviceType = BEST_EFFORT;
+		} else {
+			RefuseNumber(FieldName(theStrings().Get(L"PAGE_WND", medium.groupTitleKey)) + L" DSCP", kDscpRange,
+			             options.*medium.dscp);
+		}
 	} else if (IsChecked(*this, medium.serviceTypeRadio)) {
 		// A list left empty (the page opened signed out) has nothing chosen: no marking.
 		const int chosen = SelectedIndex(*this, medium.serviceTypeList);

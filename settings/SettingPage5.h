@@ -25,6 +25,7 @@ public:
 		UINT serviceTypeList;
 		std::int32_t OptionsInfo::*dscp;
 		std::int32_t OptionsInfo::*serviceType;
+		int groupTitleKey; // PAGE_WND: names the DSCP field
 	};
 	static const MediumControls Audio;
 	static const MediumControls Video;

@@ -39,8 +39,12 @@ CSettingPage6::~CSettingPage6() = default;
 
 void CSettingPage6::LoadValues()
 {
-	if (!CurrentSdkHandle())
+	TAVREL_HANDLE sdk = CurrentSdkHandle();
+	if (!sdk)
 		return;
+	// A switch the SDK lacks is shown, greyed, as stored.
+	Enable(*this, IDC_CHK_AGC, Tavrel_hasSetting(sdk, TAVREL_SETTING_AGC) == 1);
+	Enable(*this, IDC_CHK_VAD, Tavrel_hasSetting(sdk, TAVREL_SETTING_VAD) == 1);
 	// The stored values are these lists' indexes; the rates sent for them are the main window's table.
 	FillList(*this, IDC_CMB_RESOLUTION, {L"QCIF", L"CIF", L"VGA", L"SVGA", L"XVGA", L"720P"});
 	FillList(*this, IDC_CMB_BITRATE, {L"128", L"256", L"512", L"640", L"1024", L"1500", L"2000"});

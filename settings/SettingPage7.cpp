@@ -7,6 +7,7 @@
 #include "core/UserInfo.h"
 #include "localisation/LanguageStrings.h"
 #include "settings/ControlValues.h"
+#include "settings/SdkInstance.h"
 
 #include "win/MessageBox.h"
 
@@ -31,15 +32,22 @@ constexpr PageCaption kCaptions[] = {
     {CSettingPage7::IDC_STA_LINE9, 27025, L"DLG_OPTIONS"}, // forward while on the phone
 };
 
+// RTP goes on unprivileged ports; 0 leaves the range to the SDK.
+constexpr NumberRange kPortRange = {1024, 65535, true};
+// The range labels (PAGE_WND) that name the port fields.
+constexpr int kAudioRangeLabel = 40042;
+constexpr int kVideoRangeLabel = 40043;
+
 struct PortEdit {
 	UINT control;
 	std::int32_t OptionsInfo::*port;
+	int label;
 };
 constexpr PortEdit kPorts[] = {
-    {CSettingPage7::IDC_EDT_AUDIO_MINPORTS, &OptionsInfo::AudioRtpMiniPort},
-    {CSettingPage7::IDC_EDT_AUDIO_MAXPORTS, &OptionsInfo::AudioRtpMaxPort},
-    {CSettingPage7::IDC_EDT_VIDEO_MINPORTS, &OptionsInfo::VideoRtpMiniPort},
-    {CSettingPage7::IDC_EDT_VIDEO_MAXPORTS, &OptionsInfo::VideoRtpMaxPort},
+    {CSettingPage7::IDC_EDT_AUDIO_MINPORTS, &OptionsInfo::AudioRtpMiniPort, kAudioRangeLabel},
+    {CSettingPage7::IDC_EDT_AUDIO_MAXPORTS, &OptionsInfo::AudioRtpMaxPort, kAudioRangeLabel},
+    {CSettingPage7::IDC_EDT_VIDEO_MINPORTS, &OptionsInfo::VideoRtpMiniPort, kVideoRangeLabel},
+    {CSettingPage7::IDC_EDT_VIDEO_MAXPORTS, &OptionsInfo::VideoRtpMaxPort, kVideoRangeLabel},
 };
 
 constexpr FlagBox kFlagBoxes[] = {
@@ -58,7 +66,7 @@ constexpr Target kAlways = {CSettingPage7::IDC_CHK_ALWAYSFORWARD, CSettingPage7:
 constexpr Target kBusy = {CSettingPage7::IDC_CHK_BUSYFORWARD, CSettingPage7::IDC_EDT_BUSY_FORWARDTO,
                           &OptionsInfo::BusyForwardTo};
 
-constexpr int kOwnAddressText = 40055;
+constexpr int kOwnAddressText = 40058;
 
 std::string Lower(std::string text)
 {
@@ -98,9 +106,15 @@ CSettingPage7::~CSettingPage7() = default;
 void CSettingPage7::LoadValues()
 {
 	const OptionsInfo &options = theOptions();
-	for (const PortEdit &edit : kPorts)
+	for (const PortEdit &edit : kPorts) {
 		SetText(*this, edit.control, Decimal(options.*edit.port));
+		TakeDigitsOnly(*this, {edit.control});
+	}
+	TakeDigitsOnly(*this, {IDC_EDT_TIMER_TIME});
 	ShowFlags(*this, kFlagBoxes, options);
+	// Signed out the SDK cannot say; a switch it lacks is shown, greyed, as stored.
+	if (TAVREL_HANDLE sdk = CurrentSdkHandle())
+		Enable(*this, IDC_CHK_RTPKEEPALIVE, Tavrel_hasSetting(sdk, TAVREL_SETTING_RTP_KEEPALIVE) == 1);
 	SetCheck(*this, IDC_CHK_SESSIONTIMER, options.SessionTimerTime != 0);
 	SetText(*this, IDC_EDT_TIMER_TIME, Decimal(options.SessionTimerTime));
 	ShowForwarding();
@@ -123,9 +137,9 @@ bool CSettingPage7::SaveOptions()
 	if (!IsCreated())
 		return true;
 	OptionsInfo &options = theOptions();
-	// Numbers as typed, in range or not: applying the options keeps from the SDK what it does not take.
 	for (const PortEdit &edit : kPorts)
-		options.*edit.port = LeadingNumber(*this, edit.control);
+		options.*edit.port = RangedNumber(edit.control, kPortRange,
+		                                  FieldName(theStrings().Get(L"PAGE_WND", edit.label)), options.*edit.port);
 	ReadFlags(*this, kFlagBoxes, options);
 	options.SessionTimerTime = IsChecked(*this, IDC_CHK_SESSIONTIMER) ? LeadingNumber(*this, IDC_EDT_TIMER_TIME) : 0;
 	for (const Target *target : {&kAlways, &kBusy}) {

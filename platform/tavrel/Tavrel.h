@@ -10,6 +10,7 @@
 //   Texts handed back: display names, message bodies and device names in UTF-8, all others as ANSI.
 //   SIP itself carries UTF-8, so ANSI texts are passed through unchanged (URIs and SIP tokens are plain ASCII).
 // - Session ids are > 0 and never reused within a process; refer ids and subscribe ids likewise.
+// - A setting the stack has no switch for gives TAVREL_NOT_SUPPORTED (Tavrel_hasSetting tells beforehand).
 // - Every call runs to completion before it returns; events arrive on the SDK's own thread, one at a time, in the
 //   order the SDK raised them (for one call, in SIP order).
 #pragma once
@@ -78,6 +79,17 @@ enum TavrelDtmfMethod : int { TAVREL_DTMF_RFC2833 = 0, TAVREL_DTMF_INFO = 1, TAV
 
 // SRTP policies for Tavrel_setSrtpPolicy.
 enum TavrelSrtpPolicy : int { TAVREL_SRTP_NONE = 0, TAVREL_SRTP_PREFER = 1, TAVREL_SRTP_FORCE = 2 };
+
+// The result of a setting the stack cannot take: it has no switch for it.
+constexpr int TAVREL_NOT_SUPPORTED = -2;
+
+// The settings whose switch the stack may lack (Tavrel_hasSetting).
+enum TavrelSetting : int {
+	TAVREL_SETTING_AGC = 0,
+	TAVREL_SETTING_VAD = 1,
+	TAVREL_SETTING_RTP_KEEPALIVE = 2,
+	TAVREL_SETTING_CAMERA_DIALOG = 3,
+};
 
 // Buffer sizes the callers use with the accessors.
 constexpr int TAVREL_TEXT_SIZE = 512;
@@ -235,9 +247,11 @@ int Tavrel_setVideoResolution(TAVREL_HANDLE handle, int width, int height);
 // Writes the call's newest decoded picture of the peer to file as a JPEG, a moment later (the stack writes it
 // on its media thread). Gives 0 when asked, -1 for an unknown call or a call without video.
 int Tavrel_takeVideoSnapshot(TAVREL_HANDLE handle, int sessionId, const char *file);
-// Upload bit rate in kbit/s.
+// The bit rate video is sent at, in kbit/s (> 0, else -1): the encoders of every video codec aim at it, and it
+// bounds what the calls send in all (the stack's upload bandwidth, which audio shares).
 int Tavrel_setVideoBitrate(TAVREL_HANDLE handle, int kbps);
-// The camera driver's own settings dialog: there is none here, so this does nothing and gives -1.
+// The camera driver's own settings dialog: there is none here (Tavrel_hasSetting says so), so this does nothing
+// and gives TAVREL_NOT_SUPPORTED.
 int Tavrel_showVideoCaptureSettingsDialogBox(TAVREL_HANDLE handle, const char *uniqueId, int uniqueIdLength,
                                              const char *caption, HWND parent, int x, int y);
 
@@ -293,14 +307,20 @@ int Tavrel_presenceOffline(TAVREL_HANDLE handle, int subscribeId);
 // Codecs by RTP payload number, enabled in the order they are added. Audio: 0 PCMU (G.711 u-law), 3 GSM,
 // 8 PCMA (G.711 a-law), 9 G.722, 18 G.729, 97 iLBC, 98 AMR, 99 AMR-WB, 100 SPEEX, 101 telephone-event (DTMF),
 // 102 SPEEX-WB, 121 G.722.1. Video: 34 H.263, 115 H.263+, 125 H.264 (and VP8 as 96). A number this build lacks
-// is skipped (gives -1). Clearing leaves no audio codec until one is added; while no video codec of this build
-// is added, the stack's own video codecs stay on.
+// is skipped (gives -1; Tavrel_isCodecAvailable tells beforehand). While no audio codec of this build is added
+// after a clear, the stack's own audio codecs stay on, so a call is never offered without one; likewise video.
 int Tavrel_clearAudioCodec(TAVREL_HANDLE handle);
 int Tavrel_addAudioCodec(TAVREL_HANDLE handle, int payload);
 int Tavrel_clearVideoCodec(TAVREL_HANDLE handle);
 int Tavrel_addVideoCodec(TAVREL_HANDLE handle, int payload);
-// Echo cancellation and comfort noise. Gain control and voice activity detection have no switch in the stack:
-// those two do nothing (and give 0).
+// 1 when this build has the codec of payload (video: 1 for the video numbers above), 0 when it lacks it or the
+// number names none; -1 for no instance.
+int Tavrel_isCodecAvailable(TAVREL_HANDLE handle, int video, int payload);
+// 1 when the stack has a switch for setting (TavrelSetting), else 0; -1 for no instance.
+int Tavrel_hasSetting(TAVREL_HANDLE handle, int setting);
+// Echo cancellation, gain control of the microphone and comfort noise (which sends comfort-noise packets in
+// the silences when the peer takes them). Voice activity detection has no switch of its own in the stack (its
+// silence detection is the comfort-noise switch's): Tavrel_enableVAD does nothing and gives TAVREL_NOT_SUPPORTED.
 int Tavrel_enableAEC(TAVREL_HANDLE handle, int on);
 int Tavrel_enableAGC(TAVREL_HANDLE handle, int on);
 int Tavrel_enableVAD(TAVREL_HANDLE handle, int on);
@@ -311,8 +331,8 @@ int Tavrel_setVideoQos(TAVREL_HANDLE handle, int enable, int dscp);
 int Tavrel_setRtpPortRange(TAVREL_HANDLE handle, int audioMin, int audioMax, int videoMin, int videoMax);
 // Session timer in seconds; refresher: 0 = ours (uac). The stack refreshes with re-INVITE/UPDATE.
 int Tavrel_enableSessionTimer(TAVREL_HANDLE handle, int seconds, int refresher);
-// RTP keep-alive: the stack keeps paused streams alive by itself; payload and period cannot be set, so this does
-// nothing (and gives 0).
+// RTP keep-alive: the stack has no switch for it (its keep-alive is the SIP one), so this does nothing and gives
+// TAVREL_NOT_SUPPORTED.
 int Tavrel_setRtpKeepAlive(TAVREL_HANDLE handle, int enable, int payload, int deltaMs);
 int Tavrel_setSrtpPolicy(TAVREL_HANDLE handle, int policy);
 // Forwards incoming calls with 302 to target: busy 0 = always, 1 = only when a call is already up.

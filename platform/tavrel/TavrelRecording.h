@@ -40,6 +40,8 @@ void SetInitializeErrorWithHandle(int errorCode);
 void SetPlayoutDevices(const std::vector<std::string> &names);
 void SetRecordingDevices(const std::vector<std::string> &names);
 void SetVideoCaptureDevices(const std::vector<std::pair<std::string, std::string>> &idAndName);
+// The codecs Tavrel_isCodecAvailable gives 0 for, as (video flag, payload number); every other one gives 1.
+void SetMissingCodecs(const std::vector<std::pair<int, int>> &videoAndPayload);
 
 // The current instance (null when none) and its dispatcher.
 TAVREL_HANDLE CurrentHandle();

@@ -12,6 +12,9 @@ public:
 	void ReplaceSel(LPCTSTR lpszNewText, BOOL bCanUndo = FALSE);
 	void SetReadOnly(BOOL bReadOnly = TRUE);
 	void LimitText(int nChars = 0);
+	// As ES_NUMBER set on a created edit: only digits can be typed or pasted from now on (text set by the
+	// program is taken as it is).
+	void SetDigitsOnly(BOOL bDigitsOnly = TRUE);
 
 protected:
 	QWidget *CreateBackingWidget(QWidget *parent, const CREATESTRUCT &cs) override;

@@ -81,6 +81,15 @@ void CEdit::SetReadOnly(BOOL bReadOnly)
 		plain->setReadOnly(bReadOnly);
 }
 
+void CEdit::SetDigitsOnly(BOOL bDigitsOnly)
+{
+	ModifyStyle(bDigitsOnly ? 0 : ES_NUMBER, bDigitsOnly ? ES_NUMBER : 0);
+	if (auto *edit = qobject_cast<QLineEdit *>(orvane::win::WidgetOf(this))) {
+		delete edit->validator();
+		edit->setValidator(bDigitsOnly ? new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit) : nullptr);
+	}
+}
+
 void CEdit::LimitText(int nChars)
 {
 	if (auto *edit = qobject_cast<QLineEdit *>(orvane::win::WidgetOf(this)))

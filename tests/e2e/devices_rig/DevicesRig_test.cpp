@@ -8,6 +8,7 @@
 #include "core/TextConversions.h"
 #include "core/UserInfo.h"
 #include "core/app/BrindleApp.h"
+#include "localisation/LanguageStrings.h"
 #include "rig/KamailioRig.h"
 #include "rig/PeerClient.h"
 #include "rig/PulseRig.h"
@@ -19,11 +20,13 @@
 #include "support/ModalRun.h"
 #include "support/ProgramFixture.h"
 #include "support/RigProgram.h"
+#include "tavrel/private/linphone/LinphoneTestAccess.h"
 #include "uikit/ControlMessages.h"
 #include "uikit/SkinTreeCtrl.h"
 #include "win/Button.h"
 #include "win/ComboBox.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -210,6 +213,14 @@ protected:
 		EXPECT_TRUE(WaitUntil([&] { return !m_lines->GetSession(1).IsActive(); }, kWaitMs));
 	}
 
+	// What the stack itself holds of the media settings now.
+	LinphoneTestAccess::StackState StackState()
+	{
+		LinphoneTestAccess::StackState state;
+		EXPECT_TRUE(LinphoneTestAccess::ReadStackState(m_program.mainFrame->GetSdkHandle(), state));
+		return state;
+	}
+
 	static PulseRig *s_pulse;
 	ProgramState m_program;
 	KamailioRig m_rig;
@@ -304,7 +315,29 @@ TEST_F(DevicesRig, OnlyULawEnabledOnThePageNegotiatesPcmu)
 	});
 	EXPECT_EQ(theOptions().EnableAudioCodec1, "G.711 uLaw");
 	EXPECT_EQ(theOptions().EnableAudioCodec2, "");
+	EXPECT_THAT(StackState().audioCodecs, testing::ElementsAre("PCMU/8000"));
 	EXPECT_EQ(CallBob(), "PCMU 8000");
+	HangUp();
+}
+
+// Stored enabled names of codecs this build lacks only (a row of another build): the page says the stack's own
+// codecs are used, and after OK the call still connects with them instead of failing with 488.
+TEST_F(DevicesRig, OnlyCodecsTheBuildLacksChosenStillCallsWithTheStacksOwn)
+{
+	theOptions().EnableAudioCodec1 = "AMR-WB";
+	theOptions().EnableAudioCodec2 = "iLBC";
+	theOptions().EnableAudioCodec3 = "";
+	Options([&](CSettingDlg &settings) {
+		ASSERT_NO_FATAL_FAILURE(ChoosePage(settings, kAudioCodecsKey));
+		CSettingPage *page = settings.GetPage(kAudioCodecsKey);
+		EXPECT_EQ(page->GetDlgItem(CSettingDlg::IDC_STA_LINE5)->GetWindowTextString(),
+		          theStrings().Get(L"PAGE_WND", 40056));
+		Click(settings, CSettingDlg::IDC_BTN_OK);
+	});
+	EXPECT_EQ(theOptions().EnableAudioCodec1, "AMR-WB");
+	// The stack's own choice, opus first, as before the program chose any.
+	EXPECT_THAT(StackState().audioCodecs, testing::IsSupersetOf({"opus/48000", "PCMU/8000", "PCMA/8000"}));
+	EXPECT_FALSE(CallBob().empty()) << "line 1: " << Utf8FromCString(m_lines->GetSession(1).GetStatusText());
 	HangUp();
 }
 

@@ -260,47 +260,72 @@ TEST_F(NetworkPage, TheSessionTimerStoresItsNumberOnlyWhenChecked)
 	}
 }
 
-// Ports are stored as typed; a range the SDK does not take (out of order, outside 1024-65535, one end 0) goes to
-// it as 0 to 0, which leaves the range it has.
-TEST_F(NetworkPage, PortsAreStoredAsTypedAndRangesTheSdkDoesNotTakeAreKeptFromIt)
+// A port outside 1024-65535 (0 leaves the range to the SDK) or a text with no number is not stored: OK keeps the
+// stored port, stores the rest and names in one message each port it kept. A range the SDK does not take (out of
+// order, one end 0) goes to it as 0 to 0, which leaves the range it has.
+TEST_F(NetworkPage, PortsOutOfRangeAreRefusedWithAMessageAndRangesTheSdkDoesNotTakeAreKeptFromIt)
 {
+	const std::string audio = "Range of ports for audio RTP channel: only 1024 to 65535 can be used; the stored value ";
+	const std::string video = "Range of ports for video RTP channel: only 1024 to 65535 can be used; the stored value ";
 	const struct {
 		const wchar_t *audioMin, *audioMax, *videoMin, *videoMax;
 		int stored[4];
 		std::string call;
+		std::string message;
 	} cases[] = {
 	    {L"40000",
 	     L"40100",
 	     L"50000",
 	     L"50100",
 	     {40000, 40100, 50000, 50100},
-	     "Tavrel_setRtpPortRange(40000, 40100, 50000, 50100)"},
+	     "Tavrel_setRtpPortRange(40000, 40100, 50000, 50100)",
+	     ""},
 	    {L"1024",
 	     L"1024",
 	     L"65535",
 	     L"65535",
 	     {1024, 1024, 65535, 65535},
-	     "Tavrel_setRtpPortRange(1024, 1024, 65535, 65535)"},
+	     "Tavrel_setRtpPortRange(1024, 1024, 65535, 65535)",
+	     ""},
 	    {L"40100",
 	     L"40000",
 	     L"50000",
 	     L"50100",
 	     {40100, 40000, 50000, 50100},
-	     "Tavrel_setRtpPortRange(0, 0, 50000, 50100)"},
-	    {L"1000", L"2000", L"60000", L"70000", {1000, 2000, 60000, 70000}, "Tavrel_setRtpPortRange(0, 0, 0, 0)"},
-	    {L"ports", L"", L"0", L"0", {0, 0, 0, 0}, "Tavrel_setRtpPortRange(0, 0, 0, 0)"},
-	    {L"0", L"40000", L"-50100", L"-50000", {0, 40000, -50100, -50000}, "Tavrel_setRtpPortRange(0, 0, 0, 0)"},
+	     "Tavrel_setRtpPortRange(0, 0, 50000, 50100)",
+	     ""},
+	    {L"1000",
+	     L"2000",
+	     L"60000",
+	     L"70000",
+	     {30000, 2000, 60000, 30100},
+	     "Tavrel_setRtpPortRange(0, 0, 0, 0)",
+	     audio + "30000 is kept.\n" + video + "30100 is kept."},
+	    {L"ports", L"", L"0", L"0", {30000, 0, 0, 0}, "Tavrel_setRtpPortRange(0, 0, 0, 0)", audio + "30000 is kept."},
+	    {L"0",
+	     L"40000",
+	     L"-50100",
+	     L"999999",
+	     {0, 40000, 30000, 30100},
+	     "Tavrel_setRtpPortRange(0, 0, 30000, 30100)",
+	     video + "30000 is kept.\n" + video + "30100 is kept."},
 	};
 	ASSERT_NO_FATAL_FAILURE(signIn());
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.call);
-		okAfter([&](CSettingDlg &w) {
-			P7 &p = page(w);
-			type(p, P7::IDC_EDT_AUDIO_MINPORTS, c.audioMin);
-			type(p, P7::IDC_EDT_AUDIO_MAXPORTS, c.audioMax);
-			type(p, P7::IDC_EDT_VIDEO_MINPORTS, c.videoMin);
-			type(p, P7::IDC_EDT_VIDEO_MAXPORTS, c.videoMax);
-		});
+		ASSERT_TRUE(theDatabase().Exec("UPDATE Options SET AudioRtpMiniPort=30000, AudioRtpMaxPort=30100, "
+		                               "VideoRtpMiniPort=30000, VideoRtpMaxPort=30100"));
+		theApp().LoadOptions();
+		const CString message = okAfter(
+		    [&](CSettingDlg &w) {
+			    P7 &p = page(w);
+			    type(p, P7::IDC_EDT_AUDIO_MINPORTS, c.audioMin);
+			    type(p, P7::IDC_EDT_AUDIO_MAXPORTS, c.audioMax);
+			    type(p, P7::IDC_EDT_VIDEO_MINPORTS, c.videoMin);
+			    type(p, P7::IDC_EDT_VIDEO_MAXPORTS, c.videoMax);
+		    },
+		    !c.message.empty());
+		EXPECT_EQ(Utf8FromCString(message), c.message);
 		const Row row = OptionsRow();
 		const char *columns[] = {"AudioRtpMiniPort", "AudioRtpMaxPort", "VideoRtpMiniPort", "VideoRtpMaxPort"};
 		for (size_t i = 0; i < std::size(columns); ++i)

@@ -6,6 +6,10 @@
 #include "core/TextConversions.h"
 #include "settings/SettingPage5.h"
 #include "settings/SettingPage6.h"
+#include "win/layers_only/QtBridge.h"
+
+#include <QTest>
+#include <QWidget>
 
 using namespace settings_test;
 
@@ -126,13 +130,14 @@ TEST_F(QosPage, OkStoresTheChoiceOfEachGroupOnly)
 		int listIndex;
 		int dscp, serviceType;
 		Radio next;
+		bool refused = false; // the group keeps its stored marking, and OK says so
 	} cases[] = {
 	    {"a DSCP", Choice::Dscp, L"46", 0, 46, 0, Radio::Dscp},
 	    {"a DSCP after blanks, then letters", Choice::Dscp, L"  26ef", 0, 26, 0, Radio::Dscp},
-	    {"a DSCP above 63, stored as typed", Choice::Dscp, L"64", 0, 64, 0, Radio::Dscp},
+	    {"a DSCP above 63", Choice::Dscp, L"64", 0, 10, 1, Radio::ServiceType, true},
 	    {"DSCP 0", Choice::Dscp, L"0", 0, 0, 0, Radio::None},
 	    {"an empty DSCP", Choice::Dscp, L"", 0, 0, 0, Radio::None},
-	    {"letters for a DSCP", Choice::Dscp, L"ef", 0, 0, 0, Radio::None},
+	    {"letters for a DSCP", Choice::Dscp, L"ef", 0, 10, 1, Radio::ServiceType, true},
 	    {"Guaranteed", Choice::ServiceType, L"12", 2, 0, 2, Radio::ServiceType},
 	    {"Controlled Load", Choice::ServiceType, L"", 1, 0, 1, Radio::ServiceType},
 	    {"Best effort", Choice::ServiceType, L"12", 0, 0, 0, Radio::None},
@@ -148,21 +153,23 @@ TEST_F(QosPage, OkStoresTheChoiceOfEachGroupOnly)
 			                               "VideoServiceType=1"));
 			theApp().LoadOptions();
 			theOptions().*other->serviceType = 0;
-			okAfter([&](CSettingDlg &w) {
-				P5 &page = showPage<P5>(w, kQosKey);
-				ASSERT_EQ(checkedRadio(page, *medium), Radio::ServiceType);
-				ASSERT_EQ(checkedRadio(page, *other), Radio::Dscp);
-				const UINT radio = c.choice == Choice::None   ? medium->noneRadio
-				                   : c.choice == Choice::Dscp ? medium->dscpRadio
-				                                              : medium->serviceTypeRadio;
-				choose(page, radio);
-				EXPECT_EQ(checkedRadio(page, *medium), c.choice == Choice::None   ? Radio::None
-				                                       : c.choice == Choice::Dscp ? Radio::Dscp
-				                                                                  : Radio::ServiceType);
-				EXPECT_EQ(checkedRadio(page, *other), Radio::Dscp) << "a click in one group changed the other";
-				type(page, medium->dscpEdit, c.typed);
-				selectIn(page, medium->serviceTypeList, c.listIndex);
-			});
+			okAfter(
+			    [&](CSettingDlg &w) {
+				    P5 &page = showPage<P5>(w, kQosKey);
+				    ASSERT_EQ(checkedRadio(page, *medium), Radio::ServiceType);
+				    ASSERT_EQ(checkedRadio(page, *other), Radio::Dscp);
+				    const UINT radio = c.choice == Choice::None   ? medium->noneRadio
+				                       : c.choice == Choice::Dscp ? medium->dscpRadio
+				                                                  : medium->serviceTypeRadio;
+				    choose(page, radio);
+				    EXPECT_EQ(checkedRadio(page, *medium), c.choice == Choice::None   ? Radio::None
+				                                           : c.choice == Choice::Dscp ? Radio::Dscp
+				                                                                      : Radio::ServiceType);
+				    EXPECT_EQ(checkedRadio(page, *other), Radio::Dscp) << "a click in one group changed the other";
+				    type(page, medium->dscpEdit, c.typed);
+				    selectIn(page, medium->serviceTypeList, c.listIndex);
+			    },
+			    c.refused);
 			const OptionsInfo &options = theOptions();
 			EXPECT_EQ(options.*medium->dscp, c.dscp);
 			EXPECT_EQ(options.*medium->serviceType, c.serviceType);
@@ -212,32 +219,62 @@ TEST_F(QosPage, OkWritesItsFourColumnsAndTheDscpValuesReachTheSdk)
 	EXPECT_EQ(appliedCallsOf(kQosCalls), ReadGoldenLines("qos_no_marking_calls.txt"));
 }
 
-// A DSCP the SDK does not take is stored as typed but kept from the SDK, which keeps the marks it had.
-TEST_F(QosPage, ADscpOutsideSixBitsIsKeptFromTheSdk)
+// A DSCP outside six bits (or a text with no number) is not stored: OK keeps the stored mark of that group,
+// stores the other, and says in one message which field it kept and what it takes.
+TEST_F(QosPage, ADscpOutsideSixBitsIsRefusedWithAMessageAndTheStoredMarkKept)
 {
+	const std::string audioLine = "Audio QoS DSCP: only 0 to 63 can be used; the stored value 46 is kept.";
+	const std::string videoLine = "Video QoS DSCP: only 0 to 63 can be used; the stored value 34 is kept.";
 	const struct {
 		const wchar_t *audio;
 		const wchar_t *video;
-		std::vector<std::string> calls;
+		int audioStored, videoStored;
+		std::string message;
 	} cases[] = {
-	    {L"64", L"63", {"Tavrel_setVideoQos(1, 63)"}},
-	    {L"63", L"100", {"Tavrel_setAudioQos(1, 63, 0)"}},
-	    {L"-1", L"-46", {}},
-	    {L"1", L"99999999999", {"Tavrel_setAudioQos(1, 1, 0)"}},
+	    {L"64", L"63", 46, 63, audioLine},
+	    {L"63", L"100", 63, 34, videoLine},
+	    {L"-1", L"dscp", 46, 34, audioLine + "\n" + videoLine},
+	    {L"1", L"99999999999", 1, 34, videoLine},
 	};
 	ASSERT_NO_FATAL_FAILURE(signIn());
 	for (const auto &c : cases) {
 		SCOPED_TRACE(testing::PrintToString(std::wstring(c.audio) + L" " + c.video));
-		okAfter([&](CSettingDlg &w) {
-			P5 &page = showPage<P5>(w, kQosKey);
-			choose(page, P5::IDC_RAD_AUDIOQOSDSCP);
-			type(page, P5::IDC_EDT_AUDIODSCP, c.audio);
-			choose(page, P5::IDC_RAD_VIDEOQOSDSCP);
-			type(page, P5::IDC_EDT_VIDEODSCP, c.video);
-		});
-		EXPECT_EQ(OptionsRow().at("AudioDSCP"), WideToAnsi(c.audio));
-		EXPECT_EQ(appliedCallsOf(kQosCalls), c.calls);
+		ASSERT_TRUE(theDatabase().Exec("UPDATE Options SET AudioDSCP=46, AudioServiceType=0, VideoDSCP=34, "
+		                               "VideoServiceType=0"));
+		theApp().LoadOptions();
+		const CString message = okAfter(
+		    [&](CSettingDlg &w) {
+			    P5 &page = showPage<P5>(w, kQosKey);
+			    type(page, P5::IDC_EDT_AUDIODSCP, c.audio);
+			    type(page, P5::IDC_EDT_VIDEODSCP, c.video);
+		    },
+		    true);
+		EXPECT_EQ(Utf8FromCString(message), c.message);
+		EXPECT_EQ(OptionsRow().at("AudioDSCP"), std::to_string(c.audioStored));
+		EXPECT_EQ(OptionsRow().at("VideoDSCP"), std::to_string(c.videoStored));
+		EXPECT_EQ(appliedCallsOf(kQosCalls),
+		          (std::vector<std::string>{"Tavrel_setVideoQos(1, " + std::to_string(c.videoStored) + ")",
+		                                    "Tavrel_setAudioQos(1, " + std::to_string(c.audioStored) + ", 0)"}));
 	}
+}
+
+// The DSCP boxes take digits only: letters and signs typed into them go nowhere.
+TEST_F(QosPage, TheDscpBoxesTakeDigitsOnly)
+{
+	ASSERT_NO_FATAL_FAILURE(signIn());
+	CSettingDlg settings;
+	onSettingsRun([&](CSettingDlg &w) {
+		P5 &page = showPage<P5>(w, kQosKey);
+		for (UINT edit : {P5::IDC_EDT_AUDIODSCP, P5::IDC_EDT_VIDEODSCP}) {
+			type(page, edit, L"");
+			QWidget *box = orvane::win::WidgetOf(page.GetDlgItem(int(edit)));
+			ASSERT_NE(box, nullptr);
+			QTest::keyClicks(box, "4x-6 e");
+			EXPECT_EQ(textOf(page, edit), CString(L"46"));
+		}
+		click(w, CSettingDlg::IDC_BTN_CANCEL);
+	});
+	EXPECT_EQ(settings.DoModal(), CSettingDlg::ClosedCode);
 }
 
 // Opened signed out, the page is empty and its OK stores nothing; the main window applies nothing either.

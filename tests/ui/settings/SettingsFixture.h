@@ -3,6 +3,7 @@
 // column.
 #pragma once
 
+#include "calls/MessageBox.h"
 #include "core/OptionsInfo.h"
 #include "core/ProgramObjects.h"
 #include "core/SystemHelpers.h"
@@ -110,17 +111,31 @@ protected:
 	}
 
 	// The settings window's run goes to act, which ends it; the test fails when it never opened.
-	void onSettingsRun(std::function<void(CSettingDlg &)> act)
+	// message, when given, takes the text of a message box the run shows (each one is answered with OK).
+	void onSettingsRun(std::function<void(CSettingDlg &)> act, CString *message = nullptr)
 	{
 		m_modalRuns.reset();
-		m_modalRuns.emplace("settings window", [act = std::move(act)](CWnd &window) {
-			auto *settings = dynamic_cast<CSettingDlg *>(&window);
-			ASSERT_NE(settings, nullptr) << "a modal run of another window";
-			act(*settings);
-			// A step that stopped at a failed assertion did not end the run; nothing else would.
-			if (testing::Test::HasFatalFailure())
-				settings->EndDialog(IDABORT);
-		});
+		ExpectModalRun::Aside aside;
+		if (message)
+			aside = [message](CWnd &window) {
+				auto *box = dynamic_cast<CMessageBox *>(&window);
+				if (!box)
+					return false;
+				*message += box->GetText();
+				box->EndDialog(IDOK);
+				return true;
+			};
+		m_modalRuns.emplace(std::vector<ModalStep>{{"settings window",
+		                                            [act = std::move(act)](CWnd &window) {
+			                                            auto *settings = dynamic_cast<CSettingDlg *>(&window);
+			                                            ASSERT_NE(settings, nullptr) << "a modal run of another window";
+			                                            act(*settings);
+			                                            // A step that stopped at a failed assertion did not end
+			                                            // the run; nothing else would.
+			                                            if (testing::Test::HasFatalFailure())
+				                                            settings->EndDialog(IDABORT);
+		                                            }}},
+		                    aside);
 	}
 
 	static CSettingPage1 &general(CSettingDlg &settings)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "SettingsFixture.h"
+#include "core/TextConversions.h"
 
 #include "calls/MainFrame.h"
 #include "core/Crypto.h"
@@ -48,16 +49,22 @@ protected:
 		return *page;
 	}
 
-	// Opens the settings window, lets act work on it, then presses OK.
-	void okAfter(std::function<void(CSettingDlg &)> act)
+	// Opens the settings window, lets act work on it, then presses OK; gives the text of the message OK showed,
+	// which there must be only when one is expected.
+	CString okAfter(std::function<void(CSettingDlg &)> act, bool messageExpected = false)
 	{
 		CSettingDlg settings;
-		onSettingsRun([&](CSettingDlg &w) {
-			act(w);
-			click(w, CSettingDlg::IDC_BTN_OK);
-		});
+		CString message;
+		onSettingsRun(
+		    [&](CSettingDlg &w) {
+			    act(w);
+			    click(w, CSettingDlg::IDC_BTN_OK);
+		    },
+		    &message);
 		EXPECT_EQ(settings.DoModal(), CSettingDlg::ClosedCode);
 		EXPECT_TRUE(settings.PagesSaved());
+		EXPECT_EQ(!message.IsEmpty(), messageExpected) << Utf8FromCString(message);
+		return message;
 	}
 
 	// The calls of the named functions that applying the stored options makes now, in order, as text.

@@ -28,14 +28,14 @@ protected:
 TEST(LanguageCatalogue, HoldsTheSectionsAndKeysTheProgramReads)
 {
 	const auto &keys = LanguageCatalogue();
-	ASSERT_EQ(keys.size(), 362u);
+	ASSERT_EQ(keys.size(), 368u);
 	std::map<std::wstring, int> perSection;
 	std::set<std::wstring> unique;
 	for (const LanguageKey &key : keys) {
 		++perSection[key.section];
 		unique.insert(std::wstring(key.section) + L"/" + key.key.str());
 	}
-	EXPECT_EQ(unique.size(), 362u);
+	EXPECT_EQ(unique.size(), 368u);
 	const std::map<std::wstring, int> expected = {
 	    {L"Info", 3},
 	    {L"APP_INSTANCE", 5},
@@ -61,7 +61,7 @@ TEST(LanguageCatalogue, HoldsTheSectionsAndKeysTheProgramReads)
 	    {L"MAIN_WND", 19},
 	    {L"VIDEO_WND", 5},
 	    {L"MISC", 9},
-	    {L"PAGE_WND", 55},
+	    {L"PAGE_WND", 58},
 	};
 	EXPECT_EQ(perSection, expected);
 	EXPECT_TRUE(unique.count(L"MENU_MAIN/12015"));

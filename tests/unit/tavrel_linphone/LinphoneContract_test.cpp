@@ -110,6 +110,8 @@ void callEverything(TAVREL_HANDLE h)
 	Tavrel_addAudioCodec(h, 0);
 	Tavrel_clearVideoCodec(h);
 	Tavrel_addVideoCodec(h, 34);
+	EXPECT_EQ(Tavrel_isCodecAvailable(h, 0, 0), -1);
+	EXPECT_EQ(Tavrel_hasSetting(h, TAVREL_SETTING_AGC), -1);
 	Tavrel_enableAEC(h, 1);
 	Tavrel_enableAGC(h, 1);
 	Tavrel_enableVAD(h, 1);
@@ -224,15 +226,16 @@ TEST_F(LinphoneContract, EventsComeOnTheSdkThreadAndOutliveTheInstance)
 	receiver.events.erase(receiver.events.begin());
 }
 
-// The stack's installed plugins stay out of the process: the one there would bring Qt Quick and QML with it.
-TEST_F(LinphoneContract, TheStacksPluginsAreNotLoaded)
+// Of the stack's installed plugins only the H.264 codec comes into the process: another one there would bring
+// Qt Quick and QML with it.
+TEST_F(LinphoneContract, OnlyTheH264PluginOfTheStacksIsLoaded)
 {
 	const auto pluginsMapped = [] {
 		std::vector<std::string> found;
 		std::ifstream maps("/proc/self/maps");
 		for (std::string line; std::getline(maps, line);)
 			for (const char *part : {"/mediastreamer/plugins/", "libQt5Quick", "libQt5Qml"})
-				if (line.find(part) != std::string::npos)
+				if (line.find(part) != std::string::npos && line.find("/libmsopenh264.so") == std::string::npos)
 					found.push_back(line.substr(line.find('/')));
 		return found;
 	};

@@ -1,6 +1,7 @@
 // The core's life on the SDK thread, the stack's callbacks, the event queue and the sessions.
 #include "LinphoneBackEnd.h"
 #include "LinphoneShared.h"
+#include "PluginFolder.h"
 
 #include "ExitDrain.h"
 #include "RegistrationWatch.h"
@@ -169,12 +170,10 @@ bool LinphoneBackEnd::SetUpCore()
 	std::error_code ec;
 	std::filesystem::create_directories(dataFolder(), ec);
 	LinphoneFactory *factory = linphone_factory_get();
-	// The stack's plugins are looked for in a folder of the layer's own, kept empty: the one installed draws
-	// video through Qt Quick and would bring Qt Quick and QML into the process, which no window here uses.
-	// Something that needs a plugin loads it then (linphone_core_reload_ms_plugins).
-	const std::string plugins = dataFolder() + "/mediastreamer-plugins";
-	std::filesystem::create_directories(plugins, ec);
-	linphone_factory_set_msplugins_dir(factory, plugins.c_str());
+	// The stack's plugins are looked for in a folder of the layer's own: of those installed, one draws video
+	// through Qt Quick and would bring Qt Quick and QML into the process, which no window here uses. The folder
+	// holds only the H.264 codec, linked from where the system installs it.
+	linphone_factory_set_msplugins_dir(factory, PluginFolder::Prepare(dataFolder() + "/mediastreamer-plugins").c_str());
 	ConfigRef config = ConfigRef::adopt(linphone_factory_create_config_from_string(factory, Config().c_str()));
 	RegistrationWatch::KeepNetworkReachable(config.get());
 	m_core = linphone_factory_create_core_with_config_3(factory, config.get(), nullptr);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "LinphoneShared.h"
+#include "LinphoneTestAccess.h"
 #include "RegistrationWatch.h"
 #include "SdkThread.h"
 #include "SubscriptionPlan.h"
@@ -108,8 +109,12 @@ public:
 	// --- media settings
 	int ClearCodecs(bool video);
 	int AddCodec(bool video, int payload);
+	// Whether this build has the codec of payload (its number in the layer's codec table).
+	bool HasCodec(bool video, int payload) const;
 	int SetEchoCancellation(bool on);
+	int SetGainControl(bool on);
 	int SetComfortNoise(bool on);
+	int SetVideoBitrate(int kbps);
 	int SetDscp(bool video, int dscp);
 	int SetPortRange(int audioMin, int audioMax, int videoMin, int videoMax);
 	int SetSessionTimer(int seconds, int refresher);
@@ -124,6 +129,9 @@ public:
 	int SetVolume(bool mic, int volume);
 	int Mute(bool mic, bool mute);
 	int Loopback(bool on);
+
+	// What the stack itself holds of the media settings, for tests (LinphoneTestAccess.h).
+	LinphoneTestAccess::StackState ReadStackState() const;
 
 	// Called from the stack's callbacks (plain functions in the source file).
 	void OnCallState(_LinphoneCall *call, int state);
@@ -204,6 +212,8 @@ private:
 	int PlaceCall(const std::string &uri, bool video);
 	void ApplyAccount();
 	void ApplyAudioCodecOrder(bool video);
+	// The stack's own codec choice, as it stood before the first change: what stays on while none is chosen.
+	void KeepStackCodecs();
 	void CheckRegistrationTimeout();
 	void FinishRecording(Session &s);
 	bool StartConference();
@@ -275,6 +285,12 @@ private:
 	bool m_mwi = false;
 	tavrel_linphone::EventRef m_mwiEvent;
 	std::vector<int> m_audioOrder, m_videoOrder;
+	struct StackCodec {
+		std::string mime;
+		int rate = 0;
+		bool enabled = false;
+	};
+	std::vector<StackCodec> m_stackAudio, m_stackVideo; // in the stack's order; empty until kept
 	bool m_audioCleared = false, m_videoCleared = false;
 	int m_forwardMode = -1; // -1 none, 0 always, 1 busy
 	std::string m_forwardTarget;

@@ -15,6 +15,42 @@ using namespace tavrel_linphone;
 
 // --- media settings ----------------------------------------------------------------------------------------
 
+namespace {
+
+const CodecName *knownCodec(bool video, int payload)
+{
+	for (const auto &c : kCodecs)
+		if (c.payload == payload && (c.rate == 90000) == video)
+			return &c;
+	return nullptr;
+}
+
+bool isCodec(const LinphonePayloadType *pt, const CodecName &c, bool video)
+{
+	return strcasecmp(linphone_payload_type_get_mime_type(pt), c.mime) == 0 &&
+	       (video || linphone_payload_type_get_clock_rate(pt) == c.rate);
+}
+
+PayloadTypeListRef payloadTypes(LinphoneCore *core, bool video)
+{
+	return PayloadTypeListRef::adopt(video ? linphone_core_get_video_payload_types(core)
+	                                       : linphone_core_get_audio_payload_types(core));
+}
+
+} // namespace
+
+bool LinphoneBackEnd::HasCodec(bool video, int payload) const
+{
+	const CodecName *known = knownCodec(video, payload);
+	if (!known)
+		return false;
+	const PayloadTypeListRef types = payloadTypes(m_core, video);
+	for (bctbx_list_t *it = types.get(); it; it = bctbx_list_next(it))
+		if (isCodec(static_cast<LinphonePayloadType *>(bctbx_list_get_data(it)), *known, video))
+			return true;
+	return false;
+}
+
 int LinphoneBackEnd::ClearCodecs(bool video)
 {
 	(video ? m_videoOrder : m_audioOrder).clear();
@@ -27,24 +63,7 @@ int LinphoneBackEnd::AddCodec(bool video, int payload)
 {
 	if (!video && payload == 101)
 		return 0; // telephone-event is always offered
-	const CodecName *known = nullptr;
-	for (const auto &c : kCodecs)
-		if (c.payload == payload)
-			known = &c;
-	if (!known)
-		return -1;
-	bool found = false;
-	{
-		const PayloadTypeListRef types = PayloadTypeListRef::adopt(
-		    video ? linphone_core_get_video_payload_types(m_core) : linphone_core_get_audio_payload_types(m_core));
-		for (bctbx_list_t *it = types.get(); it; it = bctbx_list_next(it)) {
-			auto *pt = static_cast<LinphonePayloadType *>(bctbx_list_get_data(it));
-			if (strcasecmp(linphone_payload_type_get_mime_type(pt), known->mime) == 0 &&
-			    (video || linphone_payload_type_get_clock_rate(pt) == known->rate))
-				found = true;
-		}
-	}
-	if (!found)
+	if (!HasCodec(video, payload))
 		return -1;
 	auto &order = video ? m_videoOrder : m_audioOrder;
 	if (std::find(order.begin(), order.end(), payload) == order.end())
@@ -53,22 +72,56 @@ int LinphoneBackEnd::AddCodec(bool video, int payload)
 	return 0;
 }
 
+void LinphoneBackEnd::KeepStackCodecs()
+{
+	for (const bool video : {false, true}) {
+		auto &kept = video ? m_stackVideo : m_stackAudio;
+		if (!kept.empty())
+			continue;
+		const PayloadTypeListRef types = payloadTypes(m_core, video);
+		for (bctbx_list_t *it = types.get(); it; it = bctbx_list_next(it)) {
+			auto *pt = static_cast<LinphonePayloadType *>(bctbx_list_get_data(it));
+			kept.push_back({text(linphone_payload_type_get_mime_type(pt)), linphone_payload_type_get_clock_rate(pt),
+			                linphone_payload_type_enabled(pt) != 0});
+		}
+	}
+}
+
 void LinphoneBackEnd::ApplyAudioCodecOrder(bool video)
 {
+	KeepStackCodecs();
 	const auto &order = video ? m_videoOrder : m_audioOrder;
-	const PayloadTypeListRef types = PayloadTypeListRef::adopt(video ? linphone_core_get_video_payload_types(m_core)
-	                                                                 : linphone_core_get_audio_payload_types(m_core));
+	// With none of the chosen codecs in this build the stack's own choice stands: a call is never offered
+	// without a codec, which the peer would refuse (488).
+	if (order.empty()) {
+		const auto &kept = video ? m_stackVideo : m_stackAudio;
+		bctbx_list_t *items = nullptr;
+		const PayloadTypeListRef types = payloadTypes(m_core, video);
+		for (const StackCodec &codec : kept)
+			for (bctbx_list_t *it = types.get(); it; it = bctbx_list_next(it)) {
+				auto *pt = static_cast<LinphonePayloadType *>(bctbx_list_get_data(it));
+				if (codec.mime == text(linphone_payload_type_get_mime_type(pt)) &&
+				    codec.rate == linphone_payload_type_get_clock_rate(pt)) {
+					linphone_payload_type_enable(pt, codec.enabled);
+					items = bctbx_list_append(items, pt);
+				}
+			}
+		const ListRef ordered = ListRef::adopt(items);
+		if (video)
+			linphone_core_set_video_payload_types(m_core, ordered.get());
+		else
+			linphone_core_set_audio_payload_types(m_core, ordered.get());
+		return;
+	}
+	const PayloadTypeListRef types = payloadTypes(m_core, video);
 	std::vector<LinphonePayloadType *> enabled(order.size(), nullptr), rest;
 	for (bctbx_list_t *it = types.get(); it; it = bctbx_list_next(it)) {
 		auto *pt = static_cast<LinphonePayloadType *>(bctbx_list_get_data(it));
 		int index = -1;
 		for (size_t i = 0; i < order.size(); ++i)
-			for (const auto &c : kCodecs)
-				if (c.payload == order[i] && strcasecmp(linphone_payload_type_get_mime_type(pt), c.mime) == 0 &&
-				    (video || linphone_payload_type_get_clock_rate(pt) == c.rate))
-					index = int(i);
-		// Video with none of the chosen codecs in this build keeps the stack's own (VP8), so video calls still work.
-		linphone_payload_type_enable(pt, index >= 0 || (video && order.empty()));
+			if (const CodecName *c = knownCodec(video, order[i]); c && isCodec(pt, *c, video))
+				index = int(i);
+		linphone_payload_type_enable(pt, index >= 0);
 		if (index >= 0 && !enabled[size_t(index)])
 			enabled[size_t(index)] = pt;
 		else
@@ -85,6 +138,47 @@ void LinphoneBackEnd::ApplyAudioCodecOrder(bool video)
 		linphone_core_set_video_payload_types(m_core, ordered.get());
 	else
 		linphone_core_set_audio_payload_types(m_core, ordered.get());
+}
+
+int LinphoneBackEnd::SetGainControl(bool on)
+{
+	linphone_core_enable_agc(m_core, on);
+	return 0;
+}
+
+int LinphoneBackEnd::SetVideoBitrate(int kbps)
+{
+	if (kbps <= 0)
+		return -1;
+	linphone_core_set_upload_bandwidth(m_core, kbps);
+	const PayloadTypeListRef types = payloadTypes(m_core, true);
+	for (bctbx_list_t *it = types.get(); it; it = bctbx_list_next(it))
+		linphone_payload_type_set_normal_bitrate(static_cast<LinphonePayloadType *>(bctbx_list_get_data(it)), kbps);
+	return 0;
+}
+
+LinphoneTestAccess::StackState LinphoneBackEnd::ReadStackState() const
+{
+	LinphoneTestAccess::StackState state;
+	state.gainControl = linphone_core_agc_enabled(m_core) != 0;
+	state.echoCancellation = linphone_core_echo_cancellation_enabled(m_core) != 0;
+	state.comfortNoise = linphone_core_generic_comfort_noise_enabled(m_core) != 0;
+	for (const bool video : {false, true}) {
+		const PayloadTypeListRef types = payloadTypes(m_core, video);
+		for (bctbx_list_t *it = types.get(); it; it = bctbx_list_next(it)) {
+			auto *pt = static_cast<LinphonePayloadType *>(bctbx_list_get_data(it));
+			if (video)
+				state.videoNormalBitrates.push_back(linphone_payload_type_get_normal_bitrate(pt));
+			if (linphone_payload_type_enabled(pt))
+				(video ? state.videoCodecs : state.audioCodecs)
+				    .push_back(text(linphone_payload_type_get_mime_type(pt)) + "/" +
+				               std::to_string(linphone_payload_type_get_clock_rate(pt)));
+		}
+	}
+	state.uploadBandwidth = linphone_core_get_upload_bandwidth(m_core);
+	state.audioDscp = linphone_core_get_audio_dscp(m_core);
+	state.videoDscp = linphone_core_get_video_dscp(m_core);
+	return state;
 }
 
 int LinphoneBackEnd::SetEchoCancellation(bool on)

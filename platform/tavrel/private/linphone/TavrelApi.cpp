@@ -177,13 +177,13 @@ int Tavrel_takeVideoSnapshot(TAVREL_HANDLE h, int sessionId, const char *file)
 {
 	return with(h, -1, [&](LinphoneBackEnd &s) { return s.TakeVideoSnapshot(sessionId, str(file)); });
 }
-int Tavrel_setVideoBitrate(TAVREL_HANDLE h, int)
+int Tavrel_setVideoBitrate(TAVREL_HANDLE h, int kbps)
 {
-	return with(h, -1, [](LinphoneBackEnd &) { return 0; });
+	return with(h, -1, [&](LinphoneBackEnd &s) { return s.SetVideoBitrate(kbps); });
 }
-int Tavrel_showVideoCaptureSettingsDialogBox(TAVREL_HANDLE, const char *, int, const char *, HWND, int, int)
+int Tavrel_showVideoCaptureSettingsDialogBox(TAVREL_HANDLE h, const char *, int, const char *, HWND, int, int)
 {
-	return -1;
+	return with(h, -1, [](LinphoneBackEnd &) { return TAVREL_NOT_SUPPORTED; });
 }
 
 int Tavrel_createConference(TAVREL_HANDLE h, HWND, int, int, int)
@@ -255,18 +255,26 @@ int Tavrel_addVideoCodec(TAVREL_HANDLE h, int payload)
 {
 	return with(h, -1, [&](LinphoneBackEnd &s) { return s.AddCodec(true, payload); });
 }
+int Tavrel_isCodecAvailable(TAVREL_HANDLE h, int video, int payload)
+{
+	return with(h, -1, [&](LinphoneBackEnd &s) { return s.HasCodec(video != 0, payload) ? 1 : 0; });
+}
+int Tavrel_hasSetting(TAVREL_HANDLE h, int setting)
+{
+	return with(h, -1, [&](LinphoneBackEnd &) { return setting == TAVREL_SETTING_AGC ? 1 : 0; });
+}
 int Tavrel_enableAEC(TAVREL_HANDLE h, int on)
 {
 	return with(h, -1, [&](LinphoneBackEnd &s) { return s.SetEchoCancellation(on != 0); });
 }
-// Gain control and voice activity detection have no switch in the stack: accepted, no effect.
-int Tavrel_enableAGC(TAVREL_HANDLE h, int)
+int Tavrel_enableAGC(TAVREL_HANDLE h, int on)
 {
-	return with(h, -1, [](LinphoneBackEnd &) { return 0; });
+	return with(h, -1, [&](LinphoneBackEnd &s) { return s.SetGainControl(on != 0); });
 }
+// The stack's only silence detection belongs to its comfort noise (Tavrel_enableCNG).
 int Tavrel_enableVAD(TAVREL_HANDLE h, int)
 {
-	return with(h, -1, [](LinphoneBackEnd &) { return 0; });
+	return with(h, -1, [](LinphoneBackEnd &) { return TAVREL_NOT_SUPPORTED; });
 }
 int Tavrel_enableCNG(TAVREL_HANDLE h, int on)
 {
@@ -288,10 +296,10 @@ int Tavrel_enableSessionTimer(TAVREL_HANDLE h, int seconds, int refresher)
 {
 	return with(h, -1, [&](LinphoneBackEnd &s) { return s.SetSessionTimer(seconds, refresher); });
 }
-// The stack keeps RTP alive on its own while media is paused; the payload and period are not adjustable.
+// The stack's keep-alive is the SIP one; it has none for RTP.
 int Tavrel_setRtpKeepAlive(TAVREL_HANDLE h, int, int, int)
 {
-	return with(h, -1, [](LinphoneBackEnd &) { return 0; });
+	return with(h, -1, [](LinphoneBackEnd &) { return TAVREL_NOT_SUPPORTED; });
 }
 int Tavrel_setSrtpPolicy(TAVREL_HANDLE h, int policy)
 {
@@ -380,4 +388,12 @@ int Tavrel_muteSpeaker(TAVREL_HANDLE h, int mute)
 int Tavrel_audioPlayLoopbackTest(TAVREL_HANDLE h, int on)
 {
 	return with(h, -1, [&](LinphoneBackEnd &s) { return s.Loopback(on != 0); });
+}
+
+bool LinphoneTestAccess::ReadStackState(TAVREL_HANDLE h, StackState &state)
+{
+	return with(h, -1, [&](LinphoneBackEnd &s) {
+		       state = s.ReadStackState();
+		       return 0;
+	       }) == 0;
 }

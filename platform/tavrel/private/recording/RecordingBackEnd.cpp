@@ -18,6 +18,7 @@ struct State {
 	int initializeErrorWithHandle = 0;
 	std::vector<std::string> playout, recording;
 	std::vector<std::pair<std::string, std::string>> cameras;
+	std::vector<std::pair<int, int>> missingCodecs; // (video, payload)
 	TAVREL_HANDLE current = nullptr;
 	Tavrel::AbstractCallbackDispatcher *dispatcher = nullptr;
 	std::uintptr_t nextHandle = 0x1000;
@@ -98,6 +99,7 @@ void Reset()
 	s.playout.clear();
 	s.recording.clear();
 	s.cameras.clear();
+	s.missingCodecs.clear();
 	s.current = nullptr;
 	s.dispatcher = nullptr;
 }
@@ -165,6 +167,12 @@ void SetVideoCaptureDevices(const std::vector<std::pair<std::string, std::string
 {
 	std::lock_guard lock(state().mutex);
 	state().cameras = idAndName;
+}
+
+void SetMissingCodecs(const std::vector<std::pair<int, int>> &videoAndPayload)
+{
+	std::lock_guard lock(state().mutex);
+	state().missingCodecs = videoAndPayload;
 }
 
 TAVREL_HANDLE CurrentHandle()
@@ -362,6 +370,17 @@ int Tavrel_clearAudioCodec(TAVREL_HANDLE h) { return record("Tavrel_clearAudioCo
 int Tavrel_addAudioCodec(TAVREL_HANDLE h, int payload) { return record("Tavrel_addAudioCodec", h, 0, payload); }
 int Tavrel_clearVideoCodec(TAVREL_HANDLE h) { return record("Tavrel_clearVideoCodec", h, 0); }
 int Tavrel_addVideoCodec(TAVREL_HANDLE h, int payload) { return record("Tavrel_addVideoCodec", h, 0, payload); }
+int Tavrel_isCodecAvailable(TAVREL_HANDLE h, int video, int payload)
+{
+	bool missing = false;
+	{
+		std::lock_guard lock(state().mutex);
+		for (const auto &[v, p] : state().missingCodecs)
+			missing = missing || (v == (video != 0) && p == payload);
+	}
+	return record("Tavrel_isCodecAvailable", h, missing ? 0 : 1, video, payload);
+}
+int Tavrel_hasSetting(TAVREL_HANDLE h, int setting) { return record("Tavrel_hasSetting", h, 1, setting); }
 int Tavrel_enableAEC(TAVREL_HANDLE h, int on) { return record("Tavrel_enableAEC", h, 0, on); }
 int Tavrel_enableAGC(TAVREL_HANDLE h, int on) { return record("Tavrel_enableAGC", h, 0, on); }
 int Tavrel_enableVAD(TAVREL_HANDLE h, int on) { return record("Tavrel_enableVAD", h, 0, on); }
