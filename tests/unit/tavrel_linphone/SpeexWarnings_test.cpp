@@ -57,7 +57,9 @@ TEST(SpeexWarnings, TheEchoCancellersWarningsGoToTheSdkLogNotTheTerminal)
 	close(file);
 	void *state = init(160, 1600);
 	short recorded[160] = {}, out[160] = {};
-	capture(state, recorded, out); // nothing was played yet: the library warns
+	// Recorded frames beyond the few played ahead at the start: the library warns that none was played.
+	for (int frame = 0; frame < 4; ++frame)
+		capture(state, recorded, out);
 	destroy(state);
 	std::fflush(stderr);
 	dup2(saved, 2);

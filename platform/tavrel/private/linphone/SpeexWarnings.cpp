@@ -48,6 +48,10 @@ extern "C" int __fprintf_chk(FILE *stream, int flag, const char *format, ...)
 		std::string line(text);
 		while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
 			line.pop_back();
+		// The log line says its level itself.
+		for (const char *level : {"warning: ", "notification: "})
+			if (line.rfind(level, 0) == 0)
+				line.erase(0, std::strlen(level));
 		if (const SpeexWarnings::Sink sink = g_sink.load())
 			sink(line.c_str());
 	} else {
