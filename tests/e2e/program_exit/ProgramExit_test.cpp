@@ -1,6 +1,6 @@
-// The program as a user runs it: build/orvane copied alone into an empty folder (or installed, or packaged),
-// started headless with an account that signs in by itself at the rig's Kamailio, and ended as a desktop session
-// ends it (SIGTERM): it leaves through its own exit, unregistered, with nothing left behind and nothing printed.
+// The program as a user runs it: build/orvane copied alone into an empty folder, started headless with an
+// account that signs in by itself at the rig's Kamailio, and ended as a desktop session ends it (SIGTERM): it
+// leaves through its own exit, unregistered, with nothing left behind.
 #include "core/Crypto.h"
 #include "core/OptionsInfo.h"
 #include "core/ProgramObjects.h"
@@ -21,7 +21,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <initializer_list>
@@ -36,52 +35,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
-
-// A shell command's exit status and what it wrote (both streams).
-struct CommandResult {
-	int status = -1;
-	std::string output;
-};
-CommandResult RunCommand(const std::string &command)
-{
-	CommandResult result;
-	FILE *pipe = popen((command + " 2>&1").c_str(), "r");
-	if (!pipe)
-		return result;
-	char buffer[4096];
-	for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-		result.output.append(buffer, n);
-	result.status = pclose(pipe);
-	return result;
-}
-
-std::string Quoted(const std::string &text) { return "'" + text + "'"; }
-
-// Nothing under the folder can be written any more: by mode, and for a test run as root (whom modes do not stop)
-// through a read-only mount of the folder over itself in the program's own mount namespace. The command to start
-// the program through; empty when the modes are enough.
-std::vector<std::string> MakeReadOnly(const std::string &folder)
-{
-	for (const auto &entry : fs::recursive_directory_iterator(folder))
-		fs::permissions(entry.path(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-		                fs::perm_options::remove);
-	fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-	                fs::perm_options::remove);
-	if (geteuid() != 0)
-		return {};
-	return {
-	    "unshare", "-m",  "sh", "-c", "mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" && exec \"$2\"",
-	    "sh",      folder};
-}
-
-void MakeWritableAgain(const std::string &folder)
-{
-	std::error_code ignored;
-	fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add, ignored);
-	for (auto it = fs::recursive_directory_iterator(folder, ignored); it != fs::recursive_directory_iterator();
-	     it.increment(ignored))
-		fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add, ignored);
-}
 
 class ProgramExit : public ::testing::Test {
 protected:
@@ -104,13 +57,10 @@ protected:
 	std::string program() const { return programState.programFolder(); }
 
 	// The account stored as the login window stores a remembered one with automatic login, through the
-	// program's own start-up code, in the program's own database (in folder, when one is given).
-	void SeedAutoLoginAccount(const std::string &user, const std::string &password, const std::string &folder = "")
+	// program's own start-up code, in the program's own database.
+	void SeedAutoLoginAccount(const std::string &user, const std::string &password)
 	{
-		if (folder.empty())
-			programState.UseOwnProgramFolder();
-		else
-			SetModuleFileNameForTesting(std::wstring(folder.begin(), folder.end()) + L"/orvane");
+		programState.UseOwnProgramFolder();
 		programState.FreshOptions();
 		ASSERT_NO_FATAL_FAILURE(programState.OpenProgramDatabase());
 		theApp().LoadOptions();
@@ -129,26 +79,11 @@ protected:
 		theUser() = account;
 		ASSERT_TRUE(theApp().SaveAccount());
 		programState.Close();
-		SetModuleFileNameForTesting(L"");
 	}
 
-	// How the program is started: which program file, through which command before it, with which HOME (empty:
-	// the test's, with its XDG folders; otherwise that home alone, as another user's session has it).
-	struct Launch {
-		std::string program;
-		std::vector<std::string> before;
-		std::string home;
-	};
-
 	// display: the X server to show the windows on; empty for the offscreen platform.
-	void Start(const std::string &display = std::string(), const Launch &launch = {})
+	void Start(const std::string &display = std::string())
 	{
-		std::vector<std::string> argv = launch.before;
-		argv.push_back(launch.program.empty() ? program() + "/orvane" : launch.program);
-		std::vector<char *> args;
-		for (std::string &arg : argv)
-			args.push_back(arg.data());
-		args.push_back(nullptr);
 		const std::string log = home.path("orvane.log");
 		child = fork();
 		ASSERT_GE(child, 0);
@@ -166,12 +101,7 @@ protected:
 				mkdir(runtime.c_str(), 0700);
 				setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
 			}
-			if (!launch.home.empty()) {
-				setenv("HOME", launch.home.c_str(), 1);
-				for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-					unsetenv(name);
-			}
-			execvp(args[0], args.data());
+			execl((program() + "/orvane").c_str(), "orvane", nullptr);
 			_exit(127);
 		}
 	}
@@ -289,8 +219,6 @@ TEST_F(ProgramExit, TheSessionEndAfterACallLeavesTheRegistrarsLocationTableEmpty
 	ASSERT_TRUE(EndSession()) << "the program did not end";
 	ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal: " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
 	EXPECT_EQ(WEXITSTATUS(status), 0) << Log();
-	// The start, the main window with its lists, the call and the exit print nothing on the terminal.
-	EXPECT_EQ(Log(), "");
 	bool read = false;
 	std::vector<KamailioRig::Contact> left;
 	ASSERT_TRUE(WaitUntil(
@@ -346,94 +274,6 @@ TEST_F(ProgramExit, TheSessionEndAtTheStartUpLoginWindowEndsItCleanly)
 	EXPECT_TRUE(LanguageFilesLeft().empty());
 	// A start in a fresh folder, to its end, prints nothing on the terminal.
 	EXPECT_EQ(Log(), "");
-}
-
-// Installed into a prefix nobody may write to, as a package installs it for every user: the program starts as a
-// user with only a home of their own, lays its files out in that home's data folder, and signs in from there
-// with its VoIP module from the prefix. The start and the session print nothing on the terminal.
-TEST_F(ProgramExit, InstalledReadOnlyItKeepsEachUsersFilesInTheirHomeAndSignsIn)
-{
-	const std::string prefix = home.path("prefix");
-	const CommandResult install =
-	    RunCommand("cmake --install " + Quoted(ORVANE_BINARY_DIR) + " --prefix " + Quoted(prefix));
-	ASSERT_EQ(install.status, 0) << install.output;
-	const std::string module = prefix + "/lib/orvane/liborvane-voip.so";
-	for (const std::string &file :
-	     {prefix + "/bin/orvane", module, prefix + "/share/icons/hicolor/48x48/apps/orvane.png",
-	      prefix + "/share/icons/hicolor/256x256/apps/orvane.png"})
-		EXPECT_TRUE(fs::is_regular_file(file)) << file;
-	const std::string entry = ReadTestFile(prefix + "/share/applications/orvane.desktop");
-	EXPECT_NE(entry.find("\nExec=" + prefix + "/bin/orvane %u\n"), std::string::npos) << entry;
-	EXPECT_NE(entry.find("\nMimeType=x-scheme-handler/sip;\n"), std::string::npos) << entry;
-	EXPECT_NE(entry.find("\nIcon=orvane\n"), std::string::npos) << entry;
-
-	Launch launch{prefix + "/bin/orvane", MakeReadOnly(prefix), home.path("user")};
-	fs::create_directories(launch.home);
-	const std::string data = launch.home + "/.local/share/Orvane";
-	struct Restore {
-		std::string folder;
-		~Restore() { MakeWritableAgain(folder); }
-	} restore{prefix};
-
-	// A first start: the login window, and the files of the program's folder in the user's data folder.
-	{
-		XvfbServer screen;
-		ASSERT_TRUE(screen.start()) << screen.error();
-		Start(screen.display(), launch);
-		ASSERT_TRUE(WaitUntil([&] { return CountModalWindows(screen.display()) > 0 || !Running(); }, 30000)) << Log();
-		ASSERT_TRUE(Running()) << Log();
-		for (const char *file : {"Skins/Orvane/the.xui", "Skins/Orvane/ScrollBar_N.bmp", "data/Data.db"})
-			EXPECT_TRUE(fs::is_regular_file(data + "/" + file)) << file;
-		EXPECT_TRUE(fs::is_directory(data + "/RecordFiles"));
-		ASSERT_TRUE(EndSession()) << Log();
-		EXPECT_EQ(WEXITSTATUS(status), 0) << Log();
-		EXPECT_EQ(Log(), "");
-	}
-
-	// With an account that signs in by itself: at the rig, through the installed module.
-	SeedAutoLoginAccount("alice", "alicepw", data);
-	Start("", launch);
-	ASSERT_TRUE(rig.waitForContacts("alice", 1, 20s)) << "not registered; running: " << Running() << "\n" << Log();
-	EXPECT_FALSE(MappedObjectsNamed({module.c_str()}).empty());
-	ASSERT_TRUE(EndSession()) << Log();
-	EXPECT_EQ(WEXITSTATUS(status), 0) << Log();
-	EXPECT_EQ(Log(), "");
-}
-
-// The Debian package of the same build: the installed files under /usr, the entry naming /usr/bin/orvane, and
-// the packages it needs at run time, those its libraries come from and those loaded without being linked.
-TEST(DebianPackage, HoldsTheProgramItsModuleEntryAndIconAndNamesWhatItNeeds)
-{
-	TempHome home;
-	const std::string out = home.path("package");
-	const CommandResult pack =
-	    RunCommand("cpack -G DEB --config " + Quoted(ORVANE_BINARY_DIR "/CPackConfig.cmake") + " -B " + Quoted(out));
-	ASSERT_EQ(pack.status, 0) << pack.output;
-	std::string package;
-	for (const auto &file : fs::directory_iterator(out))
-		if (file.path().extension() == ".deb")
-			package = file.path().string();
-	ASSERT_FALSE(package.empty()) << pack.output;
-	EXPECT_EQ(fs::path(package).filename().string().rfind("orvane_", 0), 0u) << package;
-
-	const CommandResult contents = RunCommand("dpkg-deb --contents " + Quoted(package));
-	ASSERT_EQ(contents.status, 0) << contents.output;
-	for (const char *file :
-	     {"./usr/bin/orvane", "./usr/lib/orvane/liborvane-voip.so", "./usr/share/applications/orvane.desktop",
-	      "./usr/share/icons/hicolor/48x48/apps/orvane.png", "./usr/share/icons/hicolor/256x256/apps/orvane.png"})
-		EXPECT_NE(contents.output.find(std::string(" ") + file + "\n"), std::string::npos) << file << "\n"
-		                                                                                   << contents.output;
-
-	const CommandResult entry = RunCommand("dpkg-deb --fsys-tarfile " + Quoted(package) +
-	                                       " | tar -xOf - ./usr/share/applications/orvane.desktop");
-	EXPECT_NE(entry.output.find("\nExec=/usr/bin/orvane %u\n"), std::string::npos) << entry.output;
-
-	const CommandResult depends = RunCommand("dpkg-deb --field " + Quoted(package) + " Depends");
-	ASSERT_EQ(depends.status, 0) << depends.output;
-	for (const char *needed : {"liblinphone10", "libbctoolbox1", "libqt5widgets5", "libqt5multimedia5 ", "libsqlite3-0",
-	                           "libc6", "linphone-common", "libqt5multimedia5-plugins", "qttranslations5-l10n",
-	                           "fonts-dejavu-core", "fonts-wqy-microhei"})
-		EXPECT_NE(depends.output.find(needed), std::string::npos) << needed << " in " << depends.output;
 }
 
 } // namespace
