@@ -86,6 +86,16 @@ const SkinBitmapEntry SkinBitmapTable[] = {
     {337, "hang_up.bmp"},
     {338, "dial_toolbar.bmp"},
     {339, "vm.bmp"},
+    // The scroll bars of the contacts tree and the history list ask for these too.
+    {340, "ScrollBar_D.bmp"},
+    {341, "HScrollBar_N.bmp"},
+    {342, "HScrollBar_H.bmp"},
+    {343, "HScrollBar_S.bmp"},
+    {344, "HScrollBar_D.bmp"},
+    {345, "HScrollBarThumb_N.bmp"},
+    {346, "HScrollBarThumb_H.bmp"},
+    {347, "HScrollBarThumb_S.bmp"},
+    {348, "HScrollBarThumb_D.bmp"},
 };
 
 const size_t SkinBitmapCount = sizeof SkinBitmapTable / sizeof SkinBitmapTable[0];

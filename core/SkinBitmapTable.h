@@ -9,6 +9,6 @@ struct SkinBitmapEntry {
 	const char *file;
 };
 
-// 85 entries; resource 310 is listed twice under the same name, so 84 files result.
+// 94 entries; resource 310 is listed twice under the same name, so 93 files result.
 extern const SkinBitmapEntry SkinBitmapTable[];
 extern const size_t SkinBitmapCount;

@@ -2,6 +2,7 @@
 
 #include "win/CodePage.h"
 #include "win/Files.h"
+#include "win/ProgramFolder.h"
 
 #include <array>
 #include <cstring>
@@ -167,23 +168,18 @@ void TavUtility::HexToBytes(const std::string &text, unsigned char *buffer, size
 	count = written;
 }
 
+// The program's folder is GetProgramFolderW's: beside the program file, or the user's own for an installed program.
 void TavUtility::GetAppDirectory(std::string &result, int noTrailingSeparator)
 {
-	char path[MAX_PATH] = {};
-	GetModuleFileNameA(nullptr, path, MAX_PATH);
-	std::string full(path);
-	const size_t slash = full.find_last_of('/');
-	full = slash == std::string::npos ? std::string() : full.substr(0, slash);
+	const std::wstring folder = GetProgramFolderW();
+	std::string full(folder.size() * 4 + 1, '\0');
+	const int n = folder.empty() ? 0
+	                             : WideCharToMultiByte(CP_ACP, 0, folder.c_str(), int(folder.size()), full.data(),
+	                                                   int(full.size()), nullptr, nullptr);
+	full.resize(size_t(n > 0 ? n : 0));
 	if (noTrailingSeparator != 1)
 		full += '/';
 	result = full;
 }
 
-std::wstring TavUtility::GetAppDirectory()
-{
-	wchar_t path[MAX_PATH] = {};
-	GetModuleFileNameW(nullptr, path, MAX_PATH);
-	const std::wstring full(path);
-	const size_t slash = full.find_last_of(L'/');
-	return slash == std::wstring::npos ? std::wstring() : full.substr(0, slash + 1);
-}
+std::wstring TavUtility::GetAppDirectory() { return GetProgramFolderW() + L'/'; }

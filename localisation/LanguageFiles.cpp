@@ -146,6 +146,14 @@ bool LoadLanguageFile(const CString &folder, const CString &name, const DesKey &
 	return loaded;
 }
 
+bool SpeakLanguageInSystemWindows(const CString &name)
+{
+	for (const LanguageFile &file : LanguageFiles)
+		if (name.CompareNoCase(file.name) == 0)
+			return SetThreadUILanguage(file.language) == file.language;
+	return false;
+}
+
 CString LanguageToLoad(const CString &storedName)
 {
 	const CString name = CanonicalLanguageName(storedName);

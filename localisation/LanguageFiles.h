@@ -4,6 +4,7 @@
 
 #include "core/Des.h"
 #include "win/CString.h"
+#include "win/UiLanguage.h"
 
 #include <functional>
 #include <string>
@@ -16,12 +17,18 @@ inline constexpr const wchar_t *LanguageLoadFailedText = L"Load language file fa
 struct LanguageFile {
 	int resource;        // number of the "LGFILE" resource
 	const wchar_t *name; // the language name; the files are name + ".txt" (enciphered) and name + ".INI"
+	LANGID language;     // what the texts are written in, for the system's own windows
 };
 
 // In the order they are written.
 inline constexpr LanguageFile LanguageFiles[] = {
-    {276, L"SP_ENG"}, {277, L"SP_FRE"}, {278, L"SP_ITA"}, {279, L"SP_RUS"},
-    {335, L"SP_CHS"}, {280, L"SP_SPA"}, {284, L"SP_POR"},
+    {276, L"SP_ENG", MAKELANGID(LANG_ENGLISH, SUBLANG_DEFAULT)},
+    {277, L"SP_FRE", MAKELANGID(LANG_FRENCH, SUBLANG_DEFAULT)},
+    {278, L"SP_ITA", MAKELANGID(LANG_ITALIAN, SUBLANG_DEFAULT)},
+    {279, L"SP_RUS", MAKELANGID(LANG_RUSSIAN, SUBLANG_DEFAULT)},
+    {335, L"SP_CHS", MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED)},
+    {280, L"SP_SPA", MAKELANGID(LANG_SPANISH, SUBLANG_SPANISH_MODERN)},
+    {284, L"SP_POR", MAKELANGID(LANG_PORTUGUESE, SUBLANG_PORTUGUESE)},
 };
 inline constexpr const wchar_t *DefaultLanguageName = L"SP_CHS";
 
@@ -49,6 +56,10 @@ bool LoadLanguageFile(const CString &folder, const CString &name, const DesKey &
 // start that must leave the program's files alone. The name falls back to the default when it is none of the
 // seven.
 bool LoadLanguageAside(const CString &name, const DesKey &key, LanguageStrings &strings);
+
+// The system's own windows (the toolkit's dialogs and buttons) speak the language of a language name from now on;
+// false when the toolkit has no texts in it.
+bool SpeakLanguageInSystemWindows(const CString &name);
 
 // The language to load for a stored name: the name as the files spell it, or the default when it is none of
 // the seven, so a damaged setting never keeps the program from starting.

@@ -83,8 +83,12 @@ void CBrindleApp::ExtractLanguageFiles(const CString &languageFolder)
 
 bool CBrindleApp::LoadLanguage()
 {
-	return LoadLanguageFile(LanguageFolder(), LanguageToLoad(AnsiToWide(theOptions().Language)), BuildLanguageKey(),
-	                        theStrings());
+	const CString language = LanguageToLoad(AnsiToWide(theOptions().Language));
+	if (!LoadLanguageFile(LanguageFolder(), language, BuildLanguageKey(), theStrings()))
+		return false;
+	// The dialogs and buttons the toolkit draws speak it too; without its translations they stay English.
+	SpeakLanguageInSystemWindows(language);
+	return true;
 }
 
 void CBrindleApp::DeleteLanguageFiles() { DeleteLanguageFilesIn(LanguageFolder()); }

@@ -51,10 +51,12 @@ void ShowStartupMessage(const CString &text) { AfxMessageBox(text, MB_OK | MB_IC
 // its language (through a private folder) to say that it is already running.
 BOOL CBrindleApp::RunAsSecondInstance(bool oleReady)
 {
-	if (!LoadLanguageAside(AnsiToWide(StoredLanguage()), BuildLanguageKey(), theStrings())) {
+	const CString language = LanguageToLoad(AnsiToWide(StoredLanguage()));
+	if (!LoadLanguageAside(language, BuildLanguageKey(), theStrings())) {
 		ShowStartupMessage(LanguageLoadFailedText);
 		return FALSE;
 	}
+	SpeakLanguageInSystemWindows(language);
 	ShowStartupMessage(theStrings().Get(L"APP_INSTANCE", oleReady ? 37003 : 37004));
 	return FALSE;
 }

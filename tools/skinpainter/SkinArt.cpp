@@ -3,6 +3,7 @@
 #include "LayoutWriter.h"
 
 #include <QPainterPath>
+#include <QTransform>
 #include <QtMath>
 
 #include <functional>
@@ -515,9 +516,10 @@ QImage ScrollBarImage(int s)
 	QImage img = NewImage(17, 60, QColor(0xEE, 0xF1, 0xF5));
 	QPainter p(&img);
 	p.setRenderHint(QPainter::Antialiasing);
-	const QColor arrow = s == Normal  ? QColor(0x8A, 0x97, 0xAB)
-	                     : s == Hover ? QColor(0x55, 0x62, 0x76)
-	                                  : SkinArt::accent(2);
+	const QColor arrow = s == Normal     ? QColor(0x8A, 0x97, 0xAB)
+	                     : s == Hover    ? QColor(0x55, 0x62, 0x76)
+	                     : s == Disabled ? QColor(0xCC, 0xD3, 0xDC)
+	                                     : SkinArt::accent(2);
 	Chevron(p, QPointF(8.5, 9.5), 12, arrow, false);
 	Chevron(p, QPointF(8.5, 50.5), 12, arrow, true);
 	return img;
@@ -720,13 +722,22 @@ QImage SkinArt::controlImage(const QString &name) const
 		return GroupEdge("left");
 	if (f == "groupbox_right.bmp")
 		return GroupEdge("right");
-	if (f == "scrollbar_n.bmp" || f == "scrollbar_h.bmp" || f == "scrollbar_s.bmp")
-		return ScrollBarImage(f == "scrollbar_n.bmp" ? Normal : f == "scrollbar_h.bmp" ? Hover : Pressed);
-	if (f.startsWith("scrollbarthumb_"))
-		return ScrollThumb(f.endsWith("_n.bmp")   ? Normal
-		                   : f.endsWith("_h.bmp") ? Hover
-		                   : f.endsWith("_s.bmp") ? Pressed
-		                                          : Disabled);
+	// The horizontal bar is the vertical one turned a quarter: its arrows point left and right.
+	const bool horizontal = f.startsWith("hscrollbar");
+	const QString bar = horizontal ? f.mid(1) : f;
+	const int barState = bar.endsWith("_n.bmp")   ? Normal
+	                     : bar.endsWith("_h.bmp") ? Hover
+	                     : bar.endsWith("_s.bmp") ? Pressed
+	                                              : Disabled;
+	const QTransform quarter = QTransform().rotate(-90);
+	if (bar.startsWith("scrollbar_")) {
+		const QImage image = ScrollBarImage(barState);
+		return horizontal ? image.transformed(quarter) : image;
+	}
+	if (bar.startsWith("scrollbarthumb_")) {
+		const QImage image = ScrollThumb(barState);
+		return horizontal ? image.transformed(quarter) : image;
+	}
 	if (f == "progress.bmp")
 		return Single(20, 14, body(), [](QPainter &p, QRectF r) {
 			RoundFill(p, r, 5, QColor(0x16, 0x1C, 0x26), QColor(0x36, 0x42, 0x58));

@@ -1,6 +1,7 @@
 #include "win/Files.h"
 
 #include "win/CodePage.h"
+#include "win/ProgramFolder.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -102,6 +103,25 @@ void SetModuleFileNameForTesting(const std::wstring &path)
 {
 	std::lock_guard lock(modulePathLock);
 	modulePathOverride = path;
+}
+
+std::wstring GetProgramFolderW()
+{
+	const std::wstring program = modulePath();
+	const size_t slash = program.find_last_of(L'/');
+	const std::wstring folder = slash == std::wstring::npos ? std::wstring() : program.substr(0, slash);
+	const std::string native = NativePath(folder);
+	if (slash != std::wstring::npos && access(native.empty() ? "/" : native.c_str(), W_OK) == 0)
+		return folder;
+	const std::string base = environmentFolder("XDG_DATA_HOME", homeFolder() + "/.local/share");
+	const std::string own = base + "/Orvane";
+	struct stat info {};
+	if (stat(own.c_str(), &info) != 0) {
+		std::error_code ignored;
+		std::filesystem::create_directories(base, ignored);
+		mkdir(own.c_str(), 0700);
+	}
+	return wideFromUtf8(own);
 }
 
 std::string NativePath(const std::wstring &path)

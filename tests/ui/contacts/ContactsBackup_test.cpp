@@ -3,14 +3,24 @@
 #include "ContactsFixture.h"
 
 #include "calls/MessageBox.h"
+#include "core/OptionsInfo.h"
 #include "core/ProgramObjects.h"
 #include "core/TavSQL.h"
 #include "core/TavUtility.h"
 #include "core/TextConversions.h"
+#include "core/app/BrindleApp.h"
+#include "localisation/LanguageFiles.h"
+#include "localisation/LanguageStrings.h"
 
 #include "support/ModalRun.h"
 #include "win/Dialogs.h"
 #include "win/MessageBox.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QTimer>
 
 #include <filesystem>
 
@@ -371,4 +381,53 @@ TEST_F(ContactsBackupTest, MenuCommandsAskForTheFolderAndTheFile)
 	ASSERT_EQ(asked[1].filters.size(), 1u);
 	EXPECT_EQ(asked[1].filters[0].second, L"*.db");
 	EXPECT_EQ(Dump(), (std::vector<std::string>{DefaultLabel(), "  Ann | sip:ann@pbx.example | Offline"}));
+}
+
+// A Chinese start: the language the program loads at start-up is the one of the dialogs the toolkit draws, so the
+// import's file dialog, the real one, speaks Chinese too.
+TEST_F(ContactsBackupTest, AfterAChineseStartTheImportsFileDialogSpeaksChinese)
+{
+	const LanguageStrings english = theStrings();
+	const std::string language = program + "/Language/Orvane";
+	fs::create_directories(language);
+	ASSERT_EQ(WriteLanguageFiles(LanguageFolder(), EmbeddedLanguageResources()), 7);
+	theOptions().Language = "SP_CHS";
+	const bool loaded = theApp().LoadLanguage();
+	theApp().DeleteLanguageFiles();
+	theOptions() = OptionsInfo();
+	ASSERT_TRUE(loaded);
+
+	std::vector<std::string> shown;
+	QTimer look;
+	QObject::connect(&look, &QTimer::timeout, [&] {
+		auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+		if (!dialog || !dialog->isVisible())
+			return;
+		for (const QLabel *label : dialog->findChildren<QLabel *>())
+			if (label->isVisible() && !label->text().isEmpty())
+				shown.push_back(label->text().toStdString());
+		for (const QAbstractButton *button : dialog->findChildren<QAbstractButton *>())
+			if (button->isVisible() && !button->text().isEmpty())
+				shown.push_back(button->text().toStdString());
+		dialog->reject();
+	});
+	look.start(20);
+	// Should the dialog never be seen, the test still ends.
+	QTimer::singleShot(20000, [] {
+		if (QWidget *modal = QApplication::activeModalWidget())
+			modal->close();
+	});
+	RightClick(nullptr, CContactsTree::ID_IMPORT_CONTACTS);
+	look.stop();
+	SpeakLanguageInSystemWindows(L"SP_ENG");
+	theStrings() = english;
+
+	ASSERT_FALSE(shown.empty()) << "no file dialog was shown";
+	std::string all;
+	for (const std::string &text : shown)
+		all += text + " | ";
+	for (const char *chinese : {"查找范围：", "文件名称(&N)：", "文件类型：", "打开(&O)", "取消"})
+		EXPECT_NE(all.find(chinese), std::string::npos) << chinese << " in " << all;
+	for (const char *english : {"Look in", "File name", "Open", "Cancel"})
+		EXPECT_EQ(all.find(english), std::string::npos) << english << " in " << all;
 }

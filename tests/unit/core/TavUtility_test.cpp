@@ -3,7 +3,12 @@
 #include "win/CodePage.h"
 #include "win/Files.h"
 
+#include "support/TempHome.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
 
 namespace {
 struct AnsiCodePage {
@@ -119,15 +124,47 @@ TEST(TavUtility, AnsiAndUtf8)
 	EXPECT_EQ(u.AnsiToUtf8("caf\xE9"), "caf\xC3\xA9");
 }
 
-TEST(TavUtility, AppDirectoryWithAndWithoutSeparator)
+// The program's files live beside a program the user may write to (a build folder), and in each user's own data
+// folder for a program they may not (installed for everyone), whichever folder the program file is in.
+TEST(TavUtility, AppDirectoryBesideAWritableProgramElseInTheUsersDataFolder)
 {
-	SetModuleFileNameForTesting(L"/opt/Orvane Phone/orvane");
+	TempHome home;
+	const std::string own = home.path("Orvane Phone");
+	std::filesystem::create_directories(own);
+	SetModuleFileNameForTesting(CStringFromUtf8(own + "/orvane").str());
 	TavUtility u;
 	std::string folder;
 	u.GetAppDirectory(folder, 1);
-	EXPECT_EQ(folder, "/opt/Orvane Phone");
+	EXPECT_EQ(folder, own);
 	u.GetAppDirectory(folder, 0);
-	EXPECT_EQ(folder, "/opt/Orvane Phone/");
+	EXPECT_EQ(folder, own + "/");
+	EXPECT_EQ(TavUtility::GetAppDirectory(), CStringFromUtf8(own + "/").str());
+
+	// A folder the program cannot write: a missing one here (a mode would not stop a test run as root), a
+	// read-only installation in the end-to-end test.
+	SetModuleFileNameForTesting(L"/nonexistent/usr/bin/orvane");
+	const std::string data = home.dataHome() + "/Orvane";
+	u.GetAppDirectory(folder, 1);
+	EXPECT_EQ(folder, data);
+	EXPECT_EQ(TavUtility::GetAppDirectory(), CStringFromUtf8(data + "/").str());
+	struct stat info {};
+	ASSERT_EQ(stat(data.c_str(), &info), 0) << "made at the first use";
+	EXPECT_TRUE(S_ISDIR(info.st_mode));
+	EXPECT_EQ(info.st_mode & 0777, 0700u) << "it will hold the database";
+
+	// Without XDG_DATA_HOME (or with a relative one) it is under each user's home: two users, two folders.
+	for (const char *user : {"first", "second"}) {
+		SCOPED_TRACE(user);
+		const std::string userHome = home.path(user);
+		setenv("HOME", userHome.c_str(), 1);
+		setenv("XDG_DATA_HOME", "relative/data", 1);
+		u.GetAppDirectory(folder, 1);
+		EXPECT_EQ(folder, userHome + "/.local/share/Orvane");
+		EXPECT_TRUE(std::filesystem::is_directory(folder));
+		unsetenv("XDG_DATA_HOME");
+		u.GetAppDirectory(folder, 1);
+		EXPECT_EQ(folder, userHome + "/.local/share/Orvane");
+	}
 	SetModuleFileNameForTesting(L"");
 }
 

@@ -183,8 +183,8 @@ TEST(DIBSectionLite, LoadsEveryCarriedBitmap)
 		EXPECT_EQ(dib.GetBitCount(), 24) << "the skin's bitmaps are 24-bit";
 		seen.insert(SkinBitmapTable[i].resource);
 	}
-	EXPECT_EQ(SkinBitmapCount, 85u);
-	EXPECT_EQ(seen.size(), 84u);
+	EXPECT_EQ(SkinBitmapCount, 94u);
+	EXPECT_EQ(seen.size(), 93u);
 }
 
 class SkinFilesTest : public ::testing::Test {
@@ -221,8 +221,8 @@ TEST_F(SkinFilesTest, AStartWritesEveryBitmapThenTheHeaderTheLayoutAndTheLanguag
 	std::set<std::string> expected{"avatars", "Resource.h", "the.xui"};
 	for (size_t i = 0; i < SkinBitmapCount; ++i)
 		expected.insert(SkinBitmapTable[i].file);
-	EXPECT_EQ(expected.size(), 84u + 3u);
-	EXPECT_EQ(FilesIn(skin), expected) << "84 bitmaps, the two text files, no temporary file";
+	EXPECT_EQ(expected.size(), 93u + 3u);
+	EXPECT_EQ(FilesIn(skin), expected) << "93 bitmaps, the two text files, no temporary file";
 
 	for (size_t i = 0; i < SkinBitmapCount; ++i) {
 		SCOPED_TRACE(SkinBitmapTable[i].file);

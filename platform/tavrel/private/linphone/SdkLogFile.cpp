@@ -1,7 +1,11 @@
 #include "SdkLogFile.h"
 
+#include "SpeexWarnings.h"
+
 #include <linphone/factory.h>
 #include <linphone/logging.h>
+
+#include <bctoolbox/logging.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -85,10 +89,14 @@ void written(LinphoneLoggingService *, const char *domain, LinphoneLogLevel leve
 
 } // namespace
 
+// The echo canceller's own warnings, as the media stack's (whose levels the logging service sets).
+static void speexWarning(const char *text) { bctbx_log("mediastreamer", BCTBX_LOG_WARNING, "%s", text); }
+
 bool SdkLogFile::Attach(const std::string &folder)
 {
 	static std::once_flag once;
 	std::call_once(once, [] {
+		SpeexWarnings::SetSink(speexWarning);
 		LinphoneLoggingServiceCbs *cbs = linphone_factory_create_logging_service_cbs(linphone_factory_get());
 		linphone_logging_service_cbs_set_log_message_written(cbs, written);
 		linphone_logging_service_add_callbacks(linphone_logging_service_get(), cbs);

@@ -16,6 +16,7 @@ namespace {
 [[gnu::used]] const void *const kForTheModule[] = {reinterpret_cast<const void *>(&orvane::win::ShowVideoPicture)};
 
 constexpr const char *ModuleName = "liborvane-voip.so";
+constexpr const char *InstalledModuleFolder = ORVANE_VOIP_INSTALL_FOLDER;
 
 std::string programFolder()
 {
@@ -51,9 +52,14 @@ const VoipFunctions *load()
 
 std::string VoipModule::Path()
 {
-	const std::string beside = programFolder() + "/" + ModuleName;
+	const std::string folder = programFolder();
+	const std::string beside = folder + "/" + ModuleName;
 	if (exists(beside))
 		return beside;
+	// Installed: the program in <prefix>/bin, its module in <prefix>/lib/orvane.
+	const std::string installed = folder + "/../" + InstalledModuleFolder + "/" + ModuleName;
+	if (exists(installed))
+		return installed;
 	return ORVANE_VOIP_BUILD_PATH;
 }
 

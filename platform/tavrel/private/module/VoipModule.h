@@ -13,7 +13,8 @@ namespace VoipModule {
 // loaded, which is then written to standard error once with the reason.
 const VoipFunctions *Functions();
 
-// Where the module is looked for: beside the program, then where the build wrote it.
+// Where the module is looked for: beside the program, then where the install rules put it for the program's
+// folder, then where the build wrote it.
 std::string Path();
 
 } // namespace VoipModule

@@ -1,0 +1,15 @@
+# Run by `cmake --install` (and by cpack): writes the desktop entry with the installed program's path.
+set(program "${CMAKE_INSTALL_PREFIX}/bin/orvane")
+# Quoted as desktop entries quote an argument with a blank or a reserved character.
+if(program MATCHES "[ \t\"'\\\\$`<>|&;*?#()~]")
+	string(REGEX REPLACE "([\"`$\\\\])" "\\\\\\1" program "${program}")
+	set(program "\"${program}\"")
+endif()
+string(REPLACE "%" "%%" program "${program}")
+file(READ "${ORVANE_DESKTOP_TEMPLATE}" entry)
+string(REPLACE "@PROGRAM@" "${program}" entry "${entry}")
+set(folder "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/share/applications")
+message(STATUS "Installing: ${folder}/orvane.desktop")
+file(MAKE_DIRECTORY "${folder}")
+file(WRITE "${folder}/orvane.desktop" "${entry}")
+list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_PREFIX}/share/applications/orvane.desktop")
