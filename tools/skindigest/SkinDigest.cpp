@@ -29,12 +29,10 @@ bool readFile(const fs::path &path, std::string &bytes)
 	return true;
 }
 
-// Written only when it changes, so a repaint that draws the same bitmaps embeds nothing again.
-bool writeIfChanged(const fs::path &path, const std::string &text)
+// Always written, also when unchanged: the embedding step follows the list's time, and a digest may change
+// while the list stays the same.
+bool writeFile(const fs::path &path, const std::string &text)
 {
-	std::string old;
-	if (readFile(path, old) && old == text)
-		return true;
 	std::ofstream out(path, std::ios::binary | std::ios::trunc);
 	out << text;
 	return bool(out);
@@ -59,7 +57,8 @@ int main(int argc, char **argv)
 			continue;
 		std::string bitmap;
 		CDIBSectionLite dib;
-		if (!readFile(painted / std::to_string(number), bitmap) || !dib.CreateFromBitmap(bitmap.data(), bitmap.size())) {
+		if (!readFile(painted / std::to_string(number), bitmap) ||
+		    !dib.CreateFromBitmap(bitmap.data(), bitmap.size())) {
 			std::fprintf(stderr, "orvane_skindigest: bitmap %u is missing or damaged\n", number);
 			return 1;
 		}
@@ -67,15 +66,14 @@ int main(int argc, char **argv)
 		ContentDigest digest;
 		digest.Add(file.data(), file.size());
 		char text[64];
-		std::snprintf(text, sizeof text, "%zu %016llx", file.size(),
-		              static_cast<unsigned long long>(digest.Value()));
+		std::snprintf(text, sizeof text, "%zu %016llx", file.size(), static_cast<unsigned long long>(digest.Value()));
 		const std::string name = std::to_string(number);
-		if (!writeIfChanged(output / "BITMAPDIGEST" / name, text)) {
+		if (!writeFile(output / "BITMAPDIGEST" / name, text)) {
 			std::fprintf(stderr, "orvane_skindigest: cannot write %s\n", (output / "BITMAPDIGEST" / name).c_str());
 			return 1;
 		}
 		qrc += "\t<file alias=\"" + name + "\">BITMAPDIGEST/" + name + "</file>\n";
 	}
 	qrc += "</qresource>\n</RCC>\n";
-	return writeIfChanged(output / "skindigest.qrc", qrc) ? 0 : 1;
+	return writeFile(output / "skindigest.qrc", qrc) ? 0 : 1;
 }
