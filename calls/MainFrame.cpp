@@ -141,6 +141,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 
 	SetTabTexts();
 
+	PrepareSignIn();
 	SetTimer(TIMER_SIGN_IN, 1000);
 	return 0;
 }

@@ -91,6 +91,8 @@ public:
 
 	// Signs in with theUser(); true when the registration request went out (the outcome arrives as an event).
 	bool SignIn();
+	// Has the SDK get ready for SignIn's initialise while the sign-in timer runs.
+	void PrepareSignIn() const;
 	// Tears the SDK instance down; reset also empties theUser().
 	void SignOut(bool reset);
 	// Sign out, then the login window and a new sign-in; false when the user did not sign in again (or a

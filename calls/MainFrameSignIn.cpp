@@ -72,6 +72,12 @@ void CMainFrame::DestroySdkInstance()
 	DeleteVoipEvent();
 }
 
+void CMainFrame::PrepareSignIn() const
+{
+	const OptionsInfo &options = theOptions();
+	Tavrel_prepare(theUser().Transport, options.logLevel, options.logPath.c_str(), kMaxLines, kUserAgent);
+}
+
 bool CMainFrame::SignIn()
 {
 	UserInfo &user = theUser();

@@ -15,6 +15,7 @@
 #include "win/ProgramFileWriting.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -31,6 +32,19 @@ std::string WriteSkinTextFile(int number, const std::string &path)
 	if (WriteProgramFile(native, bytes.data(), bytes.size()))
 		return {};
 	return native + " (" + std::strerror(errno) + ")";
+}
+
+// Whether the file at path already holds what the program writes from bitmap resource: the build stores the
+// file's size and digest beside each bitmap ("BITMAPDIGEST"), so a start with the right files unpacks none.
+bool SkinBitmapFileIsRight(int resource, const std::string &path)
+{
+	std::string stored;
+	if (!LoadEmbeddedResource("BITMAPDIGEST", resource, stored))
+		return false;
+	unsigned long long size = 0, digest = 0;
+	if (std::sscanf(stored.c_str(), "%llu %llx", &size, &digest) != 2)
+		return false;
+	return ProgramFileHasDigest(NativePath(AnsiToWide(path.c_str())), size, digest);
 }
 
 // The avatar pictures the program carries, "face0<n>" as .bmp and .ico; one that cannot be written is passed
@@ -63,9 +77,12 @@ void CBrindleApp::ExtractSkinFiles()
 
 	// One object serves every bitmap; a bitmap that cannot be loaded or written is passed over.
 	CDIBSectionLite dib;
-	for (size_t i = 0; i < SkinBitmapCount; ++i)
-		if (dib.CreateFromResource(SkinBitmapTable[i].resource))
-			dib.WriteBmpFile(AnsiToWide((skin + "\\" + SkinBitmapTable[i].file).c_str()));
+	for (size_t i = 0; i < SkinBitmapCount; ++i) {
+		const std::string path = skin + "\\" + SkinBitmapTable[i].file;
+		if (!SkinBitmapFileIsRight(SkinBitmapTable[i].resource, path) &&
+		    dib.CreateFromResource(SkinBitmapTable[i].resource))
+			dib.WriteBmpFile(AnsiToWide(path.c_str()));
+	}
 	WriteAvatars(skin + "\\avatars");
 
 	// No layout without its id header. The language files are written whatever became of the skin, so a skin

@@ -179,6 +179,10 @@ TAVREL_HANDLE Tavrel_initialize(Tavrel::AbstractCallbackDispatcher *dispatcher, 
 // Ends every call and subscription and destroys the instance; no event is raised after it returns. Events
 // already handed out stay valid.
 void Tavrel_unInitialize(TAVREL_HANDLE handle);
+// Returns at once and gets the stack ready, on a thread of its own, for a Tavrel_initialize with the same
+// arguments, which then waits only for what is not ready yet. The instance made ready sends nothing and raises
+// nothing before that initialise; an initialise with other arguments makes its own and drops it.
+void Tavrel_prepare(int transport, int logLevel, const char *logPath, int maxLines, const char *userAgent);
 
 // The account. displayName in UTF-8. localIp: the address to bind ("" = 127.0.0.1 when the server is on this
 // machine, otherwise any); localSipPort: 0 picks a free port. userDomain "" = the proxy server. Outbound server

@@ -26,6 +26,8 @@ std::vector<Call> Calls();
 std::vector<std::string> CallTexts();
 // Only the calls of one function, in order.
 std::vector<Call> CallsOf(const std::string &function);
+// The Tavrel_prepare calls, kept apart from the others: getting ready changes nothing a test of a sequence sees.
+std::vector<Call> Preparations();
 void ClearCalls();
 
 // Every later call of function gives result (for Tavrel_call and Tavrel_acceptRefer it replaces the new session

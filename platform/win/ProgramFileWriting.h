@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -16,3 +17,5 @@ bool WriteProgramFile(const std::string &nativePath, std::initializer_list<std::
 
 // Whether the file at nativePath holds exactly these bytes (read piece by piece, not copied whole).
 bool ProgramFileHolds(const std::string &nativePath, std::initializer_list<std::string_view> parts);
+// Whether the file at nativePath is size bytes long and its bytes give this ContentDigest value.
+bool ProgramFileHasDigest(const std::string &nativePath, std::uint64_t size, std::uint64_t digest);

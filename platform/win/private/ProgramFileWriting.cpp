@@ -1,5 +1,6 @@
 #include "win/ProgramFileWriting.h"
 
+#include "win/ContentDigest.h"
 #include "win/Files.h"
 
 #include <cerrno>
@@ -83,6 +84,31 @@ bool ProgramFileHolds(const std::string &nativePath, std::initializer_list<std::
 	}
 	close(fd);
 	return same;
+}
+
+bool ProgramFileHasDigest(const std::string &nativePath, std::uint64_t size, std::uint64_t digest)
+{
+	const int fd = open(nativePath.c_str(), O_RDONLY | O_CLOEXEC);
+	if (fd < 0)
+		return false;
+	struct stat info {};
+	bool same = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && std::uint64_t(info.st_size) == size;
+	ContentDigest read;
+	char piece[65536];
+	while (same) {
+		const ssize_t n = ::read(fd, piece, sizeof piece);
+		if (n < 0 && errno == EINTR)
+			continue;
+		if (n < 0) {
+			same = false;
+			break;
+		}
+		if (n == 0)
+			break;
+		read.Add(piece, size_t(n));
+	}
+	close(fd);
+	return same && read.Value() == digest;
 }
 
 bool WriteProgramFile(const std::string &nativePath, std::initializer_list<std::string_view> parts)

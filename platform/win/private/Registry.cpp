@@ -246,19 +246,20 @@ void applyDesktopEffects(Hive &hive)
 }
 
 // Runs one change: load under the file lock, edit, and when the edit reports success and changed something,
-// save and bring the desktop entries in line.
-template <typename Edit> LONG change(Edit edit)
+// save and bring the desktop entries in line. With syncDesktop the entries are brought in line after an edit
+// that changed nothing too (a value set to what it held: the file stays as it is, an entry removed meanwhile
+// comes back).
+template <typename Edit> LONG change(Edit edit, bool syncDesktop = false)
 {
 	FileLock fileLock;
 	Hive hive;
 	loadHive(hive);
 	bool changed = false;
 	const LONG result = edit(hive, changed);
-	if (result == ERROR_SUCCESS && changed) {
-		if (!saveHive(hive))
-			return ERROR_CANTWRITE;
+	if (result == ERROR_SUCCESS && changed && !saveHive(hive))
+		return ERROR_CANTWRITE;
+	if (result == ERROR_SUCCESS && (changed || syncDesktop))
 		applyDesktopEffects(hive);
-	}
 	return result;
 }
 
@@ -339,19 +340,22 @@ LONG setValue(HKEY key, const std::wstring &name, DWORD type, const std::wstring
 	OpenKey at;
 	if (!resolve(key, at))
 		return ERROR_INVALID_HANDLE;
-	return change([&](Hive &hive, bool &changed) -> LONG {
-		Key *target = find(hive.root(at.root), at.path);
-		if (!target)
-			return ERROR_KEY_DELETED;
-		Value &value = target->values[fold(name)];
-		if (value.name.empty())
-			value.name = name;
-		value.type = type;
-		value.text = text;
-		value.number = number;
-		changed = true;
-		return ERROR_SUCCESS;
-	});
+	return change(
+	    [&](Hive &hive, bool &changed) -> LONG {
+		    Key *target = find(hive.root(at.root), at.path);
+		    if (!target)
+			    return ERROR_KEY_DELETED;
+		    const auto [slot, added] = target->values.try_emplace(fold(name));
+		    Value &value = slot->second;
+		    if (added)
+			    value.name = name;
+		    changed = added || value.type != type || value.text != text || value.number != number;
+		    value.type = type;
+		    value.text = text;
+		    value.number = number;
+		    return ERROR_SUCCESS;
+	    },
+	    true);
 }
 
 std::optional<Value> queryValue(HKEY key, const std::wstring &name, LONG &status)

@@ -1,6 +1,7 @@
-// Loading a large call history into the history tab, against the SQLite library reading the same rows in the
-// same run: a generated History table of kRows rows (the best of kRounds rounds each), printed as times and
-// their ratio. Run by hand: build/orvane-bench-history [rows].
+// Loading a large call history into the history tab, as a start loads it: a generated History table of kRows
+// rows, loaded once in each of kRounds fresh processes (nothing of an earlier load warm but the file's pages),
+// beside the SQLite library reading the same rows. Prints the medians, the resident memory the load added and
+// the targets. Run by hand: build/orvane-bench-history [rows].
 #include "core/DatabaseSchema.h"
 #include "core/ProgramObjects.h"
 #include "core/TavSQL.h"
@@ -11,19 +12,22 @@
 #include <QApplication>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr int kRows = 100000;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
+constexpr const char *kLoadArgument = "--load-once";
 constexpr int kCallTypes = 4;
 
 using Clock = std::chrono::steady_clock;
@@ -74,6 +78,59 @@ double LibraryRead(const std::string &file, int expected)
 	return int(rows.size()) == expected ? took : -1;
 }
 
+long ResidentKb()
+{
+	long pages = 0, resident = 0;
+	std::ifstream("/proc/self/statm") >> pages >> resident;
+	return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+double Median(std::vector<double> values)
+{
+	std::sort(values.begin(), values.end());
+	const size_t n = values.size();
+	return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// In a process of its own: the history tab made and loaded once from file; prints "<ms> <kB>".
+int LoadOnce(const std::string &file, int rows)
+{
+	ProgramState program;
+	LoadProgramSkinAndEnglish();
+	if (!theDatabase().Open(file))
+		return 1;
+	CWnd parent;
+	parent.CreateEx(0, nullptr, L"bench", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 600), nullptr, 0);
+	CHistoryWnd history;
+	history.Create(nullptr, L"History Window", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 600), &parent,
+	               CHistoryWnd::IDW_HISTORY);
+	const long before = ResidentKb();
+	const auto start = Clock::now();
+	history.LoadHistory();
+	const double load = Seconds(start);
+	const long added = ResidentKb() - before;
+	if (int(history.GetList()->GetCount()) != rows) {
+		std::fprintf(stderr, "the tab shows %u rows of %d\n", history.GetList()->GetCount(), rows);
+		return 1;
+	}
+	std::printf("%.3f %ld\n", load * 1000, added);
+	history.DestroyWindow();
+	parent.DestroyWindow();
+	theDatabase().Close();
+	return 0;
+}
+
+// One load in a fresh process: its time (ms) and the memory it added (kB); false when it failed.
+bool LoadInFreshProcess(const std::string &self, const std::string &file, int rows, double &ms, double &kb)
+{
+	const std::string command = "'" + self + "' " + kLoadArgument + " '" + file + "' " + std::to_string(rows);
+	FILE *child = popen(command.c_str(), "r");
+	if (!child)
+		return false;
+	const bool read = std::fscanf(child, "%lf %lf", &ms, &kb) == 2;
+	return pclose(child) == 0 && read;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -82,45 +139,45 @@ int main(int argc, char **argv)
 	if (!std::getenv("QT_QPA_PLATFORM"))
 		setenv("QT_QPA_PLATFORM", "offscreen", 1);
 	QApplication application(argc, argv);
+	if (argc == 4 && std::string(argv[1]) == kLoadArgument)
+		return LoadOnce(argv[2], std::atoi(argv[3]));
 	const int rows = argc > 1 ? std::max(1, std::atoi(argv[1])) : kRows;
+	char self[4096] = {};
+	if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
+		return 1;
 
-	double library = 1e9, tab = 1e9;
+	std::vector<double> library, tab, memory;
 	{
 		ProgramState program;
-		LoadProgramSkinAndEnglish();
 		program.OpenDatabase("Data.db", {&DatabaseSchema::History});
 		if (!Fill(rows)) {
 			std::fprintf(stderr, "could not fill the History table\n");
 			return 1;
 		}
 		const std::string file = program.home.path("Data.db");
-		CWnd parent;
-		parent.CreateEx(0, nullptr, L"bench", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 600), nullptr, 0);
+		theDatabase().Close();
 		for (int round = 0; round < kRounds; ++round) {
 			const double read = LibraryRead(file, rows);
 			if (read < 0) {
 				std::fprintf(stderr, "the library did not read %d rows from %s\n", rows, file.c_str());
 				return 1;
 			}
-			library = std::min(library, read);
-
-			CHistoryWnd history;
-			history.Create(nullptr, L"History Window", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 600), &parent,
-			               CHistoryWnd::IDW_HISTORY);
-			const auto start = Clock::now();
-			history.LoadHistory();
-			const double load = Seconds(start);
-			if (int(history.GetList()->GetCount()) != rows) {
-				std::fprintf(stderr, "the tab shows %u rows of %d\n", history.GetList()->GetCount(), rows);
+			library.push_back(read * 1000);
+			double ms = 0, kb = 0;
+			if (!LoadInFreshProcess(self, file, rows, ms, kb)) {
+				std::fprintf(stderr, "the history tab did not load %d rows in a process of its own\n", rows);
 				return 1;
 			}
-			tab = std::min(tab, load);
-			history.DestroyWindow();
+			tab.push_back(ms);
+			memory.push_back(kb / 1024);
 		}
-		parent.DestroyWindow();
 		program.Close();
 	}
-	std::printf("History rows: %d\nsqlite3 read: %.1f ms\nhistory tab load: %.1f ms\nratio: %.2fx\n", rows,
-	            library * 1000, tab * 1000, tab / library);
+	std::printf("History rows: %d, medians of %d loads, each the first in a fresh process\n", rows, kRounds);
+	std::printf("%-44s %12s %12s\n", "measure", "value", "target");
+	std::printf("%-44s %9.1f ms %12s\n", "sqlite3 read", Median(library), "");
+	std::printf("%-44s %9.1f ms %12s\n", "history tab load (the window thread's block)", Median(tab), "<= 50 ms");
+	std::printf("%-44s %9.1f MB %12s\n", "resident memory the load added", Median(memory), "<= 20 MB");
+	std::printf("%-44s %9.2fx %12s\n", "ratio to the library", Median(tab) / Median(library), "");
 	return 0;
 }

@@ -17,6 +17,8 @@ MapWatch::~MapWatch()
 
 bool MapWatch::Open(const std::string &name)
 {
+	// A window gone before its size is read is an error of the request, not of the bench.
+	XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
 	m_display = XOpenDisplay(name.c_str());
 	if (!m_display)
 		return false;
@@ -35,7 +37,8 @@ void MapWatch::Drain()
 		XNextEvent(x, &event);
 }
 
-std::optional<std::chrono::steady_clock::time_point> MapWatch::NextMap(std::chrono::milliseconds timeout)
+std::optional<std::chrono::steady_clock::time_point> MapWatch::NextMap(int width, int height,
+                                                                       std::chrono::milliseconds timeout)
 {
 	using Clock = std::chrono::steady_clock;
 	Display *x = display(m_display);
@@ -44,8 +47,14 @@ std::optional<std::chrono::steady_clock::time_point> MapWatch::NextMap(std::chro
 		while (XPending(x)) {
 			XEvent event;
 			XNextEvent(x, &event);
-			if (event.type == MapNotify && !event.xmap.override_redirect)
-				return Clock::now();
+			if (event.type != MapNotify || event.xmap.override_redirect)
+				continue;
+			const auto mapped = Clock::now();
+			// The window is there until it is destroyed; one destroyed already is not the one waited for.
+			XWindowAttributes attributes{};
+			if (XGetWindowAttributes(x, event.xmap.window, &attributes) && attributes.width == width &&
+			    attributes.height == height)
+				return mapped;
 		}
 		const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
 		if (left <= 0)

@@ -18,8 +18,10 @@ public:
 	bool Open(const std::string &display);
 	// Forgets the windows mapped so far.
 	void Drain();
-	// When the next top-level (not override-redirect) window was mapped; nullopt on timeout.
-	std::optional<std::chrono::steady_clock::time_point> NextMap(std::chrono::milliseconds timeout);
+	// When the next top-level (not override-redirect) window of width x height was mapped; nullopt on timeout.
+	// Windows of other sizes mapped meanwhile (one shown and hidden at start) are passed over.
+	std::optional<std::chrono::steady_clock::time_point> NextMap(int width, int height,
+	                                                             std::chrono::milliseconds timeout);
 	// Top-level windows mapped (override-redirect ones too) among the events that arrived since the last call.
 	int CountMaps();
 

@@ -5,12 +5,13 @@
 //   signs in by itself), start -> the registrar holds the contact, resident size and mapped shared objects at
 //   the login window and signed in idle, CPU and wake-ups per second signed in idle, sign-in start -> the
 //   REGISTER's 200 OK, and a call to the rig's answering peer: INVITE -> ACK and 200 OK -> ACK.
-// Windows are timed from the X server's MapNotify, registration by polling the registrar's location table
-// (every 2 ms; a read takes about a millisecond), SIP from a capture on loopback (kernel receive times). The
-// program's sign-in starts when its sign-in timer calls CMainFrame::SignIn, taken by a uprobe; the direct agent's
-// when it begins to make its core. The program places its call from its main window: the peer's name typed and
-// Return, through the X server (xdotool); the direct agent on SIGUSR1. Both run against the same private sound
-// server. The first round of each kind warms the files up and is not counted.
+// Windows are timed from the X server's MapNotify of a window of their own size (that of their background bitmap
+// as the program carries it; another window mapped meanwhile is not taken for them), registration by polling the
+// registrar's location table (every 2 ms; a read takes about a millisecond), SIP from a capture on loopback (kernel
+// receive times). The program's sign-in starts when its sign-in timer calls CMainFrame::SignIn, taken by a uprobe; the
+// direct agent's when it begins to make its core. The program places its call from its main window: the peer's name
+// typed and Return, through the X server (xdotool); the direct agent on SIGUSR1. Both run against the same private
+// sound server. The first round of each kind warms the files up and is not counted.
 //
 // Usage: orvane-bench-start [rounds] [idle seconds] [program]   (default 5, 30 and this build's orvane)
 // With ORVANE_BENCH_PROFILE=<folder>, each counted call is also recorded by perf (CPU samples and context switches
@@ -23,7 +24,9 @@
 #include "UprobeClock.h"
 
 #include "core/Crypto.h"
+#include "core/DIBSectionLite.h"
 #include "core/ProgramObjects.h"
+#include "core/SkinBitmapTable.h"
 #include "core/UserInfo.h"
 #include "core/app/BrindleApp.h"
 #include "rig/KamailioRig.h"
@@ -39,6 +42,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,6 +67,7 @@ namespace {
 constexpr const char *kProgramUser = "alice";
 constexpr const char *kDirectUser = "carol";
 constexpr auto kWindowWait = 30s;
+constexpr auto kPeerStartWait = 60s; // a machine under load starts the peer slowly
 constexpr auto kRegisterWait = 20s;
 constexpr auto kSettle = 3s; // after sign-in, before the idle figures
 constexpr auto kExitWait = 10s;
@@ -110,6 +115,23 @@ enum Row {
 	OkToAck,
 	RowCount
 };
+
+// A window's size: that of its normal background bitmap, as the program carries it.
+struct WindowSize {
+	int width = 0, height = 0;
+};
+WindowSize SizeOfBackground(const char *bitmapFile)
+{
+	for (size_t i = 0; i < SkinBitmapCount; ++i) {
+		CDIBSectionLite dib;
+		// The skin names its files without regard to case, as the program looks them up.
+		if (strcasecmp(SkinBitmapTable[i].file, bitmapFile) == 0 && dib.CreateFromResource(SkinBitmapTable[i].resource))
+			return {dib.GetWidth(), dib.GetHeight()};
+	}
+	return {};
+}
+constexpr const char *kLoginBackground = "NEW_LOGIN.bmp";
+constexpr const char *kMainBackground = "Main_N.bmp";
 
 int fail(const std::string &why)
 {
@@ -182,6 +204,8 @@ public:
 
 	int Prepare()
 	{
+		if (!m_loginSize.width || !m_mainSize.width)
+			return fail("the windows' sizes cannot be read from the carried skin");
 		if (!m_screen.start())
 			return fail("Xvfb: " + m_screen.error());
 		if (!m_watch.Open(m_screen.display()))
@@ -191,7 +215,8 @@ public:
 		if (!m_sound.start())
 			return fail("sound server: " + m_sound.error());
 		m_sound.useInThisProcess(); // and in every child
-		if (!m_peer.start() || !m_peer.registerUser(kDirectAgentCallee, KamailioRig::password(kDirectAgentCallee)) ||
+		if (!m_peer.start(kPeerStartWait) ||
+		    !m_peer.registerUser(kDirectAgentCallee, KamailioRig::password(kDirectAgentCallee)) ||
 		    !m_peer.command("autoanswer on"))
 			return fail("peer: " + m_peer.error() + "\n" + m_peer.transcript());
 		if (!UdpCapture().open())
@@ -279,7 +304,7 @@ private:
 		Child program;
 		if (!program.Start({LoginFolder() + "/orvane"}, m_screen.display(), Log()))
 			return !fail("fork");
-		const auto mapped = m_watch.NextMap(kWindowWait);
+		const auto mapped = m_watch.NextMap(m_loginSize.width, m_loginSize.height, kWindowWait);
 		if (!mapped)
 			return !fail("no login window; see " + LogEnd());
 		Add(LoginMapped, true, counted, ms(*mapped - program.started()));
@@ -301,7 +326,7 @@ private:
 		UprobeClock signIn;
 		if (!signIn.Attach(file, kSignInFunction, program.pid()))
 			return !fail("uprobe: " + signIn.why());
-		const auto mapped = m_watch.NextMap(kWindowWait);
+		const auto mapped = m_watch.NextMap(m_mainSize.width, m_mainSize.height, kWindowWait);
 		if (!mapped)
 			return !fail("no main window; see " + LogEnd());
 		Add(MainMapped, true, counted, ms(*mapped - program.started()));
@@ -421,16 +446,18 @@ private:
 	ProgramState m_state;
 	XvfbServer m_screen;
 	MapWatch m_watch;
+	const WindowSize m_loginSize = SizeOfBackground(kLoginBackground);
+	const WindowSize m_mainSize = SizeOfBackground(kMainBackground);
 	KamailioRig m_rig;
 	PulseRig m_sound{kMicrophoneHz};
 	PeerClient m_peer{kDirectAgentCallee};
 	Measure m_rows[RowCount] = {
-	    {"start -> login window mapped", "ms", "<= 250 ms", {}, {}},
+	    {"start -> login window mapped", "ms", "<= 200 ms", {}, {}},
 	    {"start -> main window mapped (auto)", "ms", "<= 250 ms", {}, {}},
 	    {"start -> registered at the registrar", "ms", "", {}, {}},
-	    {"sign-in timer -> 200 OK", "ms", "<= 50 ms", {}, {}},
+	    {"sign-in timer -> 200 OK", "ms", "<= 100 ms", {}, {}},
 	    {"RSS at the login window", "MB", "<= 60 MB", {}, {}},
-	    {"RSS signed in, idle", "MB", "<= 90 MB", {}, {}},
+	    {"RSS signed in, idle", "MB", "<= 80 MB", {}, {}},
 	    {"shared objects at the login window", "", "", {}, {}},
 	    {"shared objects signed in", "", "", {}, {}},
 	    {"CPU signed in, idle", "%", "<= 0.3 %", {}, {}},

@@ -55,6 +55,22 @@ TEST_F(MainFrameTest, TimerSignsInOnceAfterCreation)
 	EXPECT_EQ(m_frame->GetStatusText(), Text(L"MAIN_WND", 35008));
 }
 
+// The SDK gets ready while the sign-in timer runs, for exactly the initialise the sign-in makes.
+TEST_F(MainFrameTest, CreationHasTheSdkGetReadyForTheSignInsInitialise)
+{
+	theUser().Transport = TAVREL_TRANSPORT_TCP;
+	CreateFrame(true);
+	const auto preparations = TavrelRecording::Preparations();
+	ASSERT_EQ(preparations.size(), 1u);
+	EXPECT_TRUE(TavrelRecording::CallsOf("Tavrel_initialize").empty()) << "getting ready is not signing in";
+	ASSERT_TRUE(WaitUntil([] { return !TavrelRecording::CallsOf("Tavrel_registerServer").empty(); }, 4000));
+	const auto init = TavrelRecording::CallsOf("Tavrel_initialize").at(0);
+	// The initialise's arguments after the dispatcher, up to the device layers.
+	const std::vector<std::string> initialised(init.args.begin() + 1, init.args.begin() + 6);
+	EXPECT_EQ(preparations[0].args, initialised);
+	EXPECT_EQ(preparations[0].args.at(0), "2");
+}
+
 TEST_F(MainFrameTest, ClosingHidesTheWindowOnlyWhereTheTrayIconCanBringItBack)
 {
 	CMainFrame &frame = SignedIn();

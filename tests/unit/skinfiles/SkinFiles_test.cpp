@@ -3,8 +3,10 @@
 #include "core/SkinBitmapTable.h"
 #include "core/app/BrindleApp.h"
 #include "support/TempHome.h"
+#include "win/ContentDigest.h"
 #include "win/EmbeddedResource.h"
 #include "win/Files.h"
+#include "win/ProgramFileWriting.h"
 
 #include <QImage>
 
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -356,4 +359,62 @@ TEST_F(SkinFilesTest, ALaterStartWritesOnlyTheFilesThatDiffer)
 			EXPECT_EQ(fs::last_write_time(skin + "/" + name), old) << "a file with the right bytes was written again";
 	}
 	EXPECT_EQ(FilesIn(skin).size(), carried.size() + 1) << "no temporary file left beside them";
+}
+
+// A start tells a right bitmap file from the size and digest the build stored beside the bitmap: the digest reads
+// the same however the file's bytes arrive, and changes with any byte, its position or the length.
+TEST(ContentDigest, IsTheSameHoweverTheBytesAreSplitAndTellsAnyChange)
+{
+	std::string bytes(1000, '\0');
+	for (size_t i = 0; i < bytes.size(); ++i)
+		bytes[i] = char(i * 31 + 7);
+	ContentDigest whole;
+	whole.Add(bytes.data(), bytes.size());
+	for (size_t piece : {1, 3, 7, 8, 9, 64, 999}) {
+		ContentDigest split;
+		for (size_t at = 0; at < bytes.size(); at += piece)
+			split.Add(bytes.data() + at, std::min(piece, bytes.size() - at));
+		EXPECT_EQ(split.Value(), whole.Value()) << "pieces of " << piece;
+	}
+	std::set<std::uint64_t> seen = {whole.Value()};
+	auto digest = [](const std::string &b) {
+		ContentDigest d;
+		d.Add(b.data(), b.size());
+		return d.Value();
+	};
+	std::string changed = bytes;
+	changed[500] ^= 0x01;
+	std::string swapped = bytes;
+	std::swap(swapped[10], swapped[11]);
+	std::string zeros(8, '\0'), moreZeros(9, '\0');
+	for (const std::string &other : {changed, swapped, bytes.substr(0, 999), bytes + '\0', zeros, moreZeros})
+		EXPECT_TRUE(seen.insert(digest(other)).second) << "a change the digest does not show";
+}
+
+// The stored size and digest of every bitmap are those of the file the program writes from it, so a start with
+// the right files writes none of them (see ALaterStartWritesOnlyTheFilesThatDiffer).
+TEST(SkinBitmapDigests, AreThoseOfTheFilesTheProgramWrites)
+{
+	TempHome home;
+	for (size_t i = 0; i < SkinBitmapCount; ++i) {
+		const int resource = SkinBitmapTable[i].resource;
+		SCOPED_TRACE(resource);
+		CDIBSectionLite dib;
+		ASSERT_TRUE(dib.CreateFromResource(resource));
+		const std::string path = home.path("written.bmp");
+		ASSERT_TRUE(dib.WriteBmpFile(CString(path.c_str())));
+		const std::string file = ReadFile(path);
+		std::string stored;
+		ASSERT_TRUE(LoadEmbeddedResource("BITMAPDIGEST", resource, stored));
+		unsigned long long size = 0, value = 0;
+		ASSERT_EQ(std::sscanf(stored.c_str(), "%llu %llx", &size, &value), 2) << stored;
+		ContentDigest digest;
+		digest.Add(file.data(), file.size());
+		EXPECT_EQ(size, file.size());
+		EXPECT_EQ(value, digest.Value());
+		EXPECT_TRUE(ProgramFileHasDigest(path, size, value));
+		EXPECT_FALSE(ProgramFileHasDigest(path, size, value ^ 1));
+		EXPECT_FALSE(ProgramFileHasDigest(path, size + 1, value));
+		fs::remove(path);
+	}
 }

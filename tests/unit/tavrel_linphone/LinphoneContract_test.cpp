@@ -180,6 +180,32 @@ TEST_F(LinphoneContract, OneInstanceAtATimeAndNewHandles)
 	Tavrel_unInitialize(second);
 }
 
+// The stack made ready before the sign-in is the instance the matching initialise hands out, with the
+// initialise's dispatcher; an initialise with other arguments makes its own.
+TEST_F(LinphoneContract, AnInstanceMadeReadyIsTakenByTheMatchingInitialise)
+{
+	const std::string folder = home.path("ready");
+	std::filesystem::create_directories(folder);
+	Tavrel_prepare(0, 3, folder.c_str(), 5, "Orvane test");
+	EXPECT_TRUE(std::filesystem::exists(folder + "/tavrel.log")) << "the stack was not set up before the initialise";
+	Receiver receiver;
+	int error = -1;
+	TAVREL_HANDLE h = Tavrel_initialize(&receiver, 0, 3, folder.c_str(), 5, "Orvane test", 0, 0, &error);
+	ASSERT_NE(h, nullptr);
+	EXPECT_EQ(error, 0);
+	ASSERT_EQ(Tavrel_setUser(h, "alice", "", "", "pw", "127.0.0.1", 0, "", "127.0.0.1", 5, "", 0, "", 0), 0);
+	ASSERT_EQ(Tavrel_registerServer(h, 2, 0), 0);
+	EXPECT_TRUE(receiver.waitFor(TAVREL_REGISTER_FAILURE, std::chrono::seconds(10))) << "no event reached it";
+	Tavrel_unInitialize(h);
+
+	Tavrel_prepare(0, 0, "", 5, "Orvane test");
+	TAVREL_HANDLE other = Tavrel_initialize(&receiver, 2, 0, "", 5, "Orvane test", 0, 0, &error);
+	EXPECT_NE(other, nullptr);
+	EXPECT_EQ(error, 0);
+	EXPECT_EQ(Tavrel_getMicVolume(other), 128);
+	Tavrel_unInitialize(other);
+}
+
 TEST_F(LinphoneContract, SessionIdsArePositiveAndNeverReused)
 {
 	std::set<int> seen;

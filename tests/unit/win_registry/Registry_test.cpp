@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
@@ -310,6 +313,40 @@ TEST_F(Registry, SipProtocolKeysWriteTheSchemeHandlerEntry)
 	ASSERT_EQ(RegDeleteValueW(key, L"URL Protocol"), ERROR_SUCCESS);
 	RegCloseKey(key);
 	EXPECT_FALSE(ParseDesktopEntryFile(sipFile()));
+}
+
+// Start-up sets the same values at every start: the hive is rewritten only when a value really changes, and the
+// desktop entry a set stands for still comes back when it was removed meanwhile.
+TEST_F(Registry, SettingAValueToWhatItHoldsLeavesTheHiveFileAlone)
+{
+	namespace fs = std::filesystem;
+	const std::string program = makeProgram("plain");
+	registerSip(QString::fromStdString(program).toStdWString());
+	const std::string hive = home.configHome() + "/Orvane/registry.json";
+	const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+	fs::last_write_time(hive, old);
+	fs::remove(sipFile());
+	registerSip(QString::fromStdString(program).toStdWString());
+	EXPECT_EQ(fs::last_write_time(hive), old) << "the same values were written again";
+	EXPECT_TRUE(ParseDesktopEntryFile(sipFile())) << "the removed entry did not come back";
+
+	HKEY key = nullptr;
+	ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, L"sip", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+	const DWORD number = 7;
+	for (const DWORD type : {DWORD(REG_SZ), DWORD(REG_DWORD)}) {
+		SCOPED_TRACE(type);
+		fs::last_write_time(hive, old);
+		// A new value, another text, the same value under another type: each is a change.
+		ASSERT_EQ(type == REG_SZ ? setText(key, L"Probe", L"7")
+		                         : RegSetValueExW(key, L"Probe", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&number),
+		                                          sizeof number),
+		          ERROR_SUCCESS);
+		EXPECT_GT(fs::last_write_time(hive), old);
+	}
+	fs::last_write_time(hive, old);
+	ASSERT_EQ(setText(key, L"Probe", L"8"), ERROR_SUCCESS);
+	EXPECT_GT(fs::last_write_time(hive), old);
+	RegCloseKey(key);
 }
 
 } // namespace

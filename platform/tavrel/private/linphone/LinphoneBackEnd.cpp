@@ -130,6 +130,11 @@ void LinphoneBackEnd::Silence()
 	m_thread.Run([this] { m_silenced = true; });
 }
 
+void LinphoneBackEnd::UseDispatcher(Tavrel::AbstractCallbackDispatcher *dispatcher)
+{
+	m_thread.Run([this, dispatcher] { m_dispatcher = dispatcher; });
+}
+
 int LinphoneBackEnd::Run(int fallback, const std::function<int()> &task)
 {
 	int result = fallback;

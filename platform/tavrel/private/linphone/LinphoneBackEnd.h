@@ -42,6 +42,7 @@ public:
 		std::string logPath;
 		int maxLines = 5;
 		std::string userAgent;
+		bool operator==(const Options &) const = default;
 	};
 
 	LinphoneBackEnd(Tavrel::AbstractCallbackDispatcher *dispatcher, const Options &options);
@@ -62,6 +63,9 @@ public:
 	bool IsSdkThread() const { return m_thread.IsCurrent(); }
 	// From now on no event reaches the dispatcher.
 	void Silence();
+	// An instance made ready without a dispatcher (Tavrel_prepare) gets the one of the initialise that takes it.
+	void UseDispatcher(Tavrel::AbstractCallbackDispatcher *dispatcher);
+	bool MadeWith(const Options &options) const { return m_options == options; }
 
 	// --- account
 	int SetUser(const std::string &user, const std::string &displayName, const std::string &authName,

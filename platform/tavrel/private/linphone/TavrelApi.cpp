@@ -3,6 +3,7 @@
 #include "LinphoneBackEnd.h"
 #include "tavrel/private/TextCopy.h"
 
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 
@@ -31,6 +32,49 @@ template <typename F> int with(TAVREL_HANDLE handle, int fallback, F &&task)
 
 std::string str(const char *s) { return s ? s : ""; }
 
+// The instance Tavrel_prepare made ready for the next initialise; the lock is held while one is being made, so
+// the initialise waits for it rather than making a second.
+std::mutex g_spareMutex;
+std::shared_ptr<LinphoneBackEnd> g_spare;
+
+LinphoneBackEnd::Options optionsOf(int transport, int logLevel, const char *logPath, int maxLines,
+                                   const char *userAgent)
+{
+	LinphoneBackEnd::Options options;
+	options.transport = transport == TAVREL_TRANSPORT_PERS ? TAVREL_TRANSPORT_UDP : transport;
+	options.logLevel = logLevel;
+	options.logPath = str(logPath);
+	options.maxLines = maxLines > 0 ? maxLines : 5;
+	options.userAgent = str(userAgent);
+	return options;
+}
+
+// The ready instance when it was made with these options; any other is stopped (its port freed for the new one).
+std::shared_ptr<LinphoneBackEnd> takeSpare(const LinphoneBackEnd::Options &options)
+{
+	std::shared_ptr<LinphoneBackEnd> spare;
+	{
+		std::lock_guard lock(g_spareMutex);
+		spare.swap(g_spare);
+	}
+	if (spare && !spare->MadeWith(options)) {
+		spare->Stop();
+		spare.reset();
+	}
+	return spare;
+}
+
+void stopSpareAtExit()
+{
+	std::shared_ptr<LinphoneBackEnd> spare;
+	{
+		std::lock_guard lock(g_spareMutex);
+		spare.swap(g_spare);
+	}
+	if (spare)
+		spare->Stop();
+}
+
 } // namespace
 
 TAVREL_HANDLE Tavrel_initialize(Tavrel::AbstractCallbackDispatcher *dispatcher, int transport, int logLevel,
@@ -42,20 +86,27 @@ TAVREL_HANDLE Tavrel_initialize(Tavrel::AbstractCallbackDispatcher *dispatcher, 
 		error = 1;
 		return nullptr;
 	}
+	const LinphoneBackEnd::Options options = optionsOf(transport, logLevel, logPath, maxLines, userAgent);
+	{
+		std::lock_guard lock(g_mutex);
+		if (g_instance) {
+			error = 2;
+			return nullptr;
+		}
+	}
+	std::shared_ptr<LinphoneBackEnd> sdk = takeSpare(options);
+	if (sdk) {
+		sdk->UseDispatcher(dispatcher);
+	} else {
+		sdk = std::make_shared<LinphoneBackEnd>(dispatcher, options);
+		if (!sdk->Start()) {
+			error = 3;
+			return nullptr;
+		}
+	}
 	std::lock_guard lock(g_mutex);
 	if (g_instance) {
 		error = 2;
-		return nullptr;
-	}
-	LinphoneBackEnd::Options options;
-	options.transport = transport == TAVREL_TRANSPORT_PERS ? TAVREL_TRANSPORT_UDP : transport;
-	options.logLevel = logLevel;
-	options.logPath = str(logPath);
-	options.maxLines = maxLines > 0 ? maxLines : 5;
-	options.userAgent = str(userAgent);
-	auto sdk = std::make_shared<LinphoneBackEnd>(dispatcher, options);
-	if (!sdk->Start()) {
-		error = 3;
 		return nullptr;
 	}
 	error = 0;
@@ -82,6 +133,33 @@ void Tavrel_unInitialize(TAVREL_HANDLE handle)
 		return;
 	}
 	sdk->Stop();
+}
+
+void Tavrel_prepare(int transport, int logLevel, const char *logPath, int maxLines, const char *userAgent)
+{
+	if (transport < 0 || transport > 3)
+		return;
+	const LinphoneBackEnd::Options options = optionsOf(transport, logLevel, logPath, maxLines, userAgent);
+	std::lock_guard spareLock(g_spareMutex);
+	{
+		std::lock_guard lock(g_mutex);
+		if (g_instance)
+			return; // signed in already: nothing to get ready for
+	}
+	if (g_spare && g_spare->MadeWith(options))
+		return;
+	if (g_spare) {
+		g_spare->Stop();
+		g_spare.reset();
+	}
+	// A stack that cannot start is left to the initialise, which reports it.
+	auto spare = std::make_shared<LinphoneBackEnd>(nullptr, options);
+	if (!spare->Start())
+		return;
+	g_spare = std::move(spare);
+	// Registered after the stack's own exit handlers, so it runs before them.
+	static const bool stopAtExit = std::atexit(stopSpareAtExit) == 0;
+	(void)stopAtExit;
 }
 
 int Tavrel_setUser(TAVREL_HANDLE h, const char *userName, const char *displayName, const char *authName,

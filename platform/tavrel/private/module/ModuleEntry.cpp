@@ -5,7 +5,9 @@ extern "C" __attribute__((visibility("default"))) const VoipFunctions *OrvaneVoi
 {
 	static const VoipFunctions functions = {
 #define TAVREL_FUNCTION(result, name, parameters, arguments, failure) &name,
+#define TAVREL_FUNCTION_OFF_THREAD TAVREL_FUNCTION
 #include "tavrel/TavrelFunctions.inc"
+#undef TAVREL_FUNCTION_OFF_THREAD
 #undef TAVREL_FUNCTION
 	};
 	return &functions;

@@ -3,6 +3,9 @@
 // gives for a handle that does not exist, and Tavrel_initialize fails as when the stack cannot start.
 #include "VoipModule.h"
 
+#include <string>
+#include <thread>
+
 namespace {
 
 TAVREL_HANDLE StackCannotStart(int *errorCode)
@@ -22,5 +25,18 @@ TAVREL_HANDLE StackCannotStart(int *errorCode)
 			return failure; \
 		return module->name arguments; \
 	}
+#define TAVREL_FUNCTION_OFF_THREAD(result, name, parameters, arguments, failure)
 #include "tavrel/TavrelFunctions.inc"
+#undef TAVREL_FUNCTION_OFF_THREAD
 #undef TAVREL_FUNCTION
+
+void Tavrel_prepare(int transport, int logLevel, const char *logPath, int maxLines, const char *userAgent)
+{
+	// Loading the module is most of the wait: it happens here, off the caller's thread. A call that needs the
+	// module meanwhile waits for this load rather than starting its own.
+	std::thread([transport, logLevel, logPath = std::string(logPath ? logPath : ""), maxLines,
+	             userAgent = std::string(userAgent ? userAgent : "")] {
+		if (const VoipFunctions *module = VoipModule::Functions())
+			module->Tavrel_prepare(transport, logLevel, logPath.c_str(), maxLines, userAgent.c_str());
+	}).detach();
+}

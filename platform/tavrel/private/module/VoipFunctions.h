@@ -7,7 +7,9 @@
 
 struct VoipFunctions {
 #define TAVREL_FUNCTION(result, name, parameters, arguments, failure) result(*name) parameters;
+#define TAVREL_FUNCTION_OFF_THREAD TAVREL_FUNCTION
 #include "tavrel/TavrelFunctions.inc"
+#undef TAVREL_FUNCTION_OFF_THREAD
 #undef TAVREL_FUNCTION
 };
 

@@ -13,6 +13,7 @@ namespace {
 struct State {
 	std::mutex mutex;
 	std::vector<TavrelRecording::Call> calls;
+	std::vector<TavrelRecording::Call> preparations;
 	std::map<std::string, int> results;
 	std::map<std::string, std::deque<int>> queued;
 	int initializeErrorWithHandle = 0;
@@ -93,6 +94,7 @@ void Reset()
 	State &s = state();
 	std::lock_guard lock(s.mutex);
 	s.calls.clear();
+	s.preparations.clear();
 	s.results.clear();
 	s.queued.clear();
 	s.initializeErrorWithHandle = 0;
@@ -127,10 +129,17 @@ std::vector<Call> CallsOf(const std::string &function)
 	return out;
 }
 
+std::vector<Call> Preparations()
+{
+	std::lock_guard lock(state().mutex);
+	return state().preparations;
+}
+
 void ClearCalls()
 {
 	std::lock_guard lock(state().mutex);
 	state().calls.clear();
+	state().preparations.clear();
 }
 
 void SetResult(const std::string &function, int result)
@@ -234,6 +243,14 @@ TAVREL_HANDLE Tavrel_initialize(Tavrel::AbstractCallbackDispatcher *dispatcher, 
 	s.nextHandle += 0x10;
 	s.dispatcher = dispatcher;
 	return s.current;
+}
+
+void Tavrel_prepare(int transport, int logLevel, const char *logPath, int maxLines, const char *userAgent)
+{
+	State &s = state();
+	std::lock_guard lock(s.mutex);
+	s.preparations.push_back(
+	    {"Tavrel_prepare", nullptr, {arg(transport), arg(logLevel), arg(logPath), arg(maxLines), arg(userAgent)}});
 }
 
 void Tavrel_unInitialize(TAVREL_HANDLE handle)
