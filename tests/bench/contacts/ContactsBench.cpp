@@ -52,8 +52,8 @@ namespace {
 
 constexpr const char *kProgramUser = "alice";
 constexpr auto kWindowWait = 30s;
-constexpr auto kLoadWait = 200s;   // today's code needs well over a minute for 10 000
-constexpr auto kIdleWait = 200s;   // until the window thread calms down
+constexpr auto kLoadWait = 200s;     // today's code needs well over a minute for 10 000
+constexpr auto kIdleWait = 200s;     // until the window thread calms down
 constexpr auto kSubscribeSpan = 60s; // SUBSCRIBEs counted from the load's start
 constexpr auto kQuietSpan = 1s;
 constexpr double kQuietShare = 0.02;
@@ -198,7 +198,8 @@ public:
 		}
 		const auto loadStart = Clock::now();
 		if (waitFor([&] { return returned.FirstEntry().has_value(); }, kLoadWait))
-			f.loadMs = std::chrono::duration<double, std::milli>(*returned.FirstEntry() - *entered.FirstEntry()).count();
+			f.loadMs =
+			    std::chrono::duration<double, std::milli>(*returned.FirstEntry() - *entered.FirstEntry()).count();
 		// Idle: a whole quiet span of the window thread, from the load's start.
 		std::vector<std::pair<Clock::time_point, double>> samples;
 		const auto idleEnd = loadStart + kIdleWait;
@@ -250,8 +251,9 @@ public:
 					              (long long)std::chrono::duration_cast<std::chrono::seconds>(limit).count());
 				return std::string(text);
 			};
-			std::printf("%9d %14s %16s %7.2f %% %11.0f %6.0f MB %11ld %8d\n", f.contacts, time(f.loadMs, kLoadWait).c_str(),
-			            time(f.idleMs, kIdleWait).c_str(), f.cpu, f.wakeups, f.rssMb, f.subscribes, f.maps);
+			std::printf("%9d %14s %16s %7.2f %% %11.0f %6.0f MB %11ld %8d\n", f.contacts,
+			            time(f.loadMs, kLoadWait).c_str(), time(f.idleMs, kIdleWait).c_str(), f.cpu, f.wakeups, f.rssMb,
+			            f.subscribes, f.maps);
 		}
 	}
 
@@ -290,15 +292,18 @@ private:
 		sqlite3 *db = nullptr;
 		if (sqlite3_open(DatabaseFile().c_str(), &db) != SQLITE_OK)
 			return !fail("cannot open " + DatabaseFile());
-		auto exec = [&](const std::string &sql) { return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK; };
+		auto exec = [&](const std::string &sql) {
+			return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+		};
 		bool ok = exec("begin") && exec("delete from Contacts");
 		sqlite3_stmt *insert = nullptr;
-		ok = ok && sqlite3_prepare_v2(db,
-		                              "insert into Contacts (SIPUri, Email, HomePhone, WorkPhone, MobilePhone, FirstName, "
-		                              "LastName, NickName, JobTitle, GroupName, Icon, blocked, subscribed, "
-		                              "acceptedsubscribed, subscribeid) values (?, '', '', '', '', ?, ?, '', '', ?, '', 0, "
-		                              "1, 0, 0)",
-		                              -1, &insert, nullptr) == SQLITE_OK;
+		ok = ok &&
+		     sqlite3_prepare_v2(db,
+		                        "insert into Contacts (SIPUri, Email, HomePhone, WorkPhone, MobilePhone, FirstName, "
+		                        "LastName, NickName, JobTitle, GroupName, Icon, blocked, subscribed, "
+		                        "acceptedsubscribed, subscribeid) values (?, '', '', '', '', ?, ?, '', '', ?, '', 0, "
+		                        "1, 0, 0)",
+		                        -1, &insert, nullptr) == SQLITE_OK;
 		TavUtility utility;
 		const std::string group = utility.Base64Encode("Friends", true);
 		for (int i = 0; ok && i < contacts; ++i) {

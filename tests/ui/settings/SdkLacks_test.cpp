@@ -96,8 +96,7 @@ TEST_F(SdkLacks, ACodecTheSdkLacksCannotBeEnabled)
 			click(page, CSettingDlg::IDC_BTN_RIGHT);
 			EXPECT_EQ(page.EnabledNames(), enabledBefore);
 			EXPECT_NE(itemNamed(disabled, c.missing), nullptr);
-			EXPECT_EQ(textOf(page, CSettingDlg::IDC_STA_LINE5),
-			          CString(c.missing) + L": " + Text(L"PAGE_WND", 40055));
+			EXPECT_EQ(textOf(page, CSettingDlg::IDC_STA_LINE5), CString(c.missing) + L": " + Text(L"PAGE_WND", 40055));
 			if (c.there) {
 				ASSERT_TRUE(disabled->SelectItem(itemNamed(disabled, c.there)));
 				click(page, CSettingDlg::IDC_BTN_RIGHT);

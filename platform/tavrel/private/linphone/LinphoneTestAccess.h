@@ -16,7 +16,7 @@ struct StackState {
 	// The enabled payload types, in the order the stack offers them: "PCMU/8000".
 	std::vector<std::string> audioCodecs;
 	std::vector<std::string> videoCodecs;
-	int uploadBandwidth = 0;             // kbit/s, 0 unlimited
+	int uploadBandwidth = 0;              // kbit/s, 0 unlimited
 	std::vector<int> videoNormalBitrates; // kbit/s, one per video payload type of the build
 	int audioDscp = 0;
 	int videoDscp = 0;
