@@ -168,6 +168,7 @@ int CContactsTree::DeleteContactItem(HTREEITEM item, bool freeRecord)
 void CContactsTree::DeleteAllContacts()
 {
 	++m_nContactsCleared;
+	m_bEmptying = true;
 	for (HTREEITEM group = GetRootItem(); group; group = GetNextSiblingItem(group)) {
 		while (HTREEITEM child = GetChildItem(group)) {
 			if (ContactItemData *data = GetContactData(child)) {
@@ -179,10 +180,12 @@ void CContactsTree::DeleteAllContacts()
 			DeleteItem(child);
 		}
 	}
+	m_bEmptying = false;
 }
 
 void CContactsTree::DeleteEmptyGroups()
 {
+	m_bEmptying = true;
 	HTREEITEM group = GetRootItem();
 	while (group) {
 		HTREEITEM next = GetNextSiblingItem(group);
@@ -190,6 +193,7 @@ void CContactsTree::DeleteEmptyGroups()
 			DeleteItem(group);
 		group = next;
 	}
+	m_bEmptying = false;
 }
 
 void CContactsTree::SetGroupIcons(HICON collapsed, HICON expanded)
