@@ -11,6 +11,7 @@
 #include "win/CmdTarget.h"
 #include "win/CodePage.h"
 #include "win/ComboBox.h"
+#include "win/Cursor.h"
 #include "win/DC.h"
 #include "win/Dialogs.h"
 #include "win/Edit.h"
