@@ -11,7 +11,7 @@ struct LanguageKey {
 	CString key;
 };
 
-// Every (section, key) the program reads, grouped by section, keys ascending: 362 entries.
+// Every (section, key) the program reads, grouped by section, keys ascending: 365 entries.
 const std::vector<LanguageKey> &LanguageCatalogue();
 
 class LanguageStrings {

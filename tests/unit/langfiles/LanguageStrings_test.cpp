@@ -28,17 +28,17 @@ protected:
 TEST(LanguageCatalogue, HoldsTheSectionsAndKeysTheProgramReads)
 {
 	const auto &keys = LanguageCatalogue();
-	ASSERT_EQ(keys.size(), 362u);
+	ASSERT_EQ(keys.size(), 365u);
 	std::map<std::wstring, int> perSection;
 	std::set<std::wstring> unique;
 	for (const LanguageKey &key : keys) {
 		++perSection[key.section];
 		unique.insert(std::wstring(key.section) + L"/" + key.key.str());
 	}
-	EXPECT_EQ(unique.size(), 362u);
+	EXPECT_EQ(unique.size(), 365u);
 	const std::map<std::wstring, int> expected = {
 	    {L"Info", 3},
-	    {L"APP_INSTANCE", 5},
+	    {L"APP_INSTANCE", 6},
 	    {L"MENU_HISTORY", 4},
 	    {L"MENU_MAIN", 14},
 	    {L"MENU_BLANK", 4},
@@ -54,8 +54,8 @@ TEST(LanguageCatalogue, HoldsTheSectionsAndKeysTheProgramReads)
 	    {L"DLG_UPDATE", 6},
 	    {L"DLG_OPTIONS", 56},
 	    {L"CALL_WND", 49},
-	    {L"CHAT_WND", 3},
-	    {L"CONTACTDETAILS_WND", 19},
+	    {L"CHAT_WND", 4},
+	    {L"CONTACTDETAILS_WND", 20},
 	    {L"CONTACTTREE_WND", 11},
 	    {L"ONLINE_WND", 6},
 	    {L"MAIN_WND", 19},
