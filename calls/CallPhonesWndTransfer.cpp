@@ -60,8 +60,11 @@ void CCallPhonesWnd::OnTransferFailed(SdkEvent *event)
 		return;
 	const CString status = Text(30022) + AnsiToWide(EventText(*event, &SdkEvent::GetStatusText));
 	SetLineText(status, line, LABEL_STATUS, line == m_activeLine, true);
-	// The call that was to be transferred goes on; the user may have switched lines meanwhile.
-	Tavrel_unHold(Handle(), m_lines[line].GetSessionId());
+	// The call waited on the transfer's own hold, which leaves the held flag: it goes on only while the user is
+	// on its line. Held by the user, or by a switch to another line, it stays held.
+	const Session &session = m_lines[line];
+	if (line == m_activeLine && !session.IsHeld())
+		Tavrel_unHold(Handle(), session.GetSessionId());
 }
 
 void CCallPhonesWnd::OnReferReceived(SdkEvent *event)

@@ -258,6 +258,8 @@ private:
 	void LinesHangUpAll();
 	void LinesClearConference();
 	void LinesRefreshVolumeSliders();
+	// The mute boxes keep their state across sign-ins; a new SDK instance is told it.
+	void LinesApplyMuteBoxes();
 	void LinesSetLineButtonTexts();
 	void LinesOnSdkEvent(SdkEvent *event);
 	bool LinesPreTranslateMessage(MSG *pMsg);

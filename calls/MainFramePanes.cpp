@@ -47,6 +47,14 @@ void CMainFrame::LinesRefreshVolumeSliders()
 		m_pCallPhonesWnd->RefreshVolumeSliders();
 }
 
+void CMainFrame::LinesApplyMuteBoxes()
+{
+	if (!m_pCallPhonesWnd)
+		return;
+	m_pCallPhonesWnd->MuteMicrophone();
+	m_pCallPhonesWnd->MuteSpeaker();
+}
+
 void CMainFrame::LinesSetLineButtonTexts()
 {
 	if (m_pCallPhonesWnd)

@@ -133,6 +133,7 @@ bool CMainFrame::SignIn()
 	}
 
 	ApplySettings();
+	LinesApplyMuteBoxes();
 	Tavrel_enableCheckMwi(m_hSdk, 1);
 
 	const int expires = user.RegVal > 0 ? user.RegVal : kDefaultRegisterSeconds;

@@ -218,7 +218,7 @@ void CChatWnd::AppendReceivedMessage(const std::string &sender, const std::strin
 
 void CChatWnd::AppendRefusedMessage(const std::string &sender)
 {
-	AppendLine(false, ReceivedHeaderName(sender), kTooLongReceived);
+	AppendLine(false, ReceivedHeaderName(sender), Text(L"CHAT_WND", kTooLongReceivedText));
 	UpdateTitle();
 	ShowTranscript();
 }

@@ -25,8 +25,8 @@ public:
 	static constexpr DWORD kTopLevelStyle = WS_POPUP | WS_VISIBLE | WS_MINIMIZEBOX;
 	// The longest text sent, in ANSI bytes.
 	static constexpr size_t kMaxSendBytes = 1024;
-	// Shown in place of a received message the SDK's buffer could not hold whole.
-	static constexpr const wchar_t *kTooLongReceived = L"(a message too long to show was not received)";
+	// The language text (CHAT_WND) shown in place of a received message the SDK's buffer could not hold whole.
+	static constexpr int kTooLongReceivedText = 31003;
 	static constexpr UINT kAltSKey = 'S';
 
 	explicit CChatWnd(ChatHost *host = nullptr);
@@ -49,7 +49,7 @@ public:
 	void SendChatMessage();
 	// sender: the address as the SDK gave it (ANSI, without "sip:"); body: UTF-8.
 	void AppendReceivedMessage(const std::string &sender, const std::string &body);
-	// A received message that was cut by the SDK's buffer: the block shows kTooLongReceived instead.
+	// A received message that was cut by the SDK's buffer: the block shows kTooLongReceivedText instead.
 	void AppendRefusedMessage(const std::string &sender);
 	// The transcript as the window holds it.
 	const CString &GetTranscript() const { return m_strTranscript; }

@@ -30,6 +30,7 @@ namespace {
 constexpr const wchar_t *kSection = L"CONTACTDETAILS_WND";
 constexpr int kDefaultGroupText = 32000;
 constexpr int kRequiredFieldText = 32001;
+constexpr int kServerNeededText = 32019;
 constexpr const wchar_t *kAvatarFilter = L"Bitmap Files (*.bmp)|*.bmp||";
 constexpr const char *kAvatarFolder = "Skins/Orvane/avatars";
 
@@ -234,11 +235,11 @@ void CContactDetailsWnd::OnSelectPicture()
 	ShowAvatar(WideToAnsi(dialog.GetPathName()));
 }
 
-void CContactDetailsWnd::ShowRequiredFieldMessage()
+void CContactDetailsWnd::ShowRefusal(int textKey)
 {
 	CMessageBox box;
 	box.m_strTitle = theStrings().Get(L"DLG_LOGIN", 20000);
-	box.SetText(theStrings().Get(kSection, kRequiredFieldText));
+	box.SetText(theStrings().Get(kSection, textKey));
 	box.DoModal(nullptr);
 }
 
@@ -267,11 +268,15 @@ void CContactDetailsWnd::OnSaveContact()
 	const std::string workPhone = WideToAnsi(text(IDC_EDT_WORKPHONE));
 	const std::string mobilePhone = WideToAnsi(text(IDC_EDT_MOBILE));
 	const CString number = text(IDC_EDT_SIPNUMBER);
+	if (firstName.empty() || number.IsEmpty()) {
+		ShowRefusal(kRequiredFieldText);
+		return;
+	}
+	// Without a signed-in account a bare number has no server to go to (nothing like "sip:1001@:0" is stored):
+	// the user is told to sign in or type the server.
 	CString completed;
-	// Without a signed-in account a bare number has no server to go to: it is asked for as a missing field, so
-	// nothing like "sip:1001@:0" is stored.
-	if (firstName.empty() || number.IsEmpty() || !CompleteSipUri(number, CurrentSipAccount(SignedIn()), completed)) {
-		ShowRequiredFieldMessage();
+	if (!CompleteSipUri(number, CurrentSipAccount(SignedIn()), completed)) {
+		ShowRefusal(kServerNeededText);
 		return;
 	}
 	const std::string uri = WideToAnsi(completed);

@@ -46,7 +46,8 @@ private:
 	void SelectGroup(const CString &group);
 	// Shows the bitmap file on the picture button and keeps its path; a missing file leaves no image.
 	void ShowAvatar(const std::string &bitmapPath);
-	void ShowRequiredFieldMessage();
+	// The skinned box with the editor's text of that key; the editor stays open.
+	void ShowRefusal(int textKey);
 	bool SignedIn() const;
 
 	CContactsTree *m_pTree = nullptr;

@@ -216,6 +216,7 @@ void CContactsTree::DeleteAllContacts()
 	++m_nContactsCleared;
 	m_index.Clear();
 	m_waitingRequests.clear();
+	m_bEmptying = true;
 	for (HTREEITEM group = GetRootItem(); group; group = GetNextSiblingItem(group)) {
 		while (HTREEITEM child = GetChildItem(group)) {
 			if (ContactItemData *data = GetContactData(child)) {
@@ -227,10 +228,12 @@ void CContactsTree::DeleteAllContacts()
 			DeleteItem(child);
 		}
 	}
+	m_bEmptying = false;
 }
 
 void CContactsTree::DeleteEmptyGroups()
 {
+	m_bEmptying = true;
 	HTREEITEM group = GetRootItem();
 	while (group) {
 		HTREEITEM next = GetNextSiblingItem(group);
@@ -238,6 +241,7 @@ void CContactsTree::DeleteEmptyGroups()
 			DeleteItem(group);
 		group = next;
 	}
+	m_bEmptying = false;
 }
 
 void CContactsTree::SetGroupIcons(HICON collapsed, HICON expanded)

@@ -240,6 +240,8 @@ private:
 	HICON m_hExpandedIcon = nullptr;
 	COleDropTargetEx m_dropTarget;
 	bool m_bCommandEdit = false;
+	// Set while sign-out empties the tree: a label edit that ends because its item goes asks for nothing.
+	bool m_bEmptying = false;
 	// The group being renamed and its label before the edit; null when no rename runs.
 	HTREEITEM m_hRenaming = nullptr;
 	std::string m_strRenamingFrom;

@@ -318,6 +318,9 @@ void CContactsTree::OnEndLabelEdit(NMHDR *header, LRESULT *result)
 		}
 	} else {
 		const CString current = GetItemText(item);
+		// A group still being named goes with the sign-out: nothing to ask, nothing to store.
+		if (current.IsEmpty() && m_bEmptying)
+			return;
 		if (current.IsEmpty()) {
 			MessageBox(GetSafeHwnd(), TreeText(kEmptyNameText).GetString(), TitleText().GetString(),
 			           MB_ICONINFORMATION);

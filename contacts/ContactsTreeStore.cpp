@@ -13,6 +13,8 @@
 
 #include "tavrel/Tavrel.h"
 
+#include <vector>
+
 namespace {
 
 std::string Encode(const std::string &text) { return TavUtility().Base64Encode(text, true); }
@@ -207,7 +209,26 @@ void CContactsTree::UpdateContact(const std::string &firstName, const std::strin
 
 void CContactsTree::MoveGroupContacts(const std::string &fromLabel, const std::string &toLabel)
 {
-	const std::string from = Encode(CMainFrame::CanonicalGroupName(fromLabel));
+	// The load shows a contact under the group whose label matches its stored name ignoring case, so every
+	// spelling of the old name moves; the default group's fixed name stays its own.
+	const CString from = AnsiToWide(CMainFrame::CanonicalGroupName(fromLabel));
 	const std::string to = Encode(CMainFrame::CanonicalGroupName(toLabel));
-	theDatabase().Exec(SqlFormat("update Contacts set GroupName=%Q where GroupName=%Q", to.c_str(), from.c_str()));
+	TavSQL &db = theDatabase();
+	char **table = nullptr;
+	int rows = 0, columns = 0;
+	std::string error;
+	if (!db.Query("select distinct GroupName from Contacts", table, rows, columns, error))
+		return;
+	std::vector<std::string> stored;
+	for (int row = 0; row < rows; ++row) {
+		const char *cell = SqlCell(table, columns, row, "GroupName");
+		if (!cell)
+			continue;
+		const std::string name = TavUtility().Base64Decode(cell);
+		if (name != kDefaultGroupName && AnsiToWide(name).CompareNoCase(from.GetString()) == 0)
+			stored.push_back(cell);
+	}
+	TavSQL::FreeTable(table);
+	for (const std::string &value : stored)
+		db.Exec(SqlFormat("update Contacts set GroupName=%Q where GroupName=%Q", to.c_str(), value.c_str()));
 }

@@ -34,6 +34,7 @@ CString DefaultGroupText() { return theStrings().Get(L"CONTACTDETAILS_WND", 3200
 
 BEGIN_MESSAGE_MAP(COnlineRequestWnd, CUIWnd)
 	ON_WM_CREATE()
+	ON_WM_LBUTTONDOWN()
 	ON_BN_CLICKED(IDC_BTN_ALLOW, OnAllow)
 	ON_BN_CLICKED(IDC_BTN_REJECT, OnReject)
 END_MESSAGE_MAP()
@@ -73,6 +74,17 @@ int COnlineRequestWnd::OnCreate(LPCREATESTRUCT lpCreateStruct)
 		subject->SetWindowText(AnsiToWide(m_strSubject));
 	ApplyLanguageTexts();
 	return 0;
+}
+
+void COnlineRequestWnd::OnLButtonDown(UINT nFlags, CPoint point)
+{
+	// A press anywhere on the background drags the window, not only on its title band.
+	if (!IsZoomed() && !IsIconic()) {
+		CPoint screen = point;
+		ClientToScreen(&screen);
+		SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(WORD(short(screen.x)), WORD(short(screen.y))));
+	}
+	CUIWnd::OnLButtonDown(nFlags, point);
 }
 
 void COnlineRequestWnd::LoadGroups()

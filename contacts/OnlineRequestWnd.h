@@ -30,6 +30,7 @@ public:
 
 protected:
 	afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+	afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
 	afx_msg void OnAllow();
 	afx_msg void OnReject();
 	DECLARE_MESSAGE_MAP()

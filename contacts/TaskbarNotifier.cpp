@@ -57,6 +57,7 @@ BEGIN_MESSAGE_MAP(CTaskbarNotifier, CWnd)
 	ON_WM_MOUSEMOVE()
 	ON_WM_MOUSEHOVER()
 	ON_WM_MOUSELEAVE()
+	ON_WM_SETCURSOR()
 	ON_WM_LBUTTONUP()
 	ON_WM_TIMER()
 END_MESSAGE_MAP()
@@ -80,8 +81,20 @@ BOOL CTaskbarNotifier::Create(CWnd *parent)
 
 int CTaskbarNotifier::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
-	// The layer has no cursor shapes: the pointer keeps its arrow over the pop-up.
-	return CWnd::OnCreate(lpCreateStruct);
+	if (CWnd::OnCreate(lpCreateStruct) == -1)
+		return -1;
+	m_hHandCursor = LoadCursor(nullptr, IDC_HAND);
+	return 0;
+}
+
+BOOL CTaskbarNotifier::OnSetCursor(CWnd *pWnd, UINT nHitTest, UINT message)
+{
+	// Over the pop-up the pointer is a hand, as over a link.
+	if (nHitTest == HTCLIENT) {
+		SetCursor(m_hHandCursor);
+		return TRUE;
+	}
+	return CWnd::OnSetCursor(pWnd, nHitTest, message);
 }
 
 void CTaskbarNotifier::PostNcDestroy()

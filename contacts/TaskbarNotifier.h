@@ -7,6 +7,7 @@
 #pragma once
 
 #include "win/Bitmap.h"
+#include "win/Cursor.h"
 #include "win/Font.h"
 #include "win/Wnd.h"
 
@@ -61,6 +62,7 @@ protected:
 	afx_msg void OnMouseMove(UINT nFlags, CPoint point);
 	afx_msg void OnMouseHover(UINT nFlags, CPoint point);
 	afx_msg void OnMouseLeave();
+	afx_msg BOOL OnSetCursor(CWnd *pWnd, UINT nHitTest, UINT message);
 	afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
 	afx_msg void OnTimer(UINT_PTR nIDEvent);
 	DECLARE_MESSAGE_MAP()
@@ -77,6 +79,7 @@ private:
 	CFont m_hoverFont;
 	COLORREF m_crNormalText = RGB(133, 146, 181);
 	COLORREF m_crHoverText = RGB(10, 36, 106);
+	HCURSOR m_hHandCursor = nullptr;
 	CBitmap m_skin;
 	HRGN m_hRegion = nullptr;
 	CRect m_rcText;

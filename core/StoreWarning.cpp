@@ -3,6 +3,7 @@
 #include "core/ProgramObjects.h"
 #include "core/TavSQL.h"
 #include "core/TextConversions.h"
+#include "localisation/LanguageStrings.h"
 
 #include "win/MessageBox.h"
 
@@ -10,22 +11,23 @@
 
 namespace {
 
+constexpr int kStoreWarningText = 37005;
+
 std::atomic<bool> reported{false};
 
 } // namespace
 
-std::string StoreCannotWriteText(const std::string &databasePath, const std::string &reason)
+CString StoreCannotWriteText(const std::string &databasePath, const std::string &reason)
 {
-	return "Orvane cannot write to its database " + databasePath + " (" + reason +
-	       "). Calls are not added to the history and account changes are not kept until the file can be "
-	       "written again; everything else goes on working.";
+	return theStrings().Get(L"APP_INSTANCE", kStoreWarningText) + L"\n\n" + CStringFromUtf8(databasePath) + L" (" +
+	       CStringFromUtf8(reason) + L")";
 }
 
 bool ReportStoreCannotWrite(const std::string &reason)
 {
 	if (reported.exchange(true))
 		return false;
-	AfxMessageBox(CStringFromUtf8(StoreCannotWriteText(theDatabase().Path(), reason)), MB_OK | MB_ICONINFORMATION);
+	AfxMessageBox(StoreCannotWriteText(theDatabase().Path(), reason), MB_OK | MB_ICONINFORMATION);
 	return true;
 }
 

@@ -2,10 +2,13 @@
 // message, and a message for every lost row would stop the user working: it is shown once per run.
 #pragma once
 
+#include "win/CString.h"
+
 #include <string>
 
-// The text of the warning: names the database file and the engine's reason, and says what is not kept.
-std::string StoreCannotWriteText(const std::string &databasePath, const std::string &reason);
+// The text of the warning in the program's language (what is not kept), then the database file (UTF-8) and the
+// engine's reason.
+CString StoreCannotWriteText(const std::string &databasePath, const std::string &reason);
 
 // Shows the warning the first time it is called in a run (an informational message box; the program goes on);
 // later calls do nothing. True when this call showed it.

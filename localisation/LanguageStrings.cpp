@@ -16,7 +16,7 @@ struct KeyRange {
 
 // Numeric keys of every section but Info, in table order.
 constexpr KeyRange numericRanges[] = {
-    {L"APP_INSTANCE", 37000, 37004},
+    {L"APP_INSTANCE", 37000, 37005},
     {L"MENU_HISTORY", 11000, 11003},
     {L"MENU_MAIN", 12000, 12012},
     {L"MENU_MAIN", 12015, 12015},
@@ -33,8 +33,8 @@ constexpr KeyRange numericRanges[] = {
     {L"DLG_UPDATE", 26000, 26005},
     {L"DLG_OPTIONS", 27000, 27055},
     {L"CALL_WND", 30000, 30048},
-    {L"CHAT_WND", 31000, 31002},
-    {L"CONTACTDETAILS_WND", 32000, 32018},
+    {L"CHAT_WND", 31000, 31003},
+    {L"CONTACTDETAILS_WND", 32000, 32019},
     {L"CONTACTTREE_WND", 33000, 33012},
     {L"ONLINE_WND", 34000, 34005},
     {L"MAIN_WND", 35000, 35018},

@@ -11,7 +11,7 @@ struct LanguageKey {
 	CString key;
 };
 
-// Every (section, key) the program reads, grouped by section, keys ascending: 368 entries.
+// Every (section, key) the program reads, grouped by section, keys ascending: 371 entries.
 const std::vector<LanguageKey> &LanguageCatalogue();
 
 class LanguageStrings {

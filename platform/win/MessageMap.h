@@ -148,6 +148,9 @@ protected: \
 	                                                   GET_WHEEL_DELTA_WPARAM(wParam), ORVANE_LPARAM_POINT);)
 #define ON_WM_MOUSELEAVE() ORVANE_WM(WM_MOUSELEAVE, self->OnMouseLeave(); return 0;)
 #define ON_WM_MOUSEHOVER() ORVANE_MOUSE_ENTRY(WM_MOUSEHOVER, OnMouseHover)
+#define ON_WM_SETCURSOR() \
+	ORVANE_WM(WM_SETCURSOR, return self->OnSetCursor(CWnd::FromHandle(reinterpret_cast<HWND>(std::uintptr_t(wParam))), \
+	                                                 UINT(LOWORD(lParam)), UINT(HIWORD(lParam)));)
 // The handler gets the device context of the erase (win/DC.h).
 #define ON_WM_ERASEBKGND() \
 	ORVANE_WM(WM_ERASEBKGND, return self->OnEraseBkgnd(AfxDCFromHandle(reinterpret_cast<HDC>(wParam)));)

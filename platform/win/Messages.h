@@ -30,6 +30,7 @@ constexpr UINT WM_WINDOWPOSCHANGING = 0x0046;
 constexpr UINT WM_NOTIFY = 0x004E;
 constexpr UINT WM_CONTEXTMENU = 0x007B;
 constexpr UINT WM_NCDESTROY = 0x0082;
+constexpr UINT WM_NCLBUTTONDOWN = 0x00A1;
 constexpr UINT WM_KEYFIRST = 0x0100;
 constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_KEYUP = 0x0101;
@@ -241,6 +242,12 @@ constexpr UINT MK_MBUTTON = 0x0010;
 constexpr int WHEEL_DELTA = 120;
 constexpr short GET_WHEEL_DELTA_WPARAM(WPARAM wParam) { return short(HIWORD(wParam)); }
 constexpr WORD GET_KEYSTATE_WPARAM(WPARAM wParam) { return LOWORD(wParam); }
+
+// Hit-test codes: where on a window the pointer is (WM_SETCURSOR's LOWORD(lParam), WM_NCLBUTTONDOWN's wParam).
+// Mouse input reaches a window over its client area only; HTCAPTION in WM_NCLBUTTONDOWN (lParam: the pointer in
+// screen coordinates) makes DefWindowProc move the window with the pointer until the left button is released.
+constexpr UINT HTCLIENT = 1;
+constexpr UINT HTCAPTION = 2;
 
 // TrackMouseEvent.
 constexpr DWORD TME_HOVER = 0x00000001;

@@ -34,6 +34,10 @@ void SetSystemTrayForTesting(std::optional<bool> present);
 // Posts the callback messages of the click; false when there is no such icon (or its window is gone).
 bool ClickTrayIconForTesting(HWND hWnd, UINT id, TrayClick click);
 
+// The work area SPI_GETWORKAREA reports (as if a taskbar took the rest of the screen), or the screen's own
+// (nullopt).
+void SetWorkAreaForTesting(std::optional<RECT> area);
+
 // Pop-up menus in tests: instead of a user, the hook picks from the menu as it is shown (items as the menu shows
 // them, sub-menus nested) and returns the command to choose, or 0 to dismiss the menu.
 struct PopupMenuItem {

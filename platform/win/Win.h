@@ -12,6 +12,7 @@
 #include "win/CodePage.h"
 #include "win/ComboBox.h"
 #include "win/ContentDigest.h"
+#include "win/Cursor.h"
 #include "win/DC.h"
 #include "win/Dialogs.h"
 #include "win/Edit.h"

@@ -150,6 +150,9 @@ BOOL CSkinTreeCtrl::DeleteItem(HTREEITEM hItem)
 		return TRUE;
 	gone.clear();
 	Impl::collect(node, gone);
+	// A handler of the edit's end (or of a deletion) may have started an edit on an item that goes now.
+	if (s.editNode && std::find(gone.begin(), gone.end(), s.editNode) != gone.end())
+		uikit::TreeAccess::DropLabelEdit(*this);
 	for (Node *n : gone) {
 		s.nodes.erase(reinterpret_cast<std::uintptr_t>(n->handle));
 		if (s.hot == n)
@@ -184,6 +187,8 @@ BOOL CSkinTreeCtrl::DeleteAllItems()
 		fillItem(**it, info.itemOld);
 		Notify(UINT(TVN_DELETEITEMW), &info.hdr);
 	}
+	// An edit started meanwhile by a handler would outlive its item.
+	uikit::TreeAccess::DropLabelEdit(*this);
 	s.root.children.clear();
 	s.nodes.clear();
 	s.caret = s.dropHilite = s.hot = s.pressed = nullptr;

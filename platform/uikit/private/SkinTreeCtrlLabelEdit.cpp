@@ -71,15 +71,10 @@ BOOL CSkinTreeCtrl::EndEditLabelNow(BOOL bCancel)
 	Impl &s = *m_impl;
 	if (!s.edit)
 		return FALSE;
-	std::unique_ptr<LabelEdit> edit = std::move(s.edit);
 	Node *n = s.editNode;
-	s.editNode = nullptr;
 	CString text;
-	edit->GetWindowText(text);
-	// The editor may be inside its own handler: it goes later, from the message queue.
-	edit->ShowWindow(SW_HIDE);
-	s.retired.push_back(std::move(edit));
-	PostMessage(WM_TREE_RETIRE_EDITS);
+	s.edit->GetWindowText(text);
+	uikit::TreeAccess::DropLabelEdit(*this);
 	if (!n || !s.find(n->handle))
 		return TRUE;
 	const HTREEITEM h = n->handle;
@@ -98,3 +93,16 @@ BOOL CSkinTreeCtrl::EndEditLabelNow(BOOL bCancel)
 }
 
 CEdit *CSkinTreeCtrl::GetEditControl() const { return m_impl->edit.get(); }
+
+void uikit::TreeAccess::DropLabelEdit(CSkinTreeCtrl &tree)
+{
+	CSkinTreeCtrl::Impl &s = *tree.m_impl;
+	if (!s.edit)
+		return;
+	std::unique_ptr<LabelEdit> edit = std::move(s.edit);
+	s.editNode = nullptr;
+	// The editor may be inside its own handler: it goes later, from the message queue.
+	edit->ShowWindow(SW_HIDE);
+	s.retired.push_back(std::move(edit));
+	tree.PostMessage(WM_TREE_RETIRE_EDITS);
+}

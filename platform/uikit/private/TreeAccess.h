@@ -33,6 +33,8 @@ struct TreeAccess {
 	static void OnLeftUp(CSkinTreeCtrl &tree, CPoint pt);
 	static void OnDoubleClick(CSkinTreeCtrl &tree, CPoint pt);
 	static void OnKeyDown(CSkinTreeCtrl &tree, UINT key);
+	// Ends the label edit without telling anyone (its item goes); the editor leaves from the message queue.
+	static void DropLabelEdit(CSkinTreeCtrl &tree);
 };
 
 } // namespace uikit

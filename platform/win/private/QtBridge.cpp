@@ -1,6 +1,7 @@
 #include "win/layers_only/QtBridge.h"
 
 #include "win/private/DeviceContexts.h"
+#include "win/private/PointerShape.h"
 #include "win/private/WindowAccess.h"
 #include "win/private/WindowPosChanging.h"
 #include "win/private/WindowRegistry.h"
@@ -196,6 +197,11 @@ bool ForwardQtEvent(BridgeBase &bridge, QWidget *widget, QEvent *event, const st
 		widget->setProperty("orvanePointerIn", true);
 		if (!message)
 			return qtDefault(event);
+		if (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress) {
+			AskForPointerShape(hWnd, message);
+			if (!IsWindow(hWnd))
+				return true;
+		}
 		DeliverInput(hWnd,
 		             MakeMsg(hWnd, message, MouseKeys(mouse->buttons(), mouse->modifiers()), PointLParam(mouse->pos())),
 		             event, qtDefault);

@@ -1,6 +1,7 @@
 // The Win32 functions over window handles: each looks the handle up in the registry of live windows.
 #include "win/Wnd.h"
 
+#include "win/TestSeams.h"
 #include "win/Thread.h"
 #include "win/layers_only/QtBridge.h"
 #include "win/private/ThreadQueue.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 using orvane::win::WindowAccess;
 using orvane::win::WindowRegistry;
@@ -356,10 +358,26 @@ BOOL SetCursorPos(int x, int y)
 	return TRUE;
 }
 
+namespace {
+
+std::optional<RECT> &workAreaForTesting()
+{
+	static std::optional<RECT> area;
+	return area;
+}
+
+} // namespace
+
+void SetWorkAreaForTesting(std::optional<RECT> area) { workAreaForTesting() = area; }
+
 BOOL SystemParametersInfoW(UINT uiAction, UINT, PVOID pvParam, UINT)
 {
 	if (uiAction != SPI_GETWORKAREA || !pvParam)
 		return FALSE;
+	if (workAreaForTesting()) {
+		*static_cast<RECT *>(pvParam) = *workAreaForTesting();
+		return TRUE;
+	}
 	QScreen *screen = QGuiApplication::primaryScreen();
 	if (!screen)
 		return FALSE;

@@ -2,6 +2,8 @@
 
 #include "win/TestSeams.h"
 #include "win/Thread.h"
+#include "win/private/CaptionDrag.h"
+#include "win/private/PointerShape.h"
 #include "win/private/SessionEnd.h"
 #include "win/private/ThreadQueue.h"
 #include "win/private/WidgetText.h"
@@ -274,6 +276,13 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 			break;
 		}
 		return 0;
+	case WM_SETCURSOR:
+		orvane::win::GiveBackOwnPointerShape(m_widget);
+		return FALSE;
+	case WM_NCLBUTTONDOWN:
+		if (UINT(wParam) == HTCAPTION)
+			orvane::win::CaptionDrag::Begin(m_widget, QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+		return 0;
 	case WM_SETTEXT:
 		m_text = reinterpret_cast<LPCWSTR>(lParam);
 		ApplyWidgetText(m_widget, m_text);
@@ -431,6 +440,7 @@ void CWnd::OnMButtonUp(UINT, CPoint) { Default(); }
 BOOL CWnd::OnMouseWheel(UINT, short, CPoint) { return BOOL(Default()); }
 void CWnd::OnMouseLeave() { Default(); }
 void CWnd::OnMouseHover(UINT, CPoint) { Default(); }
+BOOL CWnd::OnSetCursor(CWnd *, UINT, UINT) { return BOOL(Default()); }
 BOOL CWnd::OnEraseBkgnd(CDC *) { return BOOL(Default()); }
 void CWnd::OnDrawClipboard() { Default(); }
 void CWnd::OnChangeCbChain(HWND, HWND) { Default(); }

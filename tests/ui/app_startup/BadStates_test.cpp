@@ -123,6 +123,14 @@ struct BadState {
 
 void PrintTo(const BadState &state, std::ostream *out) { *out << state.name; }
 
+// The warning that the database takes no writes, in the language the program starts in (what is not kept).
+std::string StoreWarningText()
+{
+	const std::string text = Utf8FromCString(SourceTexts().Get(L"APP_INSTANCE", 37005));
+	EXPECT_NE(text.find("历史记录"), std::string::npos) << "names the history: " << text;
+	return text;
+}
+
 class BadStates : public Startup, public testing::WithParamInterface<BadState> {
 public:
 	void TearDown() override
@@ -274,7 +282,7 @@ const BadState badStates[] = {
 	     EXPECT_FALSE(StoreHistoryRow("2026-12-16 00:00:00 AM    00:00:00", "600", 3));
 	     EXPECT_FALSE(StoreHistoryRow("2026-12-16 00:00:01 AM    00:00:00", "601", 3));
 	     ASSERT_EQ(t.boxes.size(), 1u) << "said once";
-	     EXPECT_NE(Utf8FromCString(t.boxes[0].text).find("history"), std::string::npos);
+	     EXPECT_NE(Utf8FromCString(t.boxes[0].text).find(StoreWarningText()), std::string::npos);
 	     EXPECT_NE(theApp().MainWindow(), nullptr) << "the program goes on";
 	     // Said while the main window runs: the sign-in does not wait for the answer.
 	     EXPECT_TRUE(t.mainWindowAtBox[0]);
@@ -293,7 +301,7 @@ const BadState badStates[] = {
 	     ASSERT_EQ(t.boxes.size(), 1u) << "said once";
 	     const std::string text = Utf8FromCString(t.boxes[0].text);
 	     EXPECT_NE(text.find(databaseFile(t)), std::string::npos) << text;
-	     EXPECT_NE(text.find("history"), std::string::npos) << text;
+	     EXPECT_NE(text.find(StoreWarningText()), std::string::npos) << text;
 	     EXPECT_NE(theApp().MainWindow(), nullptr) << "the program goes on";
      }},
 };

@@ -69,14 +69,39 @@ TEST_F(TransferTest, ProgressTextsOnTheLineOfTheEvent)
 	}
 }
 
-TEST_F(TransferTest, FailedTransferTakesTheTransferringLineOffHold)
+TEST_F(TransferTest, AFailedTransferResumesOnlyTheCallTheUserIsOn)
 {
-	PutInCall(1, 41);
-	PutInCall(2, 42, true);
-	// The user switched to line 1 after starting the transfer on line 2.
-	RaiseTransfer(TAVREL_TRANSFER_FAILURE, 42, "", "Declined");
-	EXPECT_EQ(Calls(), Texts{"Tavrel_unHold(42)"});
-	EXPECT_TRUE(wnd.GetSession(2).IsHeld()) << "the flag is the user's hold";
+	struct Case {
+		const char *name;
+		bool switchAway; // to line 2 after sending the transfer
+		bool heldByUser; // line 1 held before the transfer started
+		Texts calls;     // on the failure
+		bool heldAfter;
+	} cases[] = {
+	    {"the user waits on its line", false, false, {"Tavrel_unHold(41)"}, false},
+	    {"the user switched to another line", true, false, {}, true},
+	    {"the user had held it", false, true, {}, true},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		wnd.SelectLine(1);
+		PutInCall(1, 41, c.heldByUser);
+		PutInCall(2, 42);
+		wnd.GetSession(2).SetHeld(true);
+		Click(W::IDC_CHK_TRANSFER);
+		wnd.SetComboText(L"200");
+		Click(W::IDC_CHK_TRANSFER);
+		if (c.switchAway)
+			Click(W::IDC_CHK_LINE2);
+		TavrelRecording::ClearCalls();
+		RaiseTransfer(TAVREL_TRANSFER_FAILURE, 41, "", "Declined");
+		EXPECT_EQ(Calls(), c.calls);
+		EXPECT_EQ(wnd.GetSession(1).IsHeld(), c.heldAfter);
+		EXPECT_EQ(U8(wnd.GetSession(1).GetStatusText()), Text(30022) + "Declined");
+		if (c.switchAway) {
+			EXPECT_FALSE(wnd.GetSession(2).IsHeld()) << "the user talks on line 2";
+		}
+	}
 }
 
 TEST_F(TransferTest, CompletedTransferEndsTheLineWithoutAHistoryEntry)

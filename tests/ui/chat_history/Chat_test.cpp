@@ -189,10 +189,16 @@ TEST_F(ChatTest, AReceivedBodyTheBufferCannotHoldIsRefusedNotCut)
 	CChatWnd *wnd = frame.FindChatWnd(kBobUri);
 	ASSERT_NE(wnd, nullptr);
 	EXPECT_EQ(Transcript(*wnd),
-	          Header("Bob", "bob@sip.example.org") + "\r\n  " + Utf8FromCString(CChatWnd::kTooLongReceived));
+	          Header("Bob", "bob@sip.example.org") + "\r\n  (a message too long to show was not received)");
 	const std::string longest(TAVREL_LONG_TEXT_SIZE - 2, 'z');
 	Receive("bob@sip.example.org", longest);
 	EXPECT_EQ(Transcript(*wnd).substr(Transcript(*wnd).rfind("\r\n") + 4), longest);
+	// The line is in the program's language.
+	ASSERT_NO_FATAL_FAILURE(LoadSourceLanguage("SP_CHS"));
+	Receive("bob@sip.example.org", std::string(TAVREL_LONG_TEXT_SIZE + 10, 'y'));
+	const std::string chinese = Transcript(*wnd);
+	ASSERT_NO_FATAL_FAILURE(LoadSourceLanguage("SP_ENG"));
+	EXPECT_EQ(chinese.substr(chinese.rfind("\r\n") + 4), "（有一条消息过长，无法显示，未能接收）");
 }
 
 // The copy into the buffer stops before a character it cannot take whole, a few bytes short of the limit: a body

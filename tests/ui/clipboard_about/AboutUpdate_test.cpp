@@ -4,9 +4,13 @@
 
 #include "calls/AboutWnd.h"
 #include "calls/UpdateWnd.h"
+#include "localisation/LanguageFiles.h"
 #include "orvane/BuildSettings.h"
 #include "support/ModalRun.h"
 #include "support/WindowSnapshot.h"
+#include "win/layers_only/QtBridge.h"
+
+#include <QImage>
 
 #include <map>
 
@@ -37,28 +41,19 @@ void ExpectTexts(CWnd &window, const std::wstring &title, const Texts &texts)
 
 std::wstring Wide(const char *ansi) { return AnsiToWide(ansi).GetString(); }
 
+// The about window reads the same in every language.
 const std::vector<LanguageCase> &AboutCases()
 {
 	using W = AboutWnd;
+	static const Texts texts = {{W::IDC_STA_TITLE, L"About Orvane Softphone"},
+	                            {W::IDC_STA_LINE1, L"Orvane Softphone"},
+	                            {W::IDC_STA_LINE2, L"Version 1.0.0, Build 11212017"},
+	                            {W::IDC_STA_LINE3, L"Copyright (C) 2017 Orvane. All rights reserved."},
+	                            {W::IDC_BTN_OK, L"OK"},
+	                            {W::IDC_BTN_URL, Wide(BuildSettings::WebPage)}};
 	static const std::vector<LanguageCase> cases = {
-	    {"SP_ENG",
-	     "about_en",
-	     L"About Orvane Softphone",
-	     {{W::IDC_STA_TITLE, L"About Orvane Softphone"},
-	      {W::IDC_STA_LINE1, L"Orvane Softphone"},
-	      {W::IDC_STA_LINE2, L"Version 1.0.0, Build 11212017"},
-	      {W::IDC_STA_LINE3, L"Copyright (C) 2017 Orvane. All rights reserved."},
-	      {W::IDC_BTN_OK, L"OK"},
-	      {W::IDC_BTN_URL, Wide(BuildSettings::WebPage)}}},
-	    {"SP_CHS",
-	     "about_zh",
-	     L"关于 Orvane 软电话",
-	     {{W::IDC_STA_TITLE, L"关于 Orvane 软电话"},
-	      {W::IDC_STA_LINE1, L"Orvane 软电话"},
-	      {W::IDC_STA_LINE2, L"版本 1.0.0，内部版本 11212017"},
-	      {W::IDC_STA_LINE3, L"版权所有 (C) 2017 Orvane。保留所有权利。"},
-	      {W::IDC_BTN_OK, L"确定"},
-	      {W::IDC_BTN_URL, Wide(BuildSettings::WebPage)}}},
+	    {"SP_ENG", "about_en", L"About Orvane Softphone", texts},
+	    {"SP_CHS", "about_zh", L"About Orvane Softphone", texts},
 	};
 	return cases;
 }
@@ -144,6 +139,28 @@ TEST_F(AboutUpdateTest, TheAboutCommandShowsTheAboutTextsAndItsLinkOpensThePageA
 		EXPECT_TRUE(m_frame->IsWindowEnabled());
 		EXPECT_TRUE(m_frame->IsSdkInitialized());
 		m_frame.reset();
+	}
+}
+
+TEST_F(AboutUpdateTest, TheAboutWindowLooksTheSameInEveryLanguage)
+{
+	const auto look = [](const char *code) {
+		EXPECT_NO_FATAL_FAILURE(LoadSourceLanguage(code));
+		QImage picture;
+		ExpectModalRun about("about window", [&](CWnd &window) {
+			ExpectTexts(window, AboutCases().front().title, AboutCases().front().texts);
+			picture = orvane::win::RenderWindow(window.GetSafeHwnd());
+			Click(window, AboutWnd::IDC_BTN_OK);
+		});
+		AboutWnd().DoModal(nullptr);
+		return picture;
+	};
+	const QImage english = look("SP_ENG");
+	ASSERT_FALSE(english.isNull());
+	for (const LanguageFile &file : LanguageFiles) {
+		const std::string code = Utf8FromCString(file.name);
+		SCOPED_TRACE(code);
+		EXPECT_TRUE(look(code.c_str()) == english) << "drawn otherwise";
 	}
 }
 

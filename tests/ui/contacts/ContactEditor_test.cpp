@@ -223,8 +223,17 @@ TEST_F(ContactEditorTest, RequiredFieldsKeepTheEditorOpenAndStoreNothing)
 		const char *first;
 		const char *number;
 		bool signedIn;
+		const char *said;
 	};
-	const Case cases[] = {{"", "1001", true}, {"Ann", "", true}, {"Ann", "1001", false}};
+	const char *const missing = "Please enter at least the first name and the SIP number.";
+	const Case cases[] = {
+	    {"", "1001", true, missing},
+	    {"Ann", "", true, missing},
+	    {"", "1001", false, missing},
+	    // Both typed, but a bare number has no server while no account is signed in.
+	    {"Ann", "1001", false,
+	     "Sign in first, or enter the SIP number with its server (for example 1001@sip.example.com)."},
+	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(std::string(c.first) + " / " + c.number + (c.signedIn ? "" : " / signed out"));
 		messages.clear();
@@ -246,7 +255,7 @@ TEST_F(ContactEditorTest, RequiredFieldsKeepTheEditorOpenAndStoreNothing)
 		host.handle = sdk;
 		EXPECT_TRUE(stayedOpen);
 		EXPECT_EQ(result, Editor::IDC_BTN_CANCEL);
-		EXPECT_EQ(messages, std::vector<std::string>{"Please enter at least the first name and the SIP number."});
+		EXPECT_EQ(messages, std::vector<std::string>{c.said});
 		EXPECT_EQ(Rows("select SIPUri from Contacts"), std::vector<std::string>{});
 		EXPECT_EQ(Subscriptions(), std::vector<std::string>{});
 	}

@@ -225,6 +225,37 @@ TEST_F(ContactsCommandsTest, ANewGroupEndsWithAUniqueNonEmptyName)
 	EXPECT_EQ(Tree().GetSelectedItem(), Group("Club 'A'"));
 }
 
+TEST_F(ContactsCommandsTest, SigningOutEndsAGroupEditQuietly)
+{
+	struct Case {
+		const char *name;
+		UINT command;
+		std::vector<std::string> rowsAfter;
+	} cases[] = {
+	    // Still unnamed: the group goes without a row and without asking for a name.
+	    {"new group", ID_NEW_GROUP, {DefaultLabel() + ":10", "Work:0", "Empty:0"}},
+	    // Its row, taken away while the edit runs, comes back under the name it had.
+	    {"rename", ID_RENAME_GROUP, {DefaultLabel() + ":10", "Empty:0", "Work:0"}},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Load();
+		Select(Group("Work"));
+		Command(c.command);
+		ASSERT_NE(Tree().GetEditControl(), nullptr);
+		// As the sign-out (and the exit) empties the tree.
+		Tree().DeleteAllContacts();
+		Tree().DeleteEmptyGroups();
+		EXPECT_EQ(Tree().GetRootItem(), nullptr);
+		EXPECT_EQ(Tree().GetEditControl(), nullptr);
+		EXPECT_TRUE(boxes.empty());
+		EXPECT_TRUE(systemBoxes.empty());
+		EXPECT_EQ(GroupRows(), c.rowsAfter);
+		// No edit is left to end: one still open would point at its freed item.
+		EXPECT_FALSE(Tree().EndEditLabelNow(FALSE));
+	}
+}
+
 TEST_F(ContactsCommandsTest, RenamingAGroupMovesItsContactsWithIt)
 {
 	Select(Group("Work"));
@@ -241,6 +272,24 @@ TEST_F(ContactsCommandsTest, RenamingAGroupMovesItsContactsWithIt)
 	Load();
 	EXPECT_EQ(Dump(), (std::vector<std::string>{DefaultLabel(), "  Olga | sip:olga@x | Offline", "Empty", "Office",
 	                                            "  Pat | sip:pat@x | Offline"}));
+}
+
+TEST_F(ContactsCommandsTest, RenamingMovesContactsStoredUnderAnyCaseOfTheName)
+{
+	// The tree shows a contact stored under "WORK" in the group "Work".
+	StoreContact({"sip:quinn@x", "Quinn", "WORK"});
+	Load();
+	Select(Group("Work"));
+	Command(ID_RENAME_GROUP);
+	EndEdit(L"Office");
+	EXPECT_EQ(StoredGroupOf("sip:quinn@x"), "Office");
+	EXPECT_EQ(StoredGroupOf("sip:pat@x"), "Office");
+	EXPECT_EQ(StoredGroupOf("sip:olga@x"), "Friends");
+	Tree().DeleteAllContacts();
+	Tree().DeleteEmptyGroups();
+	Load();
+	EXPECT_EQ(Dump(), (std::vector<std::string>{DefaultLabel(), "  Olga | sip:olga@x | Offline", "Empty", "Office",
+	                                            "  Pat | sip:pat@x | Offline", "  Quinn | sip:quinn@x | Offline"}));
 }
 
 TEST_F(ContactsCommandsTest, ARenameToItsOwnNameIsRefusedAndCancellingRestoresTheRow)

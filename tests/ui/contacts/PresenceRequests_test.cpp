@@ -9,6 +9,11 @@
 #include "support/ModalRun.h"
 #include "support/SkinnedProgramFolder.h"
 #include "uikit/SkinComboBox.h"
+#include "win/layers_only/QtBridge.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
 
 namespace {
 
@@ -95,6 +100,40 @@ TEST_F(PresenceTest, TheWindowShowsWhoAsksAndTheSubjectAndAllowAddsTheContactToT
 		ASSERT_NE(item, nullptr);
 		EXPECT_EQ(Tree().GetParentItem(item), Group(label));
 	}
+}
+
+TEST_F(PresenceTest, TheRequestWindowDragsFromAnyPointOfItsBackground)
+{
+	ExpectModalRun run("request window", [&](CWnd &window) {
+		QWidget *face = orvane::win::WidgetOf(&window);
+		ASSERT_NE(face, nullptr);
+		// A point of bare background well below the title band.
+		QPoint press(-1, -1);
+		for (int y = face->height() - 8; y > 40 && press.x() < 0; y -= 4)
+			for (int x = 8; x < face->width() - 8 && press.x() < 0; x += 4)
+				if (!face->childAt(x, y))
+					press = QPoint(x, y);
+		ASSERT_GE(press.x(), 0) << "no bare background below the title band";
+		const QPoint before = face->pos();
+		const QPoint global = face->mapToGlobal(press);
+		const QPoint by(37, 21);
+		QMouseEvent down(QEvent::MouseButtonPress, press, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+		QApplication::sendEvent(face, &down);
+		QMouseEvent move(QEvent::MouseMove, press, global + by, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+		QApplication::sendEvent(face, &move);
+		QMouseEvent up(QEvent::MouseButtonRelease, press, global + by, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+		QApplication::sendEvent(face, &up);
+		EXPECT_EQ(face->pos(), before + by);
+		// Released, it stays where it was dropped.
+		QMouseEvent later(QEvent::MouseMove, press, global + by + by, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+		QApplication::sendEvent(face, &later);
+		EXPECT_EQ(face->pos(), before + by);
+		Click(window, COnlineRequestWnd::IDC_BTN_REJECT);
+	});
+	COnlineRequestWnd window;
+	window.SetRequest("Bob<sip:bob@127.0.0.1>", "Hello");
+	EXPECT_EQ(window.DoModal(nullptr), IDCANCEL);
+	EXPECT_EQ(run.runs(), 1);
 }
 
 TEST_F(PresenceTest, TheGroupListOffersTheStoredGroupsOrTheDefaultOneAndAClearedBoxGivesTheDefault)

@@ -6,8 +6,13 @@
 #include "support/WindowSnapshot.h"
 #include "win/Gdi.h"
 #include "win/Region.h"
+#include "win/TestSeams.h"
+#include "win/layers_only/QtBridge.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
+#include <QWidget>
 
 namespace {
 
@@ -35,6 +40,7 @@ protected:
 	}
 	void TearDown() override
 	{
+		SetWorkAreaForTesting(std::nullopt);
 		ClosePopups();
 		parent.DestroyWindow();
 		PresenceTest::TearDown();
@@ -135,6 +141,62 @@ TEST_F(TaskbarNotifierTest, ItRisesFromBelowTheWorkAreaWaitsAndSinksBackThenDele
 	EXPECT_GT(firstTop, shown.top);
 	ASSERT_TRUE(WaitUntil([&] { return notifier->GetState() == CTaskbarNotifier::STATE_SLIDING_OUT; }, 3000));
 	ASSERT_TRUE(WaitUntil([&] { return !Exists(notifier); }, 3000)) << "slid out and deleted";
+}
+
+TEST_F(TaskbarNotifierTest, ItSlidesOutOfATaskbarOnTheLeftTheRightOrTheTop)
+{
+	const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+	struct Case {
+		const char *name;
+		CRect work; // the screen less the taskbar
+		int direction;
+	} cases[] = {
+	    {"right", CRect(0, 0, width - 40, height), CTaskbarNotifier::FROM_RIGHT},
+	    {"left", CRect(40, 0, width, height), CTaskbarNotifier::FROM_LEFT},
+	    {"top", CRect(0, 30, width, height), CTaskbarNotifier::FROM_TOP},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		SetWorkAreaForTesting(c.work);
+		CTaskbarNotifier *notifier = Make();
+		notifier->Show(L"Ann<sip:ann@x> is Available.", 260, 60, 130);
+		EXPECT_EQ(notifier->GetDirection(), c.direction);
+		ASSERT_TRUE(WaitUntil([&] { return notifier->GetState() != CTaskbarNotifier::STATE_IDLE; }, 3000));
+		const CRect first = Placed(notifier);
+		ASSERT_TRUE(WaitUntil([&] { return notifier->GetState() == CTaskbarNotifier::STATE_WAITING; }, 5000));
+		const CRect shown = Placed(notifier);
+		EXPECT_EQ(shown.Size(), CSize(261, 84));
+		// Fully shown against the taskbar's edge, at the far end of the other edge; on its way from beyond it. It
+		// moves two pixels a step, so its odd width ends the slide one pixel past the edge.
+		const int step = CTaskbarNotifier::kIncrement - 1;
+		if (c.direction == CTaskbarNotifier::FROM_RIGHT) {
+			EXPECT_NEAR(shown.right, c.work.right, step);
+			EXPECT_EQ(shown.bottom, c.work.bottom);
+			EXPECT_GT(first.left, shown.left);
+		} else if (c.direction == CTaskbarNotifier::FROM_LEFT) {
+			EXPECT_NEAR(shown.left, c.work.left, step);
+			EXPECT_EQ(shown.bottom, c.work.bottom);
+			EXPECT_LT(first.left, shown.left);
+		} else {
+			EXPECT_EQ(shown.top, c.work.top);
+			EXPECT_EQ(shown.right, c.work.right);
+			EXPECT_LT(first.top, shown.top);
+		}
+		ASSERT_TRUE(WaitUntil([&] { return !Exists(notifier); }, 5000)) << "slid back and deleted";
+	}
+}
+
+TEST_F(TaskbarNotifierTest, OverThePopUpThePointerIsAHand)
+{
+	CTaskbarNotifier *notifier = Make();
+	notifier->Show(L"Ann<sip:ann@x> is Available.", 20, 5000, 20);
+	ASSERT_TRUE(WaitUntil([&] { return notifier->GetState() == CTaskbarNotifier::STATE_WAITING; }, 3000));
+	QWidget *face = orvane::win::WidgetOf(notifier);
+	ASSERT_NE(face, nullptr);
+	const QPoint at(100, 40);
+	QMouseEvent move(QEvent::MouseMove, at, face->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+	QApplication::sendEvent(face, &move);
+	EXPECT_EQ(face->cursor().shape(), Qt::PointingHandCursor);
 }
 
 TEST_F(TaskbarNotifierTest, ANewTextWhileWaitingWaitsAgainAndWhileSlidingOutComesBackFullyShown)

@@ -117,6 +117,52 @@ TEST_F(ReLoginTest, SignOutIsNotEnteredAgainWhileItRuns)
 	EXPECT_EQ(Names(), Calls{"Tavrel_unInitialize"});
 }
 
+TEST_F(ReLoginTest, EveryNewInstanceIsMutedAsTheBoxesShow)
+{
+	OpenDatabase();
+	CMainFrame &frame = SignedIn();
+	CCallPhonesWnd *lines = frame.GetCallPhonesWnd();
+	ASSERT_NE(lines, nullptr);
+	auto *mic = dynamic_cast<CSkinButton *>(lines->GetDlgItem(CCallPhonesWnd::IDC_CHK_MUTEMIC));
+	auto *speaker = dynamic_cast<CSkinButton *>(lines->GetDlgItem(CCallPhonesWnd::IDC_CHK_MUTESPK));
+	ASSERT_TRUE(mic && speaker);
+	const auto muteCalls = [] {
+		Calls texts;
+		for (const char *name : {"Tavrel_muteMicrophone", "Tavrel_muteSpeaker"})
+			for (const TavrelRecording::Call &call : TavrelRecording::CallsOf(name))
+				texts.push_back(call.Text());
+		return texts;
+	};
+	mic->SetCheck(BST_CHECKED);
+	// A sign-out and a sign-in through the login window.
+	Script({IDOK, IDOK});
+	TavrelRecording::ClearCalls();
+	ASSERT_TRUE(frame.OnSignOut());
+	EXPECT_EQ(muteCalls(), (Calls{"Tavrel_muteMicrophone(1)", "Tavrel_muteSpeaker(0)"}));
+
+	// The sign-in that follows a registration failure, with the other box checked.
+	mic->SetCheck(BST_UNCHECKED);
+	speaker->SetCheck(BST_CHECKED);
+	SetModalRunHook([this](CWnd &window) {
+		if (!dynamic_cast<CLoginWnd *>(&window)) {
+			window.EndDialog(IDOK); // the box that tells why
+			return;
+		}
+		++m_showings;
+		theUser() = GoodAccount();
+		window.EndDialog(IDOK);
+	});
+	TavrelRecording::ClearCalls();
+	TavrelEventFields failure;
+	failure.type = TAVREL_REGISTER_FAILURE;
+	failure.statusCode = 403;
+	ASSERT_TRUE(TavrelRecording::RaiseEventFromThread(failure));
+	ASSERT_TRUE(WaitUntil([&] { return SdkEvent::LiveCount() == m_liveEvents; }, 2000));
+	EXPECT_EQ(m_showings, 2);
+	ASSERT_TRUE(frame.IsSdkInitialized());
+	EXPECT_EQ(muteCalls(), (Calls{"Tavrel_muteMicrophone(0)", "Tavrel_muteSpeaker(1)"}));
+}
+
 // --- Tray icon and clipboard viewer chain -----------------------------------------------------------------------
 
 } // namespace

@@ -116,7 +116,7 @@ TEST_F(MainFrameTest, SignInCallSequence)
 	    "Tavrel_enableVAD",         "Tavrel_enableCNG",          "Tavrel_setVideoResolution", "Tavrel_setRtpPortRange",
 	    "Tavrel_setRtpKeepAlive",   "Tavrel_getMicVolume",       "Tavrel_getSpeakerVolume",   "Tavrel_clearAudioCodec",
 	    "Tavrel_addAudioCodec",     "Tavrel_clearVideoCodec",    "Tavrel_setVideoQos",        "Tavrel_setAudioQos",
-	    "Tavrel_enableCheckMwi",    "Tavrel_registerServer"};
+	    "Tavrel_muteMicrophone",    "Tavrel_muteSpeaker",        "Tavrel_enableCheckMwi",     "Tavrel_registerServer"};
 	Calls withoutForward = expected;
 	withoutForward.erase(withoutForward.begin() + 4); // no forwarding target: only the disable
 	EXPECT_EQ(names, withoutForward);

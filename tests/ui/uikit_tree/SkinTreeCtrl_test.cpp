@@ -586,6 +586,27 @@ TEST_F(Tree, EndOfAnEditMayStartTheNextOne)
 	EXPECT_EQ(tree.GetEditControl(), nullptr);
 }
 
+TEST_F(Tree, AnEditRestartedOnAnItemThatGoesEndsWithIt)
+{
+	// The parent refuses every cancelled edit and starts it again, also while the item is being deleted.
+	sink.onNotify = [&](const NMHDR &hdr) {
+		const auto &di = reinterpret_cast<const NMTVDISPINFOW &>(hdr);
+		if (int(hdr.code) == TVN_ENDLABELEDITW && !di.item.pszText)
+			tree.EditLabel(di.item.hItem);
+	};
+	for (const bool all : {false, true}) {
+		SCOPED_TRACE(all ? "DeleteAllItems" : "DeleteItem of its parent");
+		const HTREEITEM parent = tree.InsertItem(L"group");
+		const HTREEITEM item = tree.InsertItem(L"", parent);
+		ASSERT_NE(tree.EditLabel(item), nullptr);
+		EXPECT_TRUE(all ? tree.DeleteAllItems() : tree.DeleteItem(parent));
+		EXPECT_EQ(tree.GetEditControl(), nullptr);
+		// Nothing is left to end (an edit still open would point at the freed item).
+		EXPECT_FALSE(tree.EndEditLabelNow(FALSE));
+		PumpWaitingMessages();
+	}
+}
+
 TEST_F(Tree, KeysMoveTheSelectionAndOpenGroups)
 {
 	const HTREEITEM group = tree.InsertItem(L"group");

@@ -28,17 +28,17 @@ protected:
 TEST(LanguageCatalogue, HoldsTheSectionsAndKeysTheProgramReads)
 {
 	const auto &keys = LanguageCatalogue();
-	ASSERT_EQ(keys.size(), 368u);
+	ASSERT_EQ(keys.size(), 371u);
 	std::map<std::wstring, int> perSection;
 	std::set<std::wstring> unique;
 	for (const LanguageKey &key : keys) {
 		++perSection[key.section];
 		unique.insert(std::wstring(key.section) + L"/" + key.key.str());
 	}
-	EXPECT_EQ(unique.size(), 368u);
+	EXPECT_EQ(unique.size(), 371u);
 	const std::map<std::wstring, int> expected = {
 	    {L"Info", 3},
-	    {L"APP_INSTANCE", 5},
+	    {L"APP_INSTANCE", 6},
 	    {L"MENU_HISTORY", 4},
 	    {L"MENU_MAIN", 14},
 	    {L"MENU_BLANK", 4},
@@ -54,14 +54,14 @@ TEST(LanguageCatalogue, HoldsTheSectionsAndKeysTheProgramReads)
 	    {L"DLG_UPDATE", 6},
 	    {L"DLG_OPTIONS", 56},
 	    {L"CALL_WND", 49},
-	    {L"CHAT_WND", 3},
-	    {L"CONTACTDETAILS_WND", 19},
-	    {L"CONTACTTREE_WND", 11},
+	    {L"CHAT_WND", 4},
+	    {L"CONTACTDETAILS_WND", 20},
+	    {L"CONTACTTREE_WND", 13},
 	    {L"ONLINE_WND", 6},
 	    {L"MAIN_WND", 19},
 	    {L"VIDEO_WND", 5},
 	    {L"MISC", 9},
-	    {L"PAGE_WND", 58},
+	    {L"PAGE_WND", 59},
 	};
 	EXPECT_EQ(perSection, expected);
 	EXPECT_TRUE(unique.count(L"MENU_MAIN/12015"));

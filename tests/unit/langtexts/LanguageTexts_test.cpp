@@ -170,6 +170,21 @@ TEST(LanguageTexts, EachLanguageNamesItselfDifferently)
 	EXPECT_EQ(names.size(), std::size(LanguageFiles));
 }
 
+TEST(LanguageTexts, TheWarningsAndRefusalsAddedLaterAreTranslatedToo)
+{
+	const std::pair<const wchar_t *, int> added[] = {
+	    {L"APP_INSTANCE", 37005}, {L"CHAT_WND", 31003}, {L"CONTACTDETAILS_WND", 32019}};
+	for (const auto &[section, key] : added) {
+		const CString &base = english().strings.Get(section, key);
+		ASSERT_FALSE(base.IsEmpty()) << Utf8FromCString(section) << "/" << key;
+		for (const Language &language : languages())
+			if (language.name != "SP_ENG") {
+				EXPECT_NE(language.strings.Get(section, key), base)
+				    << language.name << " " << Utf8FromCString(section) << "/" << key;
+			}
+	}
+}
+
 TEST(LanguageTexts, EveryOtherLanguageIsTranslatedFromEnglish)
 {
 	for (const Language &language : languages()) {
