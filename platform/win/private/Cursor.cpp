@@ -24,10 +24,7 @@ constexpr SystemCursor kSystemCursors[] = {
 // Marks a widget whose shape SetCursor gave, so that the default gives back only what this layer set.
 constexpr const char *kShapeGiven = "orvaneShapeGiven";
 
-HCURSOR HandleOf(const SystemCursor &cursor)
-{
-	return reinterpret_cast<HCURSOR>(const_cast<SystemCursor *>(&cursor));
-}
+HCURSOR HandleOf(const SystemCursor &cursor) { return reinterpret_cast<HCURSOR>(const_cast<SystemCursor *>(&cursor)); }
 
 const SystemCursor *CursorOf(HCURSOR handle)
 {

@@ -2,6 +2,7 @@
 // sender's window, and the rules by which a window closes for good.
 #include "ChatHistoryFixture.h"
 
+#include "localisation/LanguageStrings.h"
 #include "support/ModalRun.h"
 
 namespace {
@@ -224,7 +225,7 @@ TEST_F(ChatTest, ABodyCutBeforeAMultiByteCharacterIsRefusedNotShownInPart)
 		ASSERT_NE(wnd, nullptr);
 		const std::string transcript = Transcript(*wnd);
 		EXPECT_EQ(transcript.substr(transcript.rfind("\r\n") + 4),
-		          c.shown ? c.body : Utf8FromCString(CChatWnd::kTooLongReceived));
+		          c.shown ? c.body : Utf8FromCString(theStrings().Get(L"CHAT_WND", CChatWnd::kTooLongReceivedText)));
 	}
 }
 
