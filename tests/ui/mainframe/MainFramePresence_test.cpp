@@ -63,8 +63,8 @@ TEST_F(MainFramePresenceTest, EachStatusCommandSendsItsEnglishWordToEveryWatcher
 		SCOPED_TRACE(word);
 		TavrelRecording::ClearCalls();
 		frame.SendMessage(WM_COMMAND, MAKEWPARAM(command, 0), 0);
-		EXPECT_EQ(Published("Tavrel_presenceOnline"),
-		          (std::vector<std::string>{std::string("61 ") + word, std::string("63 ") + word}));
+		// The SDK keeps one presence for every watcher: one publish, through the first watcher's subscription.
+		EXPECT_EQ(Published("Tavrel_presenceOnline"), (std::vector<std::string>{std::string("61 ") + word}));
 		for (const TavrelRecording::Call &call : TavrelRecording::CallsOf("Tavrel_presenceOnline"))
 			EXPECT_EQ(call.handle, frame.GetSdkHandle());
 	}
@@ -78,7 +78,7 @@ TEST_F(MainFramePresenceTest, SigningOutTellsEveryWatcherTheUserIsOfflineBeforeT
 	// The login window that follows is closed: the program stays signed out.
 	ExpectModalRun login("login window", [](CWnd &window) { window.EndDialog(IDCANCEL); });
 	EXPECT_FALSE(frame.OnSignOut());
-	EXPECT_EQ(Published("Tavrel_presenceOffline"), (std::vector<std::string>{"61", "63"}));
+	EXPECT_EQ(Published("Tavrel_presenceOffline"), (std::vector<std::string>{"61"}));
 	const Calls names = Names();
 	ASSERT_FALSE(names.empty());
 	EXPECT_EQ(names.front(), "Tavrel_presenceOffline");
