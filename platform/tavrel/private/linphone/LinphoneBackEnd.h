@@ -53,6 +53,8 @@ public:
 	// Whether an address given to a call, transfer, message, subscription or forwarding is one the stack takes
 	// whole: within its address text and accepted by its parser. Others are refused before the stack sees them.
 	bool TakesWhole(const std::string &address) const;
+	// Only the length limits of TakesWhole: a text check that needs no stack, so any thread may ask.
+	bool FitsStackLimits(const std::string &address) const;
 
 	// Starts the SDK thread and the stack on it; false when the stack cannot start.
 	bool Start();

@@ -25,11 +25,16 @@ std::string LinphoneBackEnd::ToUri(const std::string &callee) const
 	return "sip:" + c + "@" + host;
 }
 
+bool LinphoneBackEnd::FitsStackLimits(const std::string &address) const
+{
+	return tavrel::SipUriFitsStack(ToUri(address));
+}
+
 bool LinphoneBackEnd::TakesWhole(const std::string &address) const
 {
-	const std::string uri = ToUri(address);
-	if (!tavrel::SipUriFitsStack(uri))
+	if (!FitsStackLimits(address))
 		return false;
+	const std::string uri = ToUri(address);
 	return bool(AddressRef::adopt(linphone_factory_create_address(linphone_factory_get(), uri.c_str())));
 }
 

@@ -1,7 +1,6 @@
 // Out-of-dialog messages and presence.
 #include "LinphoneBackEnd.h"
 #include "LinphoneShared.h"
-#include "tavrel/private/SipUriLimit.h"
 
 #include <linphone/core.h>
 
@@ -53,7 +52,7 @@ int LinphoneBackEnd::AskSubscribe(const std::string &uri)
 {
 	// The length limits are checked here, so the caller hears of an address the stack cannot take; the stack's own
 	// parser is asked on its thread when the watch starts.
-	if (uri.empty() || !tavrel::SipUriFitsStack(ToUri(uri)))
+	if (uri.empty() || !FitsStackLimits(uri))
 		return -1;
 	m_plan.Ask(uri);
 	m_thread.Wake();

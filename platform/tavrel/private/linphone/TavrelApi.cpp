@@ -385,8 +385,10 @@ int Tavrel_setSrtpPolicy(TAVREL_HANDLE h, int policy)
 }
 int Tavrel_enableCallForward(TAVREL_HANDLE h, int busy, const char *target)
 {
+	// Only the stack's length limits here: a target its parser refuses is kept, and an incoming call then fails
+	// on a line with 480 rather than ringing as if nothing were forwarded.
 	return with(h, -1, [&](LinphoneBackEnd &s) {
-		return s.TakesWhole(str(target)) ? s.SetForward(busy ? 1 : 0, str(target)) : -1;
+		return s.FitsStackLimits(str(target)) ? s.SetForward(busy ? 1 : 0, str(target)) : -1;
 	});
 }
 int Tavrel_disableCallForward(TAVREL_HANDLE h)
