@@ -84,7 +84,7 @@ int CLoginWnd::OnCreate(LPCREATESTRUCT lpCreateStruct)
 	for (const LabelText &label : Labels)
 		SetText(GetDlgItem(int(label.control)), LoginText(label.key));
 	SetWindowText(L"Orvane Softphone");
-	SetText(m_pServer, AnsiToWide(BuildSettings::SipServerHost));
+	SetText(m_pServer, AnsiToWide(BuildSettings::ServiceSipServerHost()));
 	SetText(m_pPort, Decimal(ServicePort));
 
 	LoadAccountList();
@@ -212,7 +212,7 @@ void CLoginWnd::OnLogin()
 {
 	const CString userName = TextOf(m_pUserName);
 	const CString password = TextOf(m_pPassword);
-	const std::string server = BuildSettings::SipServerHost;
+	const std::string server = BuildSettings::ServiceSipServerHost();
 	const int port = ServicePort;
 	if (userName.IsEmpty() || password.IsEmpty() || server.empty() || port <= 0) {
 		CMessageBox box;

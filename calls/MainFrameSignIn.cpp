@@ -115,7 +115,7 @@ bool CMainFrame::SignIn()
 		user.StunServerPort = kStunPort;
 	}
 	user.UserDomain.clear();
-	user.ProxyServer = BuildSettings::SipServerHost;
+	user.ProxyServer = BuildSettings::ServiceSipServerHost();
 	user.ProxyPort = kServicePort;
 
 	TavUtility utility;

@@ -184,8 +184,8 @@ void Tavrel_unInitialize(TAVREL_HANDLE handle);
 // nothing before that initialise; an initialise with other arguments makes its own and drops it.
 void Tavrel_prepare(int transport, int logLevel, const char *logPath, int maxLines, const char *userAgent);
 
-// The account. displayName in UTF-8. localIp: the address to bind ("" = 127.0.0.1 when the server is on this
-// machine, otherwise any); localSipPort: 0 picks a free port. userDomain "" = the proxy server. Outbound server
+// The account. displayName in UTF-8. localIp: "", "0.0.0.0" or "::" = the local address that reaches the server
+// (or the outbound server); localSipPort: 0 picks a free port. userDomain "" = the proxy server. Outbound server
 // "" or port 0 = none; STUN server "" = none. Gives 0, or -1 for a missing user name or proxy server.
 int Tavrel_setUser(TAVREL_HANDLE handle, const char *userName, const char *displayName, const char *authName,
                    const char *password, const char *localIp, int localSipPort, const char *userDomain,

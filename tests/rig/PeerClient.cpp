@@ -98,6 +98,7 @@ bool PeerClient::start(std::chrono::milliseconds timeout)
 	m_error.clear();
 	m_sipPort = boundPort(0);
 	const int rtp = freeRtpBase();
+	m_rtpBase = rtp;
 	if (!m_sipPort || !rtp) {
 		m_error = "no free ports";
 		return false;

@@ -32,6 +32,8 @@ public:
 	const std::string &error() const { return m_error; }
 
 	int sipPort() const { return m_sipPort; }
+	// The first of the peer's ten audio RTP ports.
+	int rtpBase() const { return m_rtpBase; }
 	// The peer's direct address, sip:<name>@127.0.0.1:<port>.
 	std::string directUri() const;
 	// The folder the peer keeps its databases, tones and received audio (incoming-audio.wav) in.
@@ -62,6 +64,7 @@ private:
 	pid_t m_pid = -1;
 	int m_in = -1;
 	int m_sipPort = 0;
+	int m_rtpBase = 0;
 	std::string m_error;
 	std::thread m_reader;
 	mutable std::mutex m_mutex;

@@ -44,6 +44,21 @@ std::string readFile(const std::string &path)
 	return s.str();
 }
 
+// A microphone that plays a steady tone: a sine played into a null sink, recorded through a source remapped from
+// its monitor. A monitor follows the latency its recorders ask for, as a real microphone does; the sound server's
+// own sine source has a fixed latency of two seconds, and hands out its tone in two-second lumps whatever a
+// recorder asks.
+std::string ToneMicrophone(const std::string &name, double hz, const char *description)
+{
+	std::ostringstream out;
+	out << "load-module module-null-sink sink_name=" << name
+	    << "-feed rate=48000 sink_properties=device.description=" << description << "-Feed\n"
+	    << "load-module module-sine sink=" << name << "-feed frequency=" << int(hz) << "\n"
+	    << "load-module module-remap-source source_name=" << name << " master=" << name
+	    << "-feed.monitor source_properties=device.description=" << description << "\n";
+	return out.str();
+}
+
 } // namespace
 
 PulseRig::PulseRig(double microphoneHz)
@@ -65,14 +80,12 @@ bool PulseRig::start(std::chrono::milliseconds timeout)
 	script << "load-module module-native-protocol-unix auth-anonymous=1 socket=" << m_folder->file("pulse/native")
 	       << "\n"
 	       << "load-module module-null-sink sink_name=speaker sink_properties=device.description=" << kSpeaker << "\n"
-	       << "load-module module-sine-source source_name=mic rate=48000 frequency=" << int(m_microphoneHz)
-	       << " source_properties=device.description=" << kMicrophone << "\n"
+	       << ToneMicrophone("mic", m_microphoneHz, kMicrophone)
 	       << "set-default-sink speaker\nset-default-source mic\n";
 	if (m_secondMicrophoneHz > 0)
 		script << "load-module module-null-sink sink_name=speaker2 sink_properties=device.description="
 		       << kSecondSpeaker << "\n"
-		       << "load-module module-sine-source source_name=mic2 rate=48000 frequency=" << int(m_secondMicrophoneHz)
-		       << " source_properties=device.description=" << kSecondMicrophone << "\n";
+		       << ToneMicrophone("mic2", m_secondMicrophoneHz, kSecondMicrophone);
 	std::ofstream(m_folder->file("pa.pa"), std::ios::trunc) << script.str();
 	const std::string &home = m_folder->path();
 	// Its own home and runtime folders: it runs as root here and must not meet a session's server or D-Bus.

@@ -1,7 +1,7 @@
 // A private PulseAudio server for end-to-end tests, run from its own folder (it never touches a user's sound
 // server): a null sink "speaker" whose monitor holds what was played into it, and a sine source "mic" that
-// gives whatever records from it a steady tone. A program pointed at it (PULSE_SERVER) lists them as its
-// devices "Test-Speaker" and "Test-Microphone".
+// gives whatever records from it a steady tone (a sine played into a null sink, recorded from its monitor). A program
+// pointed at it (PULSE_SERVER) lists them as its devices "Test-Speaker" and "Test-Microphone".
 #pragma once
 
 #include "rig/ChildProcess.h"

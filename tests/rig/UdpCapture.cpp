@@ -1,5 +1,6 @@
 #include "rig/UdpCapture.h"
 
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/ip.h>
 #include <netinet/udp.h>
@@ -13,7 +14,7 @@
 namespace {
 
 // Room for the datagrams of a call's set-up while the reader is busy elsewhere.
-constexpr int kReceiveBuffer = 4 << 20;
+constexpr int kReceiveBuffer = 16 << 20;
 constexpr size_t kLargestPacket = 65536;
 
 std::chrono::system_clock::time_point ReceiveTime(msghdr &message)
@@ -29,6 +30,14 @@ std::chrono::system_clock::time_point ReceiveTime(msghdr &message)
 	return std::chrono::system_clock::now();
 }
 
+std::string AddressText(uint32_t networkOrder)
+{
+	in_addr address{};
+	address.s_addr = networkOrder;
+	char text[INET_ADDRSTRLEN] = {};
+	return ::inet_ntop(AF_INET, &address, text, sizeof text) ? text : "";
+}
+
 } // namespace
 
 UdpCapture::UdpCapture()
@@ -40,7 +49,9 @@ UdpCapture::UdpCapture()
 	}
 	const int on = 1;
 	setsockopt(m_fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
-	setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &kReceiveBuffer, sizeof kReceiveBuffer);
+	// Beyond the system's limit where allowed: a busy machine's loopback carries other programs' traffic too.
+	if (setsockopt(m_fd, SOL_SOCKET, SO_RCVBUFFORCE, &kReceiveBuffer, sizeof kReceiveBuffer) != 0)
+		setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &kReceiveBuffer, sizeof kReceiveBuffer);
 }
 
 UdpCapture::~UdpCapture()
@@ -80,8 +91,13 @@ std::optional<UdpCapture::Datagram> UdpCapture::next(const std::function<bool(co
 			continue;
 		const auto *udp = reinterpret_cast<const udphdr *>(packet.data() + headerSize);
 		const size_t payloadAt = headerSize + sizeof(udphdr);
-		Datagram datagram{ip->tos, ntohs(udp->source), ntohs(udp->dest), ReceiveTime(message),
-		                  packet.substr(payloadAt, size_t(size) - payloadAt)};
+		Datagram datagram{ip->tos,
+		                  ntohs(udp->source),
+		                  ntohs(udp->dest),
+		                  ReceiveTime(message),
+		                  packet.substr(payloadAt, size_t(size) - payloadAt),
+		                  AddressText(ip->saddr),
+		                  AddressText(ip->daddr)};
 		if (matches(datagram))
 			return datagram;
 	}

@@ -26,6 +26,8 @@ public:
 		// When the kernel received it (the system clock: the same as CLOCK_REALTIME in another process).
 		std::chrono::system_clock::time_point received;
 		std::string payload;
+		std::string sourceAddress; // numeric IPv4
+		std::string destinationAddress;
 	};
 	// The next datagram that matches; nullopt when none came in time (at most maxPackets looked at).
 	std::optional<Datagram> next(const std::function<bool(const Datagram &)> &matches,

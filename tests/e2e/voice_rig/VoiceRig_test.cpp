@@ -12,6 +12,7 @@
 #include "core/UserInfo.h"
 #include "core/app/BrindleApp.h"
 #include "localisation/LanguageStrings.h"
+#include "orvane/BuildSettings.h"
 #include "rig/KamailioRig.h"
 #include "rig/PeerClient.h"
 #include "rig/PulseRig.h"
@@ -73,10 +74,14 @@ protected:
 		m_bob.reset();
 		m_program.Close();
 		m_rig.stop();
+		BuildSettings::SipServerHostForTesting = nullptr;
 	}
 
+	// server: the service's host for this sign-in (the build's is replaced for it).
 	void SignIn(const std::string &server)
 	{
+		m_server = server;
+		BuildSettings::SipServerHostForTesting = m_server.c_str();
 		theUser() = RigAccount("alice", server);
 		ASSERT_TRUE(m_program.CreateMainFrame(ProgramState::SignInTimer::Runs));
 		ASSERT_TRUE(WaitUntil([&] { return m_frame->IsRegistered() != 0; }, kWaitMs)) << m_rig.log();
@@ -159,6 +164,7 @@ protected:
 	}
 
 	static PulseRig *s_pulse;
+	std::string m_server;
 	ProgramState m_program;
 	KamailioRig m_rig;
 	std::unique_ptr<PeerClient> m_bob;

@@ -5,13 +5,15 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
 
 namespace {
 
-PeerAgent *g_agent = nullptr; // one agent per process; the core callbacks find it here
+PeerAgent *g_agent = nullptr;        // one agent per process; the core callbacks find it here
+constexpr int kSteadyToneMs = 60000; // the player loops it: one join a minute
 
 void silentLog(const char *, BctbxLogLevel, const char *, va_list) {}
 
@@ -662,6 +664,24 @@ bool PeerAgent::command(const std::string &line)
 		ok = needCall() && to && linphone_call_transfer_to(call, to) == 0;
 		if (to)
 			linphone_address_unref(to);
+	} else if (verb == "steady-tone") {
+		// One tone for whole seconds (a whole number of periods), so the player's loop joins without a step.
+		const int hz = std::atoi(firstWord(rest).c_str());
+		m_toneFile = m_options.runDir + "/steady-" + std::to_string(hz) + ".wav";
+		ok = hz > 0 && hz < 4000 && ToneFile::write(m_toneFile, {{double(hz), 0, kSteadyToneMs}});
+		if (ok)
+			linphone_core_set_play_file(m_core, m_toneFile.c_str());
+		else
+			error = "usage: steady-tone hz (1-3999)";
+	} else if (verb == "symmetric-rtp") {
+		// Off: RTP goes only to the address and port the other side's SDP names, as many user agents send it.
+		const std::string arg = firstWord(rest);
+		if (arg == "on" || arg == "off")
+			linphone_config_set_int(linphone_core_get_config(m_core), "rtp", "symmetric", arg == "on");
+		else {
+			error = "usage: symmetric-rtp on|off";
+			ok = false;
+		}
 	} else if (verb == "rtp-stats") {
 		// How much voice arrived: a side that sends no RTP shows here, whatever the call's state says.
 		ok = needCall();

@@ -13,6 +13,8 @@
 // Commands: register user password [display]; unregister; autoanswer on|off; ring-only; reject486;
 //   demo on|off (answer every call with the chime and each received digit with its DTMF tone);
 //   call uri; answer; hangup; hold; resume; transfer uri; dtmf digits; rtp-stats (of the current call);
+//   steady-tone hz (calls from now on play one steady tone); symmetric-rtp on|off (off: RTP only to the SDP's
+//   address);
 //   video on [picture.jpg]|off (calls with video from the stack's still picture); video-stats;
 //   video-snapshot file.jpg (the current call's newest received picture);
 //   message uri text; subscribe uri;

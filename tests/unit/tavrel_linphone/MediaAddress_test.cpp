@@ -55,6 +55,14 @@ TEST(LocalAddress, Ipv6ServersAreReachedFromAnIpv6Address)
 	}
 }
 
+TEST(LocalAddress, OnlyTheUnspecifiedAddressesAreWildcards)
+{
+	for (const char *wildcard : {"0.0.0.0", "::", "[::]", "0:0::0", "::0"})
+		EXPECT_TRUE(IsWildcardAddress(wildcard)) << wildcard;
+	for (const char *address : {"", "127.0.0.1", "0.0.0.1", "::1", "[::1]", "192.168.1.10", "localhost", "0"})
+		EXPECT_FALSE(IsWildcardAddress(address)) << address;
+}
+
 TEST(SoundFallback, OnlyADeviceThatCanRecordCounts)
 {
 	TempHome home;

@@ -42,10 +42,15 @@ int LinphoneBackEnd::SetUser(const std::string &user, const std::string &display
 	// Bind SIP and RTP where the server reaches us: that address is the one our SDP must name.
 	const bool viaOutbound = !outbound.empty() && outboundPort > 0;
 	LocalAddress local{localIp, localIp.find(':') != std::string::npos};
-	if (local.address.empty())
-		local = LocalAddressFor(viaOutbound ? outbound : proxy, viaOutbound ? outboundPort : proxyPort);
-	if (local.address.empty())
-		logLine(BCTBX_LOG_ERROR, "no route to the SIP server " + proxy + ": the media address is left to the stack");
+	// A wildcard means "any" to the caller, but bound as it is the stack would advertise it as the media address,
+	// and no peer can send there: it is the address towards the server as well.
+	if (local.address.empty() || IsWildcardAddress(local.address)) {
+		const std::string server = viaOutbound ? outbound : proxy;
+		local = LocalAddressFor(server, viaOutbound ? outboundPort : proxyPort);
+		if (local.address.empty())
+			logLine(BCTBX_LOG_ERROR,
+			        "no route to the SIP server " + server + ": the media address is left to the stack");
+	}
 	const std::string bind = local.address;
 	LinphoneConfig *config = linphone_core_get_config(m_core);
 	linphone_core_enable_ipv6(m_core, local.ipv6);

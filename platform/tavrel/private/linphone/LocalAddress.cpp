@@ -55,3 +55,17 @@ LocalAddress LocalAddressFor(const std::string &host, int port)
 	::freeaddrinfo(found);
 	return out;
 }
+
+bool IsWildcardAddress(const std::string &address)
+{
+	std::string text = address;
+	if (text.size() > 2 && text.front() == '[' && text.back() == ']')
+		text = text.substr(1, text.size() - 2);
+	in_addr v4{};
+	in6_addr v6{};
+	if (::inet_pton(AF_INET, text.c_str(), &v4) == 1)
+		return v4.s_addr == htonl(INADDR_ANY);
+	if (::inet_pton(AF_INET6, text.c_str(), &v6) == 1)
+		return IN6_IS_ADDR_UNSPECIFIED(&v6);
+	return false;
+}

@@ -14,3 +14,6 @@ struct LocalAddress {
 // host is a numeric address or a name (looked up once); port 0 means 5060. No datagram is sent: a connected UDP
 // socket only asks the kernel for the route.
 LocalAddress LocalAddressFor(const std::string &host, int port);
+
+// "0.0.0.0", "::" and other spellings of them ("[::]", "0:0::0"): any address, not one to advertise.
+bool IsWildcardAddress(const std::string &address);
