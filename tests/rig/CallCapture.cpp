@@ -55,8 +55,8 @@ void CallCapture::run()
 		    [this](const UdpCapture::Datagram &d) {
 			    const bool sip = d.sourcePort == m_serverPort || d.destinationPort == m_serverPort;
 			    std::lock_guard lock(m_mutex);
-			    m_seen.push_back({d.received, d.sourceAddress, d.destinationAddress, d.sourcePort,
-			                      d.destinationPort, sip ? d.payload : std::string()});
+			    m_seen.push_back({d.received, d.sourceAddress, d.destinationAddress, d.sourcePort, d.destinationPort,
+			                      sip ? d.payload : std::string()});
 			    return false;
 		    },
 		    std::chrono::milliseconds(100), 1 << 30);

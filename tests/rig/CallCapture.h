@@ -20,7 +20,7 @@ public:
 		int port = 0;
 	};
 	struct Sdp {
-		std::string firstLine; // of the SIP message that carried it
+		std::string firstLine;  // of the SIP message that carried it
 		std::string connection; // c= address
 		std::string origin;     // o= address
 		int audioPort = 0;      // m=audio

@@ -81,8 +81,7 @@ ToneContinuity MeasureTone(const WavFile &wav, double hz, double fromSeconds, do
 	return out;
 }
 
-ToneHalves MeasureToneHalves(const WavFile &wav, double hz, double fromSeconds, double toSeconds,
-                             double minEnergyShare)
+ToneHalves MeasureToneHalves(const WavFile &wav, double hz, double fromSeconds, double toSeconds, double minEnergyShare)
 {
 	toSeconds = std::min(toSeconds, wav.seconds());
 	const double middle = (fromSeconds + toSeconds) / 2;

@@ -31,10 +31,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -228,8 +228,8 @@ TEST_F(VoicePath, OutgoingCallNamesTheServersAddressAndSendsVoiceAtThePacketPace
 
 	const auto media = CheckProgramSdps(3); // the offer, the hold and the resume
 	ASSERT_FALSE(media.empty());
-	std::printf("SDP address %s (the server saw %s:%d)\n", media.back().address.c_str(),
-	            m_programSip.address.c_str(), m_programSip.port);
+	std::printf("SDP address %s (the server saw %s:%d)\n", media.back().address.c_str(), m_programSip.address.c_str(),
+	            m_programSip.port);
 	ExpectPaced(media.back(), start + 500ms, held, "before the hold");
 	ExpectPaced(media.back(), resumed + 500ms, ended, "after the resume");
 	ExpectPeerSendsOnlyTo(*m_bob, media.back());
@@ -262,8 +262,8 @@ TEST_F(VoicePath, DISABLED_IncomingCallAndItsTransferNameTheServersAddressAndAre
 
 	const auto media = CheckProgramSdps(2); // the answer to bob, the offer to carol
 	ASSERT_GE(media.size(), 2u);
-	std::printf("SDP address %s (the server saw %s:%d)\n", media.front().address.c_str(),
-	            m_programSip.address.c_str(), m_programSip.port);
+	std::printf("SDP address %s (the server saw %s:%d)\n", media.front().address.c_str(), m_programSip.address.c_str(),
+	            m_programSip.port);
 	ExpectPaced(media.front(), start + 500ms, referred, "to bob");
 	ExpectPaced(media.back(), transferred + 500ms, ended, "to carol");
 	ExpectPeerSendsOnlyTo(*m_carol, media.back());

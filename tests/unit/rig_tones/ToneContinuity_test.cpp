@@ -60,12 +60,12 @@ TEST(ToneContinuity, GapsShiftsAndOtherSoundsLoseTheirWindows)
 	    {"two seconds 6 % flat", [](double t) { return Sine(t >= 0 && t < 2 ? kHz * 0.94 : kHz, t); }, 0.5, 8},
 	    {"another tone as loud", [](double t) { return Sine(kHz, t) + (t < 5 ? Sine(1300, t) : 0); }, 0.5, 20},
 	    {"the same, judged as a mix", [](double t) { return Sine(kHz, t) + (t < 5 ? Sine(1300, t) : 0); }, 0.2, 0},
-	    {"noise in place of the tone",
-	     [](double t) { return t < 5 ? std::sin(1e4 * t * t) : Sine(kHz, t); }, 0.5, 20},
+	    {"noise in place of the tone", [](double t) { return t < 5 ? std::sin(1e4 * t * t) : Sine(kHz, t); }, 0.5, 20},
 	};
 	for (const Case &c : cases) {
 		const ToneHalves halves = MeasureToneHalves(Recording(c.sample), kHz, 0, 10, c.minEnergy);
-		EXPECT_EQ(halves.first.windows - halves.first.holding, c.lostInFirstHalf) << c.what << ": " << halves.describe();
+		EXPECT_EQ(halves.first.windows - halves.first.holding, c.lostInFirstHalf)
+		    << c.what << ": " << halves.describe();
 		EXPECT_EQ(halves.second.holding, halves.second.windows) << c.what << ": " << halves.describe();
 	}
 }
