@@ -36,7 +36,11 @@ protected:
 		ASSERT_NO_FATAL_FAILURE(LoadSourceLanguage("SP_ENG"));
 		TavrelRecording::Reset();
 		m_program.FreshOptions();
-		m_program.OpenProgramDatabase();
+		// A folder of this test's own: the test processes run side by side, and the database beside the executable
+		// would be shared.
+		m_program.UseOwnProgramFolder();
+		ASSERT_NO_FATAL_FAILURE(m_program.LoadSkin());
+		ASSERT_NO_FATAL_FAILURE(m_program.OpenProgramDatabase());
 		theOptions().Language = "SP_ENG";
 		theUser() = UserInfo();
 		theUser().UserName = "alice";
