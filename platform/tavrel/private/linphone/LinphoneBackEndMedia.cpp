@@ -37,6 +37,16 @@ PayloadTypeListRef payloadTypes(LinphoneCore *core, bool video)
 	                                       : linphone_core_get_audio_payload_types(core));
 }
 
+// Hands the stack its payload order; items points at types the stack's own lists hold.
+void setPayloadOrder(LinphoneCore *core, bool video, bctbx_list_t *items)
+{
+	const ListRef ordered = ListRef::adopt(items);
+	if (video)
+		linphone_core_set_video_payload_types(core, ordered.get());
+	else
+		linphone_core_set_audio_payload_types(core, ordered.get());
+}
+
 } // namespace
 
 bool LinphoneBackEnd::HasCodec(bool video, int payload) const
@@ -106,11 +116,7 @@ void LinphoneBackEnd::ApplyAudioCodecOrder(bool video)
 					items = bctbx_list_append(items, pt);
 				}
 			}
-		const ListRef ordered = ListRef::adopt(items);
-		if (video)
-			linphone_core_set_video_payload_types(m_core, ordered.get());
-		else
-			linphone_core_set_audio_payload_types(m_core, ordered.get());
+		setPayloadOrder(m_core, video, items);
 		return;
 	}
 	const PayloadTypeListRef types = payloadTypes(m_core, video);
@@ -133,11 +139,7 @@ void LinphoneBackEnd::ApplyAudioCodecOrder(bool video)
 			items = bctbx_list_append(items, pt);
 	for (auto *pt : rest)
 		items = bctbx_list_append(items, pt);
-	const ListRef ordered = ListRef::adopt(items);
-	if (video)
-		linphone_core_set_video_payload_types(m_core, ordered.get());
-	else
-		linphone_core_set_audio_payload_types(m_core, ordered.get());
+	setPayloadOrder(m_core, video, items);
 }
 
 int LinphoneBackEnd::SetGainControl(bool on)
