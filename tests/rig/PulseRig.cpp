@@ -125,9 +125,22 @@ bool PulseRig::startHearing(Speaker speaker)
 {
 	m_recorder.stop();
 	const char *monitor = speaker == Speaker::Second ? "speaker2.monitor" : "speaker.monitor";
-	return m_recorder.start({programPath("parec"), "-s", server(), "-d", monitor, "--raw", "--format=s16le",
-	                         "--rate=" + std::to_string(kHearingRate), "--channels=1", "--latency-msec=20"},
-	                        {"HOME=" + m_folder->path()}, m_folder->file("heard.raw"), m_folder->file("parec.log"));
+	const std::string file = m_folder->file("heard.raw");
+	unlink(file.c_str()); // an earlier recording's size must not pass for this one's start
+	if (!m_recorder.start({programPath("parec"), "-s", server(), "-d", monitor, "--raw", "--format=s16le",
+	                       "--rate=" + std::to_string(kHearingRate), "--channels=1", "--latency-msec=20"},
+	                      {"HOME=" + m_folder->path()}, file, m_folder->file("parec.log")))
+		return false;
+	// Returns once the recorder is recording, so what it holds starts now (it may take seconds to start on a
+	// loaded machine).
+	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+	while (std::chrono::steady_clock::now() < deadline && m_recorder.running()) {
+		struct stat info {};
+		if (stat(file.c_str(), &info) == 0 && info.st_size > 0)
+			return true;
+		std::this_thread::sleep_for(std::chrono::milliseconds(5));
+	}
+	return false;
 }
 
 bool PulseRig::heard(WavFile &out) const { return out.loadRaw(m_folder->file("heard.raw"), kHearingRate); }

@@ -8,45 +8,39 @@
 
 namespace {
 
-// |X(hz)|^2 of the windowed samples (Goertzel).
-double PowerAt(const std::vector<double> &x, double hz, int rate)
+// |X_k|^2 of the windowed samples at DFT bin k.
+double BinPower(const std::vector<double> &x, size_t k)
 {
-	const double coeff = 2 * std::cos(2 * std::numbers::pi * hz / rate);
-	double s1 = 0, s2 = 0;
-	for (double v : x) {
-		const double s0 = v + coeff * s1 - s2;
-		s2 = s1;
-		s1 = s0;
+	const double step = 2 * std::numbers::pi * double(k) / double(x.size());
+	double re = 0, im = 0;
+	for (size_t i = 0; i < x.size(); ++i) {
+		re += x[i] * std::cos(step * double(i));
+		im -= x[i] * std::sin(step * double(i));
 	}
-	return s1 * s1 + s2 * s2 - coeff * s1 * s2;
+	return re * re + im * im;
 }
 
 bool WindowHolds(const WavFile &wav, size_t start, size_t length, double hz, double minEnergyShare)
 {
 	std::vector<double> x(length);
-	double sumW = 0, sumW2 = 0, energy = 0;
+	double energy = 0;
 	for (size_t i = 0; i < length; ++i) {
 		const double w = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * double(i) / double(length - 1));
 		x[i] = w * wav.samples()[start + i];
-		sumW += w;
-		sumW2 += w * w;
 		energy += x[i] * x[i];
 	}
 	if (energy <= 0)
 		return false;
-	// The strongest frequency within 10 % of the tone, in steps of a quarter per cent, must be within the
-	// tolerance, and hold most of the window's energy.
-	double peakHz = hz, peak = 0;
-	for (double f = hz * 0.9; f <= hz * 1.1; f += hz * 0.0025) {
-		const double p = PowerAt(x, f, wav.sampleRate());
-		if (p > peak) {
-			peak = p;
-			peakHz = f;
-		}
-	}
-	// A pure sine gives power A^2 (sum w)^2 / 4 and energy A^2 (sum w^2) / 2: a share of 1.
-	const double share = peak * 2 * sumW2 / (sumW * sumW * energy);
-	return std::abs(peakHz - hz) <= hz * kTonePitchTolerance && share >= minEnergyShare;
+	// The share of the window's energy (Parseval: sum of |X_k|^2 over all bins is N times it, half of that on
+	// the positive side) that lies within the tolerance of the tone: a gap, a burst or a click spreads energy
+	// over the whole band, a pitch shift moves it out.
+	const double binHz = double(wav.sampleRate()) / double(length);
+	const auto lowest = size_t(std::ceil(hz * (1 - kTonePitchTolerance) / binHz));
+	const auto highest = size_t(std::floor(hz * (1 + kTonePitchTolerance) / binHz));
+	double inBand = 0;
+	for (size_t k = lowest; k <= highest; ++k)
+		inBand += BinPower(x, k);
+	return 2 * inBand / (double(length) * energy) >= minEnergyShare;
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // Whether a recording holds one steady tone throughout, not just somewhere: judged per quarter-second window
-// (Hann-windowed), a window holds the tone when its strongest frequency near the tone is within 2 % of it and holds
-// most of the window's energy. A gap, a burst, a warble or a pitch shift each loses windows.
+// (Hann-windowed), a window holds the tone when most of its energy lies within 2 % of the tone's frequency. A gap, a
+// burst, a warble or a pitch shift each loses windows.
 #pragma once
 
 #include "rig/WavFile.h"

@@ -15,6 +15,8 @@
 #include "rig/KamailioRig.h"
 #include "rig/PeerClient.h"
 #include "rig/PulseRig.h"
+#include "rig/ToneContinuity.h"
+#include "rig/WavFile.h"
 #include "support/EventWait.h"
 #include "support/ProgramFixture.h"
 #include "support/RigProgram.h"
@@ -55,11 +57,23 @@ constexpr double kLongestGapMs = 100;
 constexpr double kPacketMs = 20;
 constexpr double kAfterChangeSeconds = 5; // measured after a resume, or with a transferred call's new party
 constexpr int kWaitMs = 15000;
+constexpr double kToneShare = 0.9;
+// A stream takes up to this long to carry sound once it starts (the call's start, a resume, a new call).
+constexpr double kSettleSeconds = 1; // of the 250 ms windows of each half of a stretch
+// A window of a recording that mixes both sides holds each tone with about half its energy.
+constexpr double kMixedShare = 0.3;
 // Inside the namespace the child runs this suite's tests of that name; the variable tells it where it is.
 constexpr const char *kInNamespaceVariable = "ORVANE_VOICE_IN_NAMESPACE";
 
 // How long each measured stretch of a call lasts: short in the suite, the long figure by hand (ORVANE_VOICE_LONG=1).
-int CallSeconds() { return std::getenv("ORVANE_VOICE_LONG") ? 40 : 6; }
+// Short, each half judged still has over ten windows, so one lost window does not fail it.
+double CallSeconds() { return std::getenv("ORVANE_VOICE_LONG") ? 40 : 6.5; }
+
+// Seconds from origin, as a recording that began then counts them.
+auto Since(Clock::time_point origin)
+{
+	return [origin](Clock::time_point t) { return std::chrono::duration<double>(t - origin).count(); };
+}
 
 class VoicePath : public ::testing::Test {
 protected:
@@ -78,6 +92,12 @@ protected:
 			GTEST_SKIP() << "no capture on loopback (" << m_capture.why() << "): the wire cannot be checked";
 		ASSERT_TRUE(m_rig.start()) << m_rig.error();
 		ASSERT_NO_FATAL_FAILURE(PrepareRigProgram(m_program, {&DatabaseSchema::History}));
+		m_recordFolder = m_program.home.path("recordings");
+		theOptions().recordFolder = m_recordFolder;
+		// The stack's echo canceller runs its input through a noise suppressor that takes a steady tone for
+		// noise and fades it out within seconds; these tests judge the tone, so they run with it off (the
+		// voice_rig tests keep it on).
+		theOptions().AEC = false;
 		m_bob = StartPeer("bob", "Bob");
 		ASSERT_NE(m_bob, nullptr);
 	}
@@ -187,6 +207,43 @@ protected:
 				EXPECT_TRUE(to == rtp || to == rtcp) << "peer port " << port << " sent to " << to << ", not " << rtp;
 	}
 
+	// The peer's recording of the call, once its call has ended (the recording is closed then).
+	WavFile PeerRecording(const PeerClient &peer)
+	{
+		WavFile wav;
+		const std::string path = peer.runDir() + "/incoming-audio.wav";
+		EXPECT_TRUE(WaitUntil([&] { return wav.load(path) && wav.seconds() > 0.5; }, kWaitMs))
+		    << "nothing recorded in " << path << ": " << wav.error();
+		return wav;
+	}
+
+	// The program's own recording of its calls: the one file in its record folder.
+	WavFile ProgramRecording()
+	{
+		WavFile wav;
+		std::string path;
+		WaitUntil(
+		    [&] {
+			    std::error_code ec;
+			    for (const auto &entry : std::filesystem::directory_iterator(m_recordFolder, ec))
+				    path = entry.path().string();
+			    return !path.empty() && wav.load(path) && wav.seconds() > 0.5;
+		    },
+		    kWaitMs);
+		EXPECT_GT(wav.seconds(), 0.5) << "no recording in " << m_recordFolder << ": " << wav.error();
+		return wav;
+	}
+
+	// The stretch [from, to) seconds of a recording holds the tone in each half.
+	static void ExpectTone(const char *what, const WavFile &wav, double hz, double from, double to,
+	                       double minShare = kToneShare, double minEnergyShare = 0.5)
+	{
+		const ToneHalves halves = MeasureToneHalves(wav, hz, from, to, minEnergyShare);
+		std::printf("%s: %g Hz in %s (%.1f-%.1f s of %.1f s)\n", what, hz, halves.describe().c_str(), from, to,
+		            wav.seconds());
+		EXPECT_TRUE(halves.holdsIn(minShare)) << what << ": " << hz << " Hz in " << halves.describe();
+	}
+
 	bool CallLastsAtLeast(Clock::time_point since, double seconds)
 	{
 		return WaitUntil([&] { return Clock::now() - since >= std::chrono::duration<double>(seconds); },
@@ -201,18 +258,23 @@ protected:
 	std::unique_ptr<CMainFrame> &m_frame = m_program.mainFrame;
 	CCallPhonesWnd *m_lines = nullptr;
 	CallCapture::Endpoint m_programSip;
+	std::string m_recordFolder;
 };
 
 PulseRig *VoicePath::s_pulse = nullptr;
 
-// alice calls bob; the call runs, is held and resumed, and runs on.
+// alice calls bob; the call runs, is held and resumed, and runs on, recorded by the program throughout.
 TEST_F(VoicePath, OutgoingCallNamesTheServersAddressAndSendsVoiceAtThePacketPace)
 {
 	ASSERT_NO_FATAL_FAILURE(SignInElsewhere());
 	m_lines->SetComboText(L"bob");
 	Click(W::IDC_BTN_DIAL);
 	ASSERT_TRUE(Saw(*m_bob, "^call-state StreamsRunning")) << m_bob->transcript();
+	const auto bobRecords = Clock::now();
+	ASSERT_TRUE(s_pulse->startHearing());
 	const auto start = Clock::now();
+	Toggle(W::IDC_CHK_RECORD);
+	const auto recordFrom = Clock::now();
 	ASSERT_TRUE(CallLastsAtLeast(start, CallSeconds()));
 	const auto held = Clock::now();
 
@@ -221,8 +283,11 @@ TEST_F(VoicePath, OutgoingCallNamesTheServersAddressAndSendsVoiceAtThePacketPace
 	Toggle(W::IDC_CHK_HOLD);
 	ASSERT_TRUE(Saw(*m_bob, "^call-state StreamsRunning")) << m_bob->transcript();
 	const auto resumed = Clock::now();
-	ASSERT_TRUE(CallLastsAtLeast(resumed, kAfterChangeSeconds + 0.5));
+	ASSERT_TRUE(CallLastsAtLeast(resumed, kAfterChangeSeconds + kSettleSeconds));
 	const auto ended = Clock::now();
+	WavFile speaker;
+	ASSERT_TRUE(s_pulse->heard(speaker));
+	Toggle(W::IDC_CHK_RECORD);
 	Click(W::IDC_BTN_HANGUP);
 	ASSERT_TRUE(Saw(*m_bob, "^call-state (End|Released)")) << m_bob->transcript();
 
@@ -233,6 +298,22 @@ TEST_F(VoicePath, OutgoingCallNamesTheServersAddressAndSendsVoiceAtThePacketPace
 	ExpectPaced(media.back(), start + 500ms, held, "before the hold");
 	ExpectPaced(media.back(), resumed + 500ms, ended, "after the resume");
 	ExpectPeerSendsOnlyTo(*m_bob, media.back());
+
+	const WavFile peer = PeerRecording(*m_bob);
+	const WavFile recording = ProgramRecording();
+	const auto onSpeaker = Since(start), onBob = Since(bobRecords), onRecording = Since(recordFrom);
+	std::printf("bob recorded %.2f s of %.2f, the program %.2f of %.2f, its speaker %.2f of %.2f\n", peer.seconds(),
+	            onBob(ended), recording.seconds(), onRecording(ended), speaker.seconds(), onSpeaker(ended));
+	ExpectTone("program's speaker before the hold", speaker, kPeerHz, kSettleSeconds, onSpeaker(held));
+	ExpectTone("program's speaker after the resume", speaker, kPeerHz, onSpeaker(resumed) + kSettleSeconds,
+	           onSpeaker(ended));
+	ExpectTone("bob's recording before the hold", peer, kMicrophoneHz, kSettleSeconds, onBob(held));
+	ExpectTone("bob's recording after the resume", peer, kMicrophoneHz, onBob(resumed) + kSettleSeconds, onBob(ended));
+	// The recording mixes both sides. (After a resume it lacks the microphone for over a second: not judged.)
+	ExpectTone("program's recording, microphone", recording, kMicrophoneHz, kSettleSeconds, onRecording(held),
+	           kToneShare, kMixedShare);
+	ExpectTone("program's recording, bob", recording, kPeerHz, kSettleSeconds, onRecording(held), kToneShare,
+	           kMixedShare);
 }
 
 // bob calls alice, then hands her to carol: the new call names the same address and is paced the same.
@@ -247,6 +328,8 @@ TEST_F(VoicePath, DISABLED_IncomingCallAndItsTransferNameTheServersAddressAndAre
 	ASSERT_TRUE(WaitUntil([&] { return m_lines->GetSession(1).IsIncoming(); }, kWaitMs)) << m_bob->transcript();
 	Click(W::IDC_BTN_DIAL);
 	ASSERT_TRUE(Saw(*m_bob, "^call-state StreamsRunning$")) << m_bob->transcript();
+	const auto bobRecords = Clock::now();
+	ASSERT_TRUE(s_pulse->startHearing());
 	const auto start = Clock::now();
 	ASSERT_TRUE(CallLastsAtLeast(start, CallSeconds()));
 	const auto referred = Clock::now();
@@ -255,8 +338,10 @@ TEST_F(VoicePath, DISABLED_IncomingCallAndItsTransferNameTheServersAddressAndAre
 	ASSERT_TRUE(Saw(*m_carol, "^call-state StreamsRunning")) << m_carol->transcript();
 	const auto transferred = Clock::now();
 	ASSERT_TRUE(Saw(*m_bob, "^call-state (End|Released)")) << m_bob->transcript();
-	ASSERT_TRUE(CallLastsAtLeast(transferred, kAfterChangeSeconds + 0.5));
+	ASSERT_TRUE(CallLastsAtLeast(transferred, kAfterChangeSeconds + kSettleSeconds));
 	const auto ended = Clock::now();
+	WavFile speaker;
+	ASSERT_TRUE(s_pulse->heard(speaker));
 	Click(W::IDC_BTN_HANGUP);
 	ASSERT_TRUE(Saw(*m_carol, "^call-state (End|Released)")) << m_carol->transcript();
 
@@ -267,6 +352,14 @@ TEST_F(VoicePath, DISABLED_IncomingCallAndItsTransferNameTheServersAddressAndAre
 	ExpectPaced(media.front(), start + 500ms, referred, "to bob");
 	ExpectPaced(media.back(), transferred + 500ms, ended, "to carol");
 	ExpectPeerSendsOnlyTo(*m_carol, media.back());
+
+	const WavFile bob = PeerRecording(*m_bob), carol = PeerRecording(*m_carol);
+	const auto onSpeaker = Since(start), onBob = Since(bobRecords), onCarol = Since(transferred);
+	ExpectTone("program's speaker with bob", speaker, kPeerHz, kSettleSeconds, onSpeaker(referred));
+	ExpectTone("program's speaker with carol", speaker, kPeerHz, onSpeaker(transferred) + kSettleSeconds,
+	           onSpeaker(ended));
+	ExpectTone("bob's recording", bob, kMicrophoneHz, kSettleSeconds, onBob(referred));
+	ExpectTone("carol's recording", carol, kMicrophoneHz, kSettleSeconds, onCarol(ended));
 }
 
 // Makes the loopback interface of a fresh namespace usable.
@@ -316,7 +409,7 @@ TEST(VoicePathNamespace, IncomingCallInsideANamespaceWithOnlyLoopback)
 	}
 	close(output[1]);
 	std::string transcript;
-	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(CallSeconds() + 120);
+	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(int(CallSeconds()) + 120);
 	for (char buffer[4096];;) {
 		const auto left =
 		    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());

@@ -16,6 +16,7 @@
 #include "rig/KamailioRig.h"
 #include "rig/PeerClient.h"
 #include "rig/PulseRig.h"
+#include "rig/ToneContinuity.h"
 #include "rig/WavFile.h"
 #include "support/EventWait.h"
 #include "support/ProgramFixture.h"
@@ -27,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -44,8 +46,18 @@ constexpr double kMicrophoneHz = 1000;                 // what the program's mic
 const std::vector<double> kChimeHz = {523.25, 659.25}; // the two notes the peer plays, one after the other
 constexpr double kToneShare = 0.6;                     // of a window's energy at the tone's frequency
 constexpr int kWaitMs = 10000;
+constexpr double kFirstSeconds = 2;        // of the peer's recording judged for the microphone's tone (at least one)
+constexpr double kFirstSecondsShare = 0.6; // of its windows (measured: 7 or 8 of 8)
 
 bool HasTone(const WavFile &wav, double hz) { return wav.hasTones({hz}, kToneShare, 0.1); }
+
+// Where a recording's sound begins (the peer records silence until the first packet arrives), in seconds.
+double FirstSound(const WavFile &wav)
+{
+	const auto &samples = wav.samples();
+	const auto loud = std::find_if(samples.begin(), samples.end(), [](short v) { return std::abs(v) > 1000; });
+	return double(loud - samples.begin()) / std::max(1, wav.sampleRate());
+}
 
 class VoiceRig : public ::testing::Test {
 protected:
@@ -136,6 +148,14 @@ protected:
 		if (!HasTone(heard, kMicrophoneHz))
 			return ::testing::AssertionFailure()
 			       << "no " << kMicrophoneHz << " Hz in " << heard.seconds() << " s of bob's recording";
+		// With the echo canceller on (as here) its noise suppressor fades a steady tone out over some seconds
+		// (the voice_path tests judge the tone with it off); the first seconds must still hold it.
+		const double from = FirstSound(heard);
+		const ToneContinuity first = MeasureTone(heard, kMicrophoneHz, from, from + kFirstSeconds);
+		std::printf("bob's recording, the first %g s from %.2f s: %s\n", kFirstSeconds, from, first.describe().c_str());
+		if (first.windows < int(1 / kToneWindowSeconds) || first.share() < kFirstSecondsShare)
+			return ::testing::AssertionFailure() << kMicrophoneHz << " Hz in the first " << kFirstSeconds
+			                                     << " s of bob's recording: " << first.describe();
 		return ::testing::AssertionSuccess();
 	}
 

@@ -43,8 +43,13 @@ TEST(ToneContinuity, ASteadyToneHoldsInEveryWindow)
 	EXPECT_EQ(halves.first.windows, 20);
 	EXPECT_EQ(halves.second.windows, 20);
 	EXPECT_TRUE(halves.holdsIn(1.0)) << halves.describe();
-	// A slight offset (within the 2 % allowed) still holds.
+	// A slight offset (within the 2 % allowed) still holds, and so does a pitch that wanders within it.
 	EXPECT_DOUBLE_EQ(MeasureTone(Recording([](double t) { return Sine(kHz * 1.01, t); }), kHz, 0, 10).share(), 1.0);
+	const WavFile wandering = Recording([](double t) {
+		return std::sin(2 * std::numbers::pi *
+		                (kHz * t + kHz * 0.01 / (2 * std::numbers::pi * 3) * std::sin(2 * std::numbers::pi * 3 * t)));
+	});
+	EXPECT_DOUBLE_EQ(MeasureTone(wandering, kHz, 0, 10).share(), 1.0);
 }
 
 TEST(ToneContinuity, GapsShiftsAndOtherSoundsLoseTheirWindows)
