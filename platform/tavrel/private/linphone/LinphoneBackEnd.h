@@ -225,6 +225,8 @@ private:
 	bool StartConference();
 	bool AddToConference(Session &s);
 	// A transfer asked for while the call's media changed goes once it settled (streams running or paused).
+	// Sends the REFER, noting its dialog for ReferOrder.
+	bool TransferTo(Session &s, const LinphoneAddress *to);
 	void SendPendingRefer(Session &s);
 	void JoinIfPending(Session &s);
 	static std::string NewRecordFile();

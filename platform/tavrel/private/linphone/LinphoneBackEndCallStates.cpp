@@ -2,6 +2,7 @@
 // group of states that share one event), all reached from OnCallState.
 #include "LinphoneBackEnd.h"
 #include "LinphoneShared.h"
+#include "ReferOrder.h"
 
 #include <linphone/core.h>
 
@@ -199,7 +200,7 @@ void LinphoneBackEnd::SendPendingRefer(Session &s)
 	    AddressRef::adopt(linphone_factory_create_address(linphone_factory_get(), s.referPending.c_str()));
 	s.referPending.clear();
 	if (to)
-		linphone_call_transfer_to(s.call.get(), to.get());
+		TransferTo(s, to.get());
 }
 
 void LinphoneBackEnd::OnPaused(Session &s)
@@ -261,6 +262,7 @@ void LinphoneBackEnd::OnCallReleased(Session &s)
 {
 	FinishRecording(s);
 	EndVideo(s);
+	ReferOrder::Forget(CallId(s.call.get()));
 	// The program keeps its own history; the stack's list of past calls has no limit and nobody reads it.
 	if (LinphoneCallLog *log = linphone_call_get_call_log(s.call.get()))
 		linphone_core_remove_call_log(m_core, log);

@@ -1,6 +1,7 @@
 // Calls: placing, answering, ending, hold, transfer and keys. The stack's call states: LinphoneBackEndCallStates.cpp.
 #include "LinphoneBackEnd.h"
 #include "LinphoneShared.h"
+#include "ReferOrder.h"
 #include "tavrel/private/SipUriLimit.h"
 
 #include <linphone/core.h>
@@ -157,7 +158,17 @@ int LinphoneBackEnd::Refer(int session, const std::string &target)
 		s->referPending = ToUri(target);
 		return 0;
 	}
-	return linphone_call_transfer_to(s->call.get(), to.get()) == 0 ? 0 : -1;
+	return TransferTo(*s, to.get()) ? 0 : -1;
+}
+
+bool LinphoneBackEnd::TransferTo(Session &s, const LinphoneAddress *to)
+{
+	const std::string callId = CallId(s.call.get());
+	ReferOrder::Sent(callId);
+	if (linphone_call_transfer_to(s.call.get(), to) == 0)
+		return true;
+	ReferOrder::Forget(callId);
+	return false;
 }
 
 int LinphoneBackEnd::AcceptRefer(int referId)

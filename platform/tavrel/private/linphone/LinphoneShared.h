@@ -85,6 +85,13 @@ using PayloadTypeListRef = LinphoneRef<bctbx_list_t, freePayloadTypes>;
 
 inline std::string text(const char *s) { return s ? s : ""; }
 
+// The Call-ID of the call's dialog ("" before the stack has one).
+inline std::string CallId(LinphoneCall *call)
+{
+	LinphoneCallLog *log = call ? linphone_call_get_call_log(call) : nullptr;
+	return text(log ? linphone_call_log_get_call_id(log) : nullptr);
+}
+
 // "sip:bob@127.0.0.1:5071" -> "bob@127.0.0.1:5071": the form the program's addresses take after "sip:".
 inline std::string withoutScheme(const std::string &uri)
 {

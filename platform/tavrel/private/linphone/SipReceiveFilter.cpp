@@ -1,5 +1,6 @@
 #include "SipReceiveFilter.h"
 
+#include "ReferOrder.h"
 #include "SipDatagramGuard.h"
 #include "StackSleep.h"
 
@@ -92,6 +93,13 @@ bool fetch(int socket, int flags, Pending &pending)
 	const std::string_view datagram(buffer.data(), size_t(n));
 	const SipDatagramGuard::Verdict verdict = SipDatagramGuard::Check(datagram);
 	if (verdict.action == SipDatagramGuard::Action::Pass) {
+		if (ReferOrder::HoldBack(datagram.substr(0, verdict.length))) {
+			bctbx_log("tavrel", BCTBX_LOG_MESSAGE,
+			          "Held back a NOTIFY from %s that came ahead of the answer to our REFER",
+			          sender(pending.from).c_str());
+			pending.data = "\r\n";
+			return true;
+		}
 		pending.data.assign(datagram.substr(0, verdict.length));
 		return true;
 	}

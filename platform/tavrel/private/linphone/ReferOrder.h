@@ -1,0 +1,21 @@
+// Keeps a transfer's reports in the order they were sent. After our REFER the peer answers 202 and reports the
+// transfer's progress in NOTIFY requests; the two travel apart, so now and then the first NOTIFY arrives ahead of
+// the 202. The stack answers that NOTIFY 491 (it takes the dialog as busy with the REFER), the peer then drops its
+// reports, and the transfer that went through ends here as a call hung up by the other side. Over UDP the peer
+// sends an unanswered NOTIFY again within half a second: a NOTIFY on a dialog whose REFER awaits its answer is held
+// back from the stack, and its repetition comes after the 202.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+class ReferOrder {
+public:
+	// A REFER goes out on the dialog of this Call-ID.
+	static void Sent(const std::string &callId);
+	// The call is over: nothing of it is held back any more.
+	static void Forget(const std::string &callId);
+	// For each datagram received: notes the final answers to REFERs, and says whether this one is a NOTIFY to hold
+	// back.
+	static bool HoldBack(std::string_view datagram);
+};
