@@ -24,7 +24,7 @@
 
 namespace {
 
-std::string Encode(const std::string &text) { return TavUtility().Base64Encode(text, true); }
+std::string Base64Field(const std::string &text) { return TavUtility().Base64Encode(text, true); }
 
 void Collect(const std::vector<PopupMenuItem> &items, std::vector<UINT> &ids)
 {
@@ -95,7 +95,7 @@ std::string ContactsTest::DefaultLabel() { return U8(CContactsTree::DefaultGroup
 void ContactsTest::StoreGroup(const std::string &name, int key)
 {
 	ASSERT_TRUE(theDatabase().Exec(
-	    SqlFormat("insert into Groups (GroupName, GroupKey) values (%Q, %d)", Encode(name).c_str(), key)));
+	    SqlFormat("insert into Groups (GroupName, GroupKey) values (%Q, %d)", Base64Field(name).c_str(), key)));
 }
 
 void ContactsTest::StoreContact(const ContactRow &row)
@@ -104,8 +104,8 @@ void ContactsTest::StoreContact(const ContactRow &row)
 	    "insert into Contacts (SIPUri, Email, HomePhone, WorkPhone, MobilePhone, FirstName, LastName, NickName, "
 	    "JobTitle, GroupName, Icon, blocked, subscribed, acceptedsubscribed, subscribeid) values (%Q, '', '', %Q, "
 	    "'', %Q, %Q, %Q, '', %Q, %Q, 0, %d, 0, 7)",
-	    row.uri.c_str(), row.workPhone.c_str(), Encode(row.first).c_str(), Encode(row.last).c_str(),
-	    Encode(row.nick).c_str(), Encode(row.group).c_str(), Encode(row.icon).c_str(), row.subscribed)));
+	    row.uri.c_str(), row.workPhone.c_str(), Base64Field(row.first).c_str(), Base64Field(row.last).c_str(),
+	    Base64Field(row.nick).c_str(), Base64Field(row.group).c_str(), Base64Field(row.icon).c_str(), row.subscribed)));
 }
 
 void ContactsTest::Load()

@@ -13,19 +13,6 @@
 
 namespace {
 
-CString text(CWnd &window, UINT id)
-{
-	CWnd *control = window.GetDlgItem(int(id));
-	return control ? control->GetWindowTextString() : CString(L"<no control>");
-}
-
-void type(CWnd &window, UINT id, const wchar_t *value)
-{
-	CWnd *control = window.GetDlgItem(int(id));
-	ASSERT_NE(control, nullptr);
-	control->SetWindowText(value);
-}
-
 CComboBox &transport(CWnd &w) { return *dynamic_cast<CComboBox *>(w.GetDlgItem(CAdvancedWindow::IDC_CMB_TRANSPORT)); }
 CButton &srtp(CWnd &w) { return *dynamic_cast<CButton *>(w.GetDlgItem(CAdvancedWindow::IDC_CHECKBOX_SRTP)); }
 

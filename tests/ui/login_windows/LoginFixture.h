@@ -26,6 +26,20 @@
 #include <string>
 #include <vector>
 
+// A control's text, and text typed into a control, by the control's number.
+inline CString text(CWnd &window, UINT id)
+{
+	CWnd *control = window.GetDlgItem(int(id));
+	return control ? control->GetWindowTextString() : CString(L"<no control>");
+}
+
+inline void type(CWnd &window, UINT id, const wchar_t *value)
+{
+	CWnd *control = window.GetDlgItem(int(id));
+	ASSERT_NE(control, nullptr);
+	control->SetWindowText(value);
+}
+
 class LoginFixture : public testing::Test {
 protected:
 	void SetUp() override

@@ -28,12 +28,6 @@ std::string plainOf(const std::string &hex)
 	return plain;
 }
 
-CString text(CWnd &window, UINT id)
-{
-	CWnd *control = window.GetDlgItem(int(id));
-	return control ? control->GetWindowTextString() : CString(L"<no control>");
-}
-
 int checked(CWnd &window, UINT id)
 {
 	auto *box = dynamic_cast<CButton *>(window.GetDlgItem(int(id)));
@@ -47,13 +41,6 @@ void choose(CWnd &window, int index)
 	combo(window).SetCurSel(index);
 	window.SendMessage(WM_COMMAND, MAKEWPARAM(CLoginWnd::IDC_CMB_USERNAME, CBN_SELCHANGE),
 	                   LPARAM(reinterpret_cast<std::uintptr_t>(combo(window).m_hWnd)));
-}
-
-void type(CWnd &window, UINT id, const wchar_t *value)
-{
-	CWnd *control = window.GetDlgItem(int(id));
-	ASSERT_NE(control, nullptr);
-	control->SetWindowText(value);
 }
 
 // A key pressed in the control that holds the focus, as the user would press it.

@@ -5,16 +5,6 @@
 #include "support/ModalRun.h"
 #include "support/WindowSnapshot.h"
 
-namespace {
-
-CString text(CWnd &window, UINT id)
-{
-	CWnd *control = window.GetDlgItem(int(id));
-	return control ? control->GetWindowTextString() : CString(L"<no control>");
-}
-
-} // namespace
-
 class SkinnedMessageBox : public LoginFixture {};
 
 TEST_F(SkinnedMessageBox, ShowsTitleAndTextAndEndsWithTheButtonPressed)

@@ -17,9 +17,6 @@ using namespace settings_test;
 
 namespace {
 
-constexpr int kAudioKey = 2;
-constexpr int kVideoKey = 3;
-
 using Names = std::vector<CString>;
 
 const Names kAllAudio = {L"G.729",    L"G.711 aLaw", L"G.711 uLaw", L"G.722.1", L"G.722", L"AMR-WB",

@@ -18,8 +18,6 @@ using namespace settings_test;
 
 namespace {
 
-constexpr int kDevicesKey = 1;
-
 const std::vector<std::string> kSpeakers = {"Test-Speaker", "Lautsprecher \xc3\xa9", ""};
 const std::vector<std::string> kMicrophones = {"Test-Microphone", "Headset \xe4\xb8\xad"};
 const std::vector<std::pair<std::string, std::string>> kCameras = {{"cam-id-0", "Front Camera"},

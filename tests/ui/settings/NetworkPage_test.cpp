@@ -10,7 +10,6 @@ using namespace settings_test;
 
 namespace {
 
-constexpr int kNetworkKey = 6;
 using P7 = CSettingPage7;
 
 const std::set<std::string> kNetworkCalls = {"Tavrel_enableCallForward", "Tavrel_disableCallForward",

@@ -2,6 +2,7 @@
 // in and holding values, in English and Simplified Chinese, saved to the build folder's snapshots/ for review.
 // Each checks that the page's texts and values were drawn.
 #include "SignedInFixture.h"
+#include "SnapshotInk.h"
 
 #include "settings/SettingPage5.h"
 #include "settings/SettingPage6.h"
@@ -13,30 +14,6 @@
 using namespace settings_test;
 
 namespace {
-
-// How many pixels differ from the rectangle's top-left pixel: a drawn text leaves some.
-int inkIn(const QImage &image, const QRect &area)
-{
-	const QRect r = area.intersected(image.rect());
-	if (r.isEmpty())
-		return 0;
-	const QRgb ground = image.pixel(r.topLeft());
-	int ink = 0;
-	for (int y = r.top(); y <= r.bottom(); ++y)
-		for (int x = r.left(); x <= r.right(); ++x)
-			ink += image.pixel(x, y) != ground;
-	return ink;
-}
-
-QRect rectIn(CWnd &top, CWnd *control)
-{
-	if (!control)
-		return {};
-	CRect r;
-	control->GetWindowRect(&r);
-	top.ScreenToClient(&r);
-	return QRect(r.left, r.top, r.Width(), r.Height());
-}
 
 struct PageShot {
 	const char *name;

@@ -15,8 +15,6 @@ using namespace settings_test;
 
 namespace {
 
-constexpr int kQosKey = 4;
-constexpr int kMediaKey = 5;
 using P5 = CSettingPage5;
 using P6 = CSettingPage6;
 

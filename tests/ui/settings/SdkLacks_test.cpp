@@ -12,11 +12,6 @@ using namespace settings_test;
 
 namespace {
 
-constexpr int kDevicesKey = 1;
-constexpr int kAudioKey = 2;
-constexpr int kVideoKey = 3;
-constexpr int kMediaKey = 5;
-constexpr int kNetworkKey = 6;
 constexpr int kIlbc = 97, kAmrWb = 99, kAmr = 98, kG7221 = 121;
 constexpr int kH263 = 34, kH263Plus = 115;
 

@@ -33,6 +33,14 @@
 
 namespace settings_test {
 
+// The keys of the pages in the settings window's page tree.
+constexpr int kDevicesKey = 1;
+constexpr int kAudioKey = 2;
+constexpr int kVideoKey = 3;
+constexpr int kQosKey = 4;
+constexpr int kMediaKey = 5;
+constexpr int kNetworkKey = 6;
+
 // Column name to value ("<null>" for NULL).
 using Row = std::map<std::string, std::string>;
 

@@ -1,6 +1,7 @@
 // A damaged layout with absurd numbers (sizes, places, font heights, list heights at the ends of the integer
 // range or past it): the skin still loads, every number is held to what window coordinates take, and the
 // windows are made and drawn. Run under the sanitizers, no arithmetic on those numbers may overflow.
+#include "fixtures/uikit/Resource.h"
 #include "support/TempHome.h"
 #include "support/UikitFixture.h"
 #include "uikit/UIKit.h"
@@ -19,8 +20,6 @@
 
 namespace {
 
-constexpr UINT IDW_FIX_MAIN = 2000;
-constexpr UINT IDW_FIX_DIALOG = 2012;
 constexpr int Limit = 32767;
 
 class SkinWnd : public CUIWnd {

@@ -1,6 +1,7 @@
 // The text colours a program sets on a check or radio button (SetTextColors) and the checked state: a checked
 // state that the layout draws in the normal colour takes the program's normal colour too, while one with a
 // colour of its own keeps it (a selected tab caption must not fall back to the layout's dark default).
+#include "fixtures/uikit/Resource.h"
 #include "support/TempHome.h"
 #include "support/UikitFixture.h"
 #include "support/WindowSnapshot.h"
@@ -15,9 +16,6 @@
 
 namespace {
 
-constexpr UINT IDW_FIX_MAIN = 2000;
-constexpr UINT IDC_RAD_ONE = 2006;
-constexpr UINT IDC_RAD_TWO = 2007;
 constexpr COLORREF kYellow = 0x0000FFFF; // 0x00BBGGRR
 
 class MainWnd : public CUIWnd {

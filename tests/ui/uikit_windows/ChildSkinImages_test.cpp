@@ -1,6 +1,7 @@
 // A control's stretched skin image is drawn whole wherever the control sits in its window: the part being
 // painted is given in the window's coordinates, not the control's, and an image drawn only where the two
 // overlapped lost everything left of and above the control's own place.
+#include "fixtures/uikit/Resource.h"
 #include "support/TempHome.h"
 #include "support/UikitFixture.h"
 #include "support/WindowSnapshot.h"
@@ -12,12 +13,10 @@
 
 namespace {
 
-constexpr UINT IDW_FIX_MAIN = 2000;
-constexpr UINT IDC_EDT_NAME = 2008; // at 10,78 in the fixture, its 20 x 20 "edit_bk.bmp" stretched to 140 x 20
 constexpr QRgb kEditFrame = 0x7A8CA8;
 constexpr QRgb kEditFill = 0xFFFFFF;
 
-class MainWnd : public CUIWnd {
+class FixtureMainWnd : public CUIWnd {
 public:
 	void InitWindowID() override { m_nID = IDW_FIX_MAIN; }
 };
@@ -27,7 +26,7 @@ TEST(ChildSkinImages, AStretchedImageIsDrawnWholeAtTheControlsPlace)
 	TempHome home;
 	ASSERT_EQ(LibUIDK::LoadSkinFile(CString(WriteUikitFixture(home.path("Skins/Orvane"))), 1), LibUIDK::SKIN_LOADED);
 	{
-		MainWnd main;
+		FixtureMainWnd main;
 		ASSERT_TRUE(main.CreateTopLevel(128, WS_POPUP | WS_VISIBLE));
 		CWnd *edit = main.GetDlgItem(int(IDC_EDT_NAME));
 		ASSERT_NE(edit, nullptr);

@@ -1,5 +1,6 @@
 // Skin windows on the test skin: size, controls, region, drag band, close and minimise boxes, modal runs,
 // page switching, and the controls answering their messages. Snapshots of every window go to the build folder.
+#include "fixtures/uikit/Resource.h"
 #include "support/TempHome.h"
 #include "support/UikitFixture.h"
 #include "uikit/ControlMessages.h"
@@ -31,36 +32,6 @@
 #include <QWidget>
 
 namespace {
-
-enum : UINT {
-	IDW_FIX_MAIN = 2000,
-	IDC_BTN_MIN = 2001,
-	IDC_BTN_CLOSE = 2002,
-	IDC_BTN_OK = 2003,
-	IDC_STA_TITLE = 2004,
-	IDC_CHK_OPTION = 2005,
-	IDC_RAD_ONE = 2006,
-	IDC_RAD_TWO = 2007,
-	IDC_EDT_NAME = 2008,
-	IDC_CMB_CHOICE = 2009,
-	IDC_RECT_AREA = 2010,
-	IDC_STA_TASKWND = 2011,
-	IDW_FIX_DIALOG = 2012,
-	IDC_EDT_PASSWORD = 2013,
-	IDC_BTN_CANCEL = 2014,
-	IDW_FIX_SETTING = 2015,
-	IDC_SLDEX_VOLUME = 2017,
-	IDC_PRG_LEVEL = 2018,
-	IDW_FIX_PAGE1 = 2019,
-	IDW_FIX_PAGE2 = 2020,
-	IDC_EDT_NOTES = 2021,
-	IDC_CMB_LIST = 2022,
-	IDC_BTN_DISABLED = 2024,
-	IDW_FIX_PANE = 2026,
-	IDC_BTN_RIGHT = 2027,
-	IDC_TREECTRL_PAGES = 2016,
-	IDC_TREECTRL_LIST = 2028,
-};
 
 class TestWnd : public CUIWnd {
 public:

@@ -30,12 +30,15 @@ BEGIN_MESSAGE_MAP(CTimerWnd, CWnd)
 	ON_WM_TIMER()
 END_MESSAGE_MAP()
 
-bool CreatePopup(CWnd &window) { return window.CreateEx(0, L"Timer", L"", WS_POPUP, CRect(0, 0, 50, 50), nullptr, 0); }
+bool CreateTimerPopup(CWnd &window)
+{
+	return window.CreateEx(0, L"Timer", L"", WS_POPUP, CRect(0, 0, 50, 50), nullptr, 0);
+}
 
 TEST(Timers, FireUntilKilledEachIdOnItsOwn)
 {
 	CTimerWnd window;
-	ASSERT_TRUE(CreatePopup(window));
+	ASSERT_TRUE(CreateTimerPopup(window));
 	EXPECT_EQ(window.SetTimer(11, 15), UINT_PTR(11));
 	EXPECT_EQ(window.SetTimer(20, 15), UINT_PTR(20));
 	ASSERT_TRUE(WaitUntil([&] { return window.ticks[11] >= 3 && window.ticks[20] >= 3; }));
@@ -50,7 +53,7 @@ TEST(Timers, FireUntilKilledEachIdOnItsOwn)
 TEST(Timers, SettingAnIdAgainReplacesItsPeriod)
 {
 	CTimerWnd window;
-	ASSERT_TRUE(CreatePopup(window));
+	ASSERT_TRUE(CreateTimerPopup(window));
 	window.SetTimer(5, 60000);
 	window.SetTimer(5, 15);
 	ASSERT_TRUE(WaitUntil([&] { return window.ticks[5] >= 2; }, 3000));
@@ -59,7 +62,7 @@ TEST(Timers, SettingAnIdAgainReplacesItsPeriod)
 TEST(Timers, DieWithTheirWindow)
 {
 	CTimerWnd window;
-	ASSERT_TRUE(CreatePopup(window));
+	ASSERT_TRUE(CreateTimerPopup(window));
 	const HWND hWnd = window.m_hWnd;
 	window.SetTimer(1, 10);
 	ASSERT_TRUE(WaitUntil([&] { return window.ticks[1] >= 1; }));
@@ -75,11 +78,11 @@ TEST(Timers, DieWithTheirWindow)
 TEST(Timers, HandlerMayKillItsTimerOrDestroyItsWindow)
 {
 	CTimerWnd once;
-	ASSERT_TRUE(CreatePopup(once));
+	ASSERT_TRUE(CreateTimerPopup(once));
 	once.killOnTick = true;
 	once.SetTimer(11, 10); // the main window's one-shot sign-in timer works this way
 	CTimerWnd doomed;
-	ASSERT_TRUE(CreatePopup(doomed));
+	ASSERT_TRUE(CreateTimerPopup(doomed));
 	doomed.destroyOnTick = true;
 	doomed.SetTimer(2, 10);
 	ASSERT_TRUE(WaitUntil([&] { return once.ticks[11] == 1 && doomed.ticks[2] == 1; }));
@@ -100,7 +103,7 @@ void CALLBACK_Record(HWND, UINT message, UINT_PTR id, DWORD)
 TEST(Timers, CallbackTimersCallTheProcedureInsteadOfSendingWmTimer)
 {
 	CTimerWnd window;
-	ASSERT_TRUE(CreatePopup(window));
+	ASSERT_TRUE(CreateTimerPopup(window));
 	::SetTimer(window.m_hWnd, 9, 10, CALLBACK_Record);
 	ASSERT_TRUE(WaitUntil([&] { return g_callbacks >= 2; }));
 	EXPECT_EQ(window.ticks.count(9), 0u);
