@@ -26,6 +26,7 @@
 #include "support/EventWait.h"
 #include "support/PopupDriver.h"
 #include "support/ProgramFixture.h"
+#include "support/TrayHost.h"
 #include "support/WindowSnapshot.h"
 #include "tavrel/TavrelRecording.h"
 #include "uikit/SkinTreeCtrl.h"
@@ -196,6 +197,8 @@ protected:
 	void SetUp() override
 	{
 		ASSERT_TRUE(m_desktop.start(GetParam())) << m_desktop.error();
+		// The notification area is there before the program puts its icon in it, as on a desktop.
+		ASSERT_TRUE(m_tray.start()) << "no system tray on the test's server";
 		ASSERT_NO_FATAL_FAILURE(LoadSourceLanguage("SP_ENG"));
 		TavrelRecording::Reset();
 		TavrelRecording::SetPlayoutDevices({"Speakers", "Headset"});
@@ -229,6 +232,7 @@ protected:
 	{
 		m_program.Close();
 		TavrelRecording::Reset();
+		m_tray.stop();
 		m_desktop.stop();
 	}
 
@@ -276,6 +280,7 @@ protected:
 	CContactsTree &Tree() const { return m_frame->GetContactsWnd()->GetTree(); }
 
 	DesktopSession m_desktop;
+	TrayHost m_tray;
 	ProgramState m_program;
 	std::unique_ptr<CMainFrame> &m_frame = m_program.mainFrame;
 };
@@ -308,6 +313,21 @@ TEST_P(X11ClickedPopupsTest, EveryPopupIsDrawnWhenClicked)
 	    // The main window's menus (and their sub-menus).
 	    {"main_menu", PopupLook::Menu, [menuButton](PopupDriver &d) { d.ClickWindow(menuButton); }},
 	    {"status_menu", PopupLook::Menu, [statusButton](PopupDriver &d) { d.ClickWindow(statusButton); }},
+	    {"tray_menu", PopupLook::Menu,
+	     [this](PopupDriver &d) {
+		     // The program's icon: the last one docked that is still there (an icon put back is docked anew).
+		     unsigned long icon = 0;
+		     ASSERT_TRUE(d.x().waitFor(
+		         [&] {
+			         for (unsigned long docked : m_tray.icons())
+				         if (d.x().isViewable(docked))
+					         icon = docked;
+			         return icon != 0;
+		         },
+		         5000))
+		         << "no icon in the tray";
+		     d.Click(d.x().rectOf(icon).center(), 3);
+	     }},
 	    {"history_menu", PopupLook::Menu,
 	     [frame](PopupDriver &d) {
 		     d.OnUi([frame] { frame->ShowTab(CMainFrame::TAB_HISTORY); });
