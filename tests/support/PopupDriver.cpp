@@ -50,6 +50,16 @@ double Share(const QImage &image, const std::function<bool(int x, int y)> &count
 	return double(hits) / double(image.width() * image.height());
 }
 
+// The top-level widget whose window the server knows by the id. Not QWidget::find: a widget keeps the id of its
+// first native window when Qt makes that anew (a tool tip moved to its screen), the window holds the real one.
+QWidget *ShownWidget(WId id)
+{
+	for (QWidget *widget : QApplication::topLevelWidgets())
+		if (widget->windowHandle() && widget->windowHandle()->handle() && widget->windowHandle()->winId() == id)
+			return widget;
+	return nullptr;
+}
+
 QRgb At(const QImage &image, int x, int y) { return image.pixel(x, y) & 0xFFFFFF; }
 
 // What the server shows against what the pop-up draws and what lay under it.
@@ -151,7 +161,7 @@ bool PopupDriver::WaitUntilPlaced(HWND window, int timeoutMs)
 			    QWidget *widget = orvane::win::WidgetOf(window);
 			    widget = widget ? widget->window() : nullptr;
 			    return widget && widget->windowHandle() && widget->windowHandle()->handle()
-			               ? std::pair(widget->winId(), widget->mapToGlobal(QPoint(0, 0)))
+			               ? std::pair(widget->windowHandle()->winId(), widget->mapToGlobal(QPoint(0, 0)))
 			               : std::pair(WId(0), QPoint());
 		    });
 		    return id && m_x.isViewable(id) && m_x.rectOf(id).topLeft() == place;
@@ -165,7 +175,7 @@ std::vector<WId> PopupDriver::ShownWindows()
 		std::vector<WId> shown;
 		for (QWidget *widget : QApplication::topLevelWidgets())
 			if (widget->isVisible() && widget->windowHandle() && widget->windowHandle()->handle())
-				shown.push_back(widget->winId());
+				shown.push_back(widget->windowHandle()->winId());
 		return shown;
 	});
 }
@@ -200,7 +210,7 @@ void PopupDriver::CheckPicture(const std::string &name, PopupLook look, WId id, 
 	m_x.waitFor(
 	    [&] {
 		    const QImage own = OnUi([id] {
-			    QWidget *popup = QWidget::find(id);
+			    QWidget *popup = ShownWidget(id);
 			    return popup ? popup->grab().toImage() : QImage();
 		    });
 		    const QRect rect = m_x.rectOf(id);
@@ -223,7 +233,7 @@ void PopupDriver::OpenSubMenus(const std::string &name, WId menu)
 {
 	const std::vector<std::pair<QString, QPoint>> items = OnUi([menu] {
 		std::vector<std::pair<QString, QPoint>> found;
-		if (auto *qmenu = qobject_cast<QMenu *>(QWidget::find(menu)))
+		if (auto *qmenu = qobject_cast<QMenu *>(ShownWidget(menu)))
 			for (QAction *action : qmenu->actions())
 				if (action->menu() && action->isEnabled())
 					found.emplace_back(action->text(), qmenu->mapToGlobal(qmenu->actionGeometry(action).center()));
@@ -265,13 +275,13 @@ void PopupDriver::Run(const PopupCase &c)
 		OpenSubMenus(c.name, popup);
 	if (c.close) {
 		OnUi([&] {
-			if (QWidget *widget = QWidget::find(popup))
+			if (QWidget *widget = ShownWidget(popup))
 				c.close(widget);
 		});
 	} else if (!CloseWithEscape(popup)) {
 		ADD_FAILURE() << c.name << ": Escape did not close it";
 		OnUi([popup] {
-			if (QWidget *widget = QWidget::find(popup))
+			if (QWidget *widget = ShownWidget(popup))
 				widget->close();
 		});
 	}

@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr long kRequestDock = 0;     // the tray protocol's SYSTEM_TRAY_REQUEST_DOCK
-constexpr long kEmbeddedNotify = 0;  // XEMBED_EMBEDDED_NOTIFY
+constexpr long kRequestDock = 0;    // the tray protocol's SYSTEM_TRAY_REQUEST_DOCK
+constexpr long kEmbeddedNotify = 0; // XEMBED_EMBEDDED_NOTIFY
 constexpr int kIconSize = 24;
 
 } // namespace

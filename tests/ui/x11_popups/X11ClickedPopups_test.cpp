@@ -38,6 +38,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGuiApplication>
+#include <QToolTip>
 
 #include <algorithm>
 #include <atomic>
@@ -291,6 +292,7 @@ TEST_P(X11ClickedPopupsTest, EveryPopupIsDrawnWhenClicked)
 	CContactsTree *tree = &Tree();
 	const HWND menuButton = Control(CMainFrame::IDC_BTN_DOWNMENU);
 	const HWND statusButton = Control(CMainFrame::IDC_BTN_STATUSLIST);
+	const HWND closeButton = Control(CMainFrame::IDC_BTN_CLOSE);
 	const HWND treeWindow = tree->GetSafeHwnd();
 	// A right click on the contacts tab: on the contact, on its group, below every item.
 	auto rightClickInTree = [frame, tree, treeWindow](PopupDriver &d, const char *what) {
@@ -328,6 +330,8 @@ TEST_P(X11ClickedPopupsTest, EveryPopupIsDrawnWhenClicked)
 		         << "no icon in the tray";
 		     d.Click(d.x().rectOf(icon).center(), 3);
 	     }},
+	    {"tool_tip", PopupLook::Window, [closeButton](PopupDriver &d) { d.HoverWindow(closeButton); },
+	     [](QWidget *) { QToolTip::hideText(); }},
 	    {"history_menu", PopupLook::Menu,
 	     [frame](PopupDriver &d) {
 		     d.OnUi([frame] { frame->ShowTab(CMainFrame::TAB_HISTORY); });
