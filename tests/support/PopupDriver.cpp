@@ -1,5 +1,6 @@
 #include "support/PopupDriver.h"
 
+#include "win/layers_only/PopupLook.h"
 #include "win/layers_only/QtBridge.h"
 
 #include <gtest/gtest.h>
@@ -12,11 +13,31 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
 // The skin's menu style (IDR_MENU_DEFAULT): the background of its normal items.
 constexpr QRgb kMenuBackground = qRgb(0xF9, 0xF8, 0xF7);
+// The property of a kit menu's item that holds its command.
+constexpr const char *kMenuCommandProperty = "orvaneCommand";
+
+// The colour a pop-up of the look must show in good part: the skin's menu background, or the list background of
+// the skin's pop-up look (none for other windows).
+std::optional<QRgb> SkinColourOf(PopupLook look)
+{
+	switch (look) {
+	case PopupLook::Menu:
+		return kMenuBackground;
+	case PopupLook::List:
+		if (const auto &popup = orvane::win::CurrentPopupLook())
+			return popup->palette.color(QPalette::Active, QPalette::Base).rgb() & 0xFFFFFF;
+		return qRgb(0, 0, 0); // no skin look: nothing is in the skin's colours
+	case PopupLook::Window:
+		break;
+	}
+	return std::nullopt;
+}
 
 double Share(const QImage &image, const std::function<bool(int x, int y)> &counts)
 {
@@ -29,18 +50,28 @@ double Share(const QImage &image, const std::function<bool(int x, int y)> &count
 	return double(hits) / double(image.width() * image.height());
 }
 
+// The top-level widget whose window the server knows by the id. Not QWidget::find: a widget keeps the id of its
+// first native window when Qt makes that anew (a tool tip moved to its screen), the window holds the real one.
+QWidget *ShownWidget(WId id)
+{
+	for (QWidget *widget : QApplication::topLevelWidgets())
+		if (widget->windowHandle() && widget->windowHandle()->handle() && widget->windowHandle()->winId() == id)
+			return widget;
+	return nullptr;
+}
+
 QRgb At(const QImage &image, int x, int y) { return image.pixel(x, y) & 0xFFFFFF; }
 
 // What the server shows against what the pop-up draws and what lay under it.
 struct Verdict {
-	double black = 1, under = 1, own = 0, menuBackground = 0;
+	double black = 1, under = 1, own = 0, skinColour = 0;
 	bool Good(PopupLook look) const
 	{
-		return black < 0.1 && under < 0.5 && own > 0.8 && (look != PopupLook::Menu || menuBackground > 0.3);
+		return black < 0.1 && under < 0.5 && own > 0.8 && (!SkinColourOf(look) || skinColour > 0.3);
 	}
 };
 
-Verdict Judge(const QImage &shot, const QImage &under, const QImage &own)
+Verdict Judge(const QImage &shot, const QImage &under, const QImage &own, std::optional<QRgb> skinColour)
 {
 	Verdict v;
 	v.black = Share(shot, [&](int x, int y) { return At(shot, x, y) == 0; });
@@ -57,7 +88,8 @@ Verdict Judge(const QImage &shot, const QImage &under, const QImage &own)
 	}
 	v.own =
 	    own.size() == shot.size() ? Share(shot, [&](int x, int y) { return At(shot, x, y) == At(own, x, y); }) : 0.0;
-	v.menuBackground = Share(shot, [&](int x, int y) { return At(shot, x, y) == (kMenuBackground & 0xFFFFFF); });
+	if (skinColour)
+		v.skinColour = Share(shot, [&](int x, int y) { return At(shot, x, y) == (*skinColour & 0xFFFFFF); });
 	return v;
 }
 
@@ -75,16 +107,50 @@ void PopupDriver::PostToUi(std::function<void()> f)
 	QMetaObject::invokeMethod(qApp, std::move(f), Qt::QueuedConnection);
 }
 
-void PopupDriver::ClickWindow(HWND window, QPoint at, int button)
+QPoint PopupDriver::OnScreen(HWND window, QPoint at)
 {
-	const QPoint onScreen = OnUi([window, at] {
+	return OnUi([window, at] {
 		QWidget *widget = orvane::win::WidgetOf(window);
 		if (!widget)
 			return QPoint(-1, -1);
 		return widget->mapToGlobal(at.x() < 0 ? widget->rect().center() : at);
 	});
+}
+
+void PopupDriver::ClickWindow(HWND window, QPoint at, int button)
+{
+	const QPoint onScreen = OnScreen(window, at);
 	ASSERT_GE(onScreen.x(), 0) << "no window to click";
 	m_x.click(onScreen, button);
+}
+
+void PopupDriver::HoverWindow(HWND window, QPoint at)
+{
+	const QPoint onScreen = OnScreen(window, at);
+	ASSERT_GE(onScreen.x(), 0) << "no window to point at";
+	// From beside it, so that the window sees the pointer come in.
+	m_x.moveTo(onScreen + QPoint(0, -40));
+	m_x.moveTo(onScreen);
+}
+
+void PopupDriver::ClickMenuCommand(UINT command)
+{
+	QPoint at(-1, -1);
+	m_x.waitFor(
+	    [&] {
+		    at = OnUi([command] {
+			    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+			    if (menu && menu->isVisible())
+				    for (QAction *action : menu->actions())
+					    if (action->property(kMenuCommandProperty).toUInt() == command)
+						    return menu->mapToGlobal(menu->actionGeometry(action).center());
+			    return QPoint(-1, -1);
+		    });
+		    return at.x() >= 0;
+	    },
+	    4000);
+	ASSERT_GE(at.x(), 0) << "no menu item of command " << command;
+	m_x.click(at);
 }
 
 bool PopupDriver::WaitUntilPlaced(HWND window, int timeoutMs)
@@ -95,7 +161,7 @@ bool PopupDriver::WaitUntilPlaced(HWND window, int timeoutMs)
 			    QWidget *widget = orvane::win::WidgetOf(window);
 			    widget = widget ? widget->window() : nullptr;
 			    return widget && widget->windowHandle() && widget->windowHandle()->handle()
-			               ? std::pair(widget->winId(), widget->mapToGlobal(QPoint(0, 0)))
+			               ? std::pair(widget->windowHandle()->winId(), widget->mapToGlobal(QPoint(0, 0)))
 			               : std::pair(WId(0), QPoint());
 		    });
 		    return id && m_x.isViewable(id) && m_x.rectOf(id).topLeft() == place;
@@ -109,7 +175,7 @@ std::vector<WId> PopupDriver::ShownWindows()
 		std::vector<WId> shown;
 		for (QWidget *widget : QApplication::topLevelWidgets())
 			if (widget->isVisible() && widget->windowHandle() && widget->windowHandle()->handle())
-				shown.push_back(widget->winId());
+				shown.push_back(widget->windowHandle()->winId());
 		return shown;
 	});
 }
@@ -135,19 +201,21 @@ WId PopupDriver::WaitForNewWindow(int timeoutMs)
 void PopupDriver::CheckPicture(const std::string &name, PopupLook look, WId id, const QImage &under)
 {
 	SCOPED_TRACE(name);
-	const QRect rect = m_x.rectOf(id);
-	ASSERT_FALSE(rect.isEmpty());
+	ASSERT_FALSE(m_x.rectOf(id).isEmpty());
+	const std::optional<QRgb> skinColour = OnUi([look] { return SkinColourOf(look); });
 	QImage shot;
 	Verdict verdict;
 	// The server shows the pop-up once the program has painted it: waits for that picture (or the time to run out).
+	// The place is asked each time: a pop-up may slide into view.
 	m_x.waitFor(
 	    [&] {
 		    const QImage own = OnUi([id] {
-			    QWidget *popup = QWidget::find(id);
+			    QWidget *popup = ShownWidget(id);
 			    return popup ? popup->grab().toImage() : QImage();
 		    });
+		    const QRect rect = m_x.rectOf(id);
 		    shot = m_x.screen(rect);
-		    verdict = Judge(shot, under.copy(rect), own.convertToFormat(QImage::Format_RGB32));
+		    verdict = Judge(shot, under.copy(rect), own.convertToFormat(QImage::Format_RGB32), skinColour);
 		    return verdict.Good(look);
 	    },
 	    2000);
@@ -156,8 +224,8 @@ void PopupDriver::CheckPicture(const std::string &name, PopupLook look, WId id, 
 	EXPECT_LT(verdict.black, 0.1) << "drawn black: " << file;
 	EXPECT_LT(verdict.under, 0.5) << "shows what lies under it: " << file;
 	EXPECT_GT(verdict.own, 0.8) << "not the picture the pop-up draws: " << file;
-	if (look == PopupLook::Menu) {
-		EXPECT_GT(verdict.menuBackground, 0.3) << "not the skin's menu background: " << file;
+	if (skinColour) {
+		EXPECT_GT(verdict.skinColour, 0.3) << "not in the skin's colours: " << file;
 	}
 }
 
@@ -165,7 +233,7 @@ void PopupDriver::OpenSubMenus(const std::string &name, WId menu)
 {
 	const std::vector<std::pair<QString, QPoint>> items = OnUi([menu] {
 		std::vector<std::pair<QString, QPoint>> found;
-		if (auto *qmenu = qobject_cast<QMenu *>(QWidget::find(menu)))
+		if (auto *qmenu = qobject_cast<QMenu *>(ShownWidget(menu)))
 			for (QAction *action : qmenu->actions())
 				if (action->menu() && action->isEnabled())
 					found.emplace_back(action->text(), qmenu->mapToGlobal(qmenu->actionGeometry(action).center()));
@@ -196,24 +264,24 @@ void PopupDriver::Run(const PopupCase &c)
 {
 	SCOPED_TRACE(std::string(c.name) + " on " + m_setUp);
 	m_known = ShownWindows();
-	const QImage under = m_x.screen(m_x.screenRect());
+	RetakeUnder();
 	c.open(*this);
 	const WId popup = WaitForNewWindow();
 	EXPECT_NE(popup, 0u) << c.name << ": nothing came up";
 	if (!popup)
 		return;
-	CheckPicture(c.name, c.look, popup, under);
+	CheckPicture(c.name, c.look, popup, m_under);
 	if (c.look == PopupLook::Menu)
 		OpenSubMenus(c.name, popup);
 	if (c.close) {
 		OnUi([&] {
-			if (QWidget *widget = QWidget::find(popup))
+			if (QWidget *widget = ShownWidget(popup))
 				c.close(widget);
 		});
 	} else if (!CloseWithEscape(popup)) {
 		ADD_FAILURE() << c.name << ": Escape did not close it";
 		OnUi([popup] {
-			if (QWidget *widget = QWidget::find(popup))
+			if (QWidget *widget = ShownWidget(popup))
 				widget->close();
 		});
 	}

@@ -23,6 +23,7 @@ class PopupDriver;
 
 enum class PopupLook {
 	Menu,   // the kit's skinned menu: the skin's menu background
+	List,   // a drop-down list: the skin's pop-up list background
 	Window, // any other pop-up: its own picture
 };
 
@@ -62,6 +63,12 @@ public:
 	// A click at the point of the window (its centre when none is given), with the button (1 left, 3 right).
 	void ClickWindow(HWND window, QPoint at = QPoint(-1, -1), int button = 1);
 	void Click(QPoint onScreen, int button = 1) { m_x.click(onScreen, button); }
+	// The pointer over the point of the window (its centre when none is given), no button pressed.
+	void HoverWindow(HWND window, QPoint at = QPoint(-1, -1));
+	// A click on the item of the menu that is up (the kit's menu), found by its command.
+	void ClickMenuCommand(UINT command);
+	// What lies under the pop-up is taken again (the case opened windows of its own before the pop-up).
+	void RetakeUnder() { m_under = m_x.screen(m_x.screenRect()); }
 	// The top-level window that comes up next (visible in the program and viewable on the server); 0 after
 	// timeoutMs.
 	WId WaitForNewWindow(int timeoutMs = 4000);
@@ -73,6 +80,7 @@ public:
 private:
 	std::vector<WId> ShownWindows();
 	void CheckPicture(const std::string &name, PopupLook look, WId popup, const QImage &under);
+	QPoint OnScreen(HWND window, QPoint at);
 	void OpenSubMenus(const std::string &name, WId menu);
 	bool CloseWithEscape(WId popup);
 
@@ -81,4 +89,5 @@ private:
 	std::string m_setUp;
 	std::string m_folder;
 	std::vector<WId> m_known;
+	QImage m_under;
 };

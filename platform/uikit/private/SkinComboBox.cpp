@@ -4,6 +4,7 @@
 #include "uikit/private/ControlFace.h"
 #include "uikit/private/SkinRegistry.h"
 #include "uikit/private/StatePainter.h"
+#include "win/layers_only/PopupLook.h"
 #include "win/layers_only/QtBridge.h"
 
 #include <QAbstractItemView>
@@ -14,6 +15,7 @@
 #include <QStyledItemDelegate>
 
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -36,6 +38,7 @@ public:
 	void showPopup() override
 	{
 		orvane::win::NotifyParentCommand(*m_owner, CBN_DROPDOWN);
+		TakePopupLook();
 		QComboBox::showPopup();
 	}
 	void hidePopup() override
@@ -64,6 +67,19 @@ protected:
 	}
 
 private:
+	// The skin has no colours of its own for a drop-down list: it takes the skin's pop-up look (as tool tips and
+	// system message boxes do), at each opening, since the skin may have changed since the last.
+	void TakePopupLook()
+	{
+		QAbstractItemView *list = view();
+		const std::optional<orvane::win::PopupLook> &look = orvane::win::CurrentPopupLook();
+		if (!list || !look)
+			return;
+		list->setPalette(look->palette);
+		if (QWidget *frame = list->window(); frame && frame != window())
+			frame->setPalette(look->palette);
+	}
+
 	CSkinComboBox *m_owner;
 };
 

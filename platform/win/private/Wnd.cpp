@@ -31,6 +31,19 @@ CWnd::~CWnd()
 
 CWnd *CWnd::FromHandle(HWND hWnd) { return WindowRegistry::Find(hWnd); }
 
+namespace {
+
+// A top-level window only has an owner: drawing held back in the owner (WM_SETREDRAW FALSE) does not hold back the
+// window's, as on Windows. Qt hands a parent's disabled updates to a widget it is given to, windows too, and lifts
+// them later only for children, so a pop-up made while its owner was held back would never paint.
+void DrawsOnItsOwn(QWidget &window)
+{
+	if (!window.testAttribute(Qt::WA_ForceUpdatesDisabled))
+		window.setUpdatesEnabled(true);
+}
+
+} // namespace
+
 BOOL CWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT &rect, CWnd *pParentWnd,
                   UINT nID, void *)
 {
@@ -101,6 +114,7 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
 		if (m_exStyle & WS_EX_TOPMOST)
 			flags |= Qt::WindowStaysOnTopHint;
 		widget->setParent(parentWidget, flags);
+		DrawsOnItsOwn(*widget);
 	}
 	widget->hide();
 	widget->setGeometry(cs.x, cs.y, std::max(cs.cx, 0), std::max(cs.cy, 0));
@@ -232,8 +246,10 @@ CWnd *CWnd::SetParent(CWnd *pWndNewParent)
 		QWidget *parentWidget = pWndNewParent ? pWndNewParent->m_widget : nullptr;
 		if ((m_style & WS_CHILD) && parentWidget)
 			m_widget->setParent(parentWidget);
-		else
+		else {
 			m_widget->setParent(parentWidget, m_widget->windowFlags() | Qt::Window);
+			DrawsOnItsOwn(*m_widget);
+		}
 		m_widget->setVisible(visible);
 	}
 	return previous;

@@ -2,6 +2,7 @@
 
 #include "win/Region.h"
 #include "win/layers_only/QtBridge.h"
+#include "win/private/NetWmState.h"
 #include "win/private/WindowAccess.h"
 #include "win/private/WindowPosChanging.h"
 #include "win/private/WindowRegistry.h"
@@ -64,9 +65,14 @@ void SetStaysOnTop(QWidget &window, bool onTop)
 		return;
 	}
 	// Changing a widget's flags re-creates its native window (a new X window: mapped anew, its place, focus and
-	// task-bar entry lost). The native window takes the flag itself instead (on X11 the window manager's "above"
-	// state), and the widget is only told.
+	// task-bar entry lost), and so does a native window whose stays-on-top flag changed, the next time it shows.
+	// On X11 the window manager's "above" state is set directly, and Qt's flags are left as the window was made;
+	// the widget is only told. A window made on top that leaves it goes through Qt, which would otherwise put the
+	// state back whenever it maps the window.
 	window.overrideWindowFlags(flags);
+	const bool madeOnTop = native->flags() & Qt::WindowStaysOnTopHint;
+	if ((onTop || !madeOnTop) && SetNetWmAbove(native->winId(), onTop))
+		return;
 	native->setFlags(flags);
 }
 

@@ -50,6 +50,7 @@ protected:
 
 	void TearDown() override
 	{
+		SetSystemTrayForTesting(std::nullopt);
 		m_program.Close();
 		TavrelRecording::Reset();
 	}
@@ -72,6 +73,18 @@ protected:
 		ASSERT_TRUE(WaitUntil([&] { return SdkEvent::LiveCount() == live; }, 3000));
 	}
 
+	// The close button hides the window (the tray icon brings it back); a left click on the icon restores it.
+	void PutAwayAndRestoreFromTray(XClient::WindowId id)
+	{
+		CMainFrame &frame = *m_program.mainFrame;
+		frame.SendMessage(WM_COMMAND, CMainFrame::IDC_BTN_CLOSE);
+		ASSERT_TRUE(m_x.waitFor([&] { return !m_x.isViewable(id); }, 5000)) << "not put away";
+		ASSERT_TRUE(ClickTrayIconForTesting(frame.GetSafeHwnd(), CMainFrame::kTrayIconId, TrayClick::Left));
+		ASSERT_TRUE(WaitUntil([&] { return MainWindowId() != id || m_x.isViewable(id); }, 5000));
+		ASSERT_EQ(MainWindowId(), id) << "made anew by the tray's restore";
+		ASSERT_TRUE(m_x.waitFor([&] { return m_x.isViewable(id); }, 5000)) << "not brought back";
+	}
+
 	XClient::WindowId MainWindowId() const
 	{
 		QWidget *widget = orvane::win::WidgetOf(m_program.mainFrame.get());
@@ -89,6 +102,7 @@ TEST_F(X11WindowsTest, TheMainWindowKeepsItsXWindowThroughCalls)
 	ASSERT_TRUE(desktop.start(DesktopSession::Kind::WindowManager)) << desktop.error();
 	ASSERT_TRUE(m_program.CreateMainFrame(ProgramState::SignInTimer::Stopped));
 	CMainFrame &frame = *m_program.mainFrame;
+	SetSystemTrayForTesting(true);
 	ASSERT_NO_FATAL_FAILURE(SignInAsAtStart());
 	const XClient::WindowId id = MainWindowId();
 	ASSERT_TRUE(m_x.waitFor([&] { return m_x.isViewable(id); }, 5000));
@@ -101,7 +115,18 @@ TEST_F(X11WindowsTest, TheMainWindowKeepsItsXWindowThroughCalls)
 		ASSERT_EQ(MainWindowId(), id) << "made anew by an incoming call";
 		ASSERT_NO_FATAL_FAILURE(Raise(TAVREL_INVITE_CLOSED, round));
 		ASSERT_EQ(MainWindowId(), id) << "made anew by the call's end";
+		// Put away into the tray after the calls raised it, and brought back from there (a few times: each takes
+		// the window manager a round of unmapping and mapping).
+		if (round % 7 == 1) {
+			ASSERT_NO_FATAL_FAILURE(PutAwayAndRestoreFromTray(id));
+		}
 	}
+	// Kept on top through the window manager's state, and let go again.
+	frame.SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+	EXPECT_TRUE(m_x.waitFor([&] { return m_x.hasNetWmState(id, "_NET_WM_STATE_ABOVE"); }, 5000)) << "not on top";
+	frame.SetWindowPos(&CWnd::wndNoTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+	EXPECT_TRUE(m_x.waitFor([&] { return !m_x.hasNetWmState(id, "_NET_WM_STATE_ABOVE"); }, 5000)) << "still on top";
+	EXPECT_EQ(MainWindowId(), id);
 	EXPECT_TRUE(m_x.exists(id));
 	const QSize size = orvane::win::WidgetOf(&frame)->size();
 	int madeLikeTheMainWindow = 0;
