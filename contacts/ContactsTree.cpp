@@ -215,7 +215,9 @@ void CContactsTree::DeleteAllContacts()
 {
 	++m_nContactsCleared;
 	m_index.Clear();
-	m_waitingRequests.clear();
+	m_waitingRequests.Clear();
+	m_waitingMessages.Clear();
+	m_incomingChats.clear();
 	m_bEmptying = true;
 	for (HTREEITEM group = GetRootItem(); group; group = GetNextSiblingItem(group)) {
 		while (HTREEITEM child = GetChildItem(group)) {
