@@ -10,8 +10,7 @@
 #include <utility>
 #include <vector>
 
-template <typename T>
-class BoundedQueue {
+template <typename T> class BoundedQueue {
 public:
 	explicit BoundedQueue(size_t capacity) : m_capacity(capacity) {}
 
@@ -40,8 +39,7 @@ public:
 		return front;
 	}
 	// Every item that matches, taken out in their order; the rest keep theirs.
-	template <typename Match>
-	std::vector<T> TakeAll(Match match)
+	template <typename Match> std::vector<T> TakeAll(Match match)
 	{
 		std::vector<T> taken;
 		for (auto it = m_items.begin(); it != m_items.end();) {
@@ -54,11 +52,7 @@ public:
 		}
 		return taken;
 	}
-	template <typename Match>
-	bool Any(Match match) const
-	{
-		return std::any_of(m_items.begin(), m_items.end(), match);
-	}
+	template <typename Match> bool Any(Match match) const { return std::any_of(m_items.begin(), m_items.end(), match); }
 	void Clear() { m_items.clear(); }
 
 private:
