@@ -44,9 +44,10 @@ foreach(declaration IN LISTS declarations)
 	else()
 		set(failure "-1")
 	endif()
-	# The program's own forwarder for these: it loads the module on a thread of its own before passing them on.
+	# The program's own forwarder for these: it loads the module on a thread of its own before passing the first on,
+# and waits for that thread in the second.
 	set(macro TAVREL_FUNCTION)
-	if(name STREQUAL "Tavrel_prepare")
+	if(name MATCHES "^Tavrel_(prepare|awaitPrepared)$")
 		set(macro TAVREL_FUNCTION_OFF_THREAD)
 	endif()
 	string(APPEND lines "${macro}(${result}, ${name}, (${parameters}), (${arguments}), ${failure})\n")

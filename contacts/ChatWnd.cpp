@@ -46,6 +46,7 @@ CChatWnd::~CChatWnd()
 
 void CChatWnd::PostNcDestroy()
 {
+	TellWatcher();
 	// Destroyed for good: the object goes with its window, unless its destructor is what destroys it.
 	if (!m_bDeleting)
 		delete this;
@@ -99,7 +100,18 @@ void CChatWnd::FocusTypingBox()
 		box->SetFocus();
 }
 
-void CChatWnd::OnBtnClose() { ShowWindow(SW_HIDE); }
+void CChatWnd::OnBtnClose()
+{
+	ShowWindow(SW_HIDE);
+	TellWatcher();
+}
+
+void CChatWnd::TellWatcher()
+{
+	// A watcher already gone refuses the post.
+	if (m_hWatcher)
+		::PostMessage(m_hWatcher, WM_CHAT_CLOSED, 0, 0);
+}
 
 void CChatWnd::OnClose()
 {

@@ -28,6 +28,8 @@ public:
 	// The language text (CHAT_WND) shown in place of a received message the SDK's buffer could not hold whole.
 	static constexpr int kTooLongReceivedText = 31003;
 	static constexpr UINT kAltSKey = 'S';
+	// Posted to the window's watcher when the user hides it or it is closed for good: its place is free.
+	static constexpr UINT WM_CHAT_CLOSED = WM_APP + 0x43;
 
 	explicit CChatWnd(ChatHost *host = nullptr);
 	~CChatWnd() override;
@@ -37,6 +39,9 @@ public:
 	// (the window is then neither listed nor alive). owned: the record of a sender who is not a contact (the
 	// window keeps it), or null when contact belongs to the tree.
 	static CChatWnd *Open(ChatHost *host, ContactItemData *contact, std::unique_ptr<ContactItemData> owned = {});
+
+	// The window (the contacts tree) told by WM_CHAT_CLOSED when this one is hidden or goes.
+	void SetWatcher(HWND watcher) { m_hWatcher = watcher; }
 
 	// A null record is ignored.
 	void SetContact(ContactItemData *contact);
@@ -75,6 +80,7 @@ private:
 	void AppendLine(bool own, const CString &headerName, const CString &text);
 	void ShowTranscript();
 	void FocusTypingBox();
+	void TellWatcher();
 
 	ChatHost *m_pHost = nullptr;
 	ContactItemData *m_pContact = nullptr;
@@ -83,4 +89,5 @@ private:
 	// The transcript's text, kept here as written (CR LF line ends), whatever the box makes of its lines.
 	CString m_strTranscript;
 	bool m_bDeleting = false;
+	HWND m_hWatcher = nullptr;
 };

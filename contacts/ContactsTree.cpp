@@ -215,19 +215,30 @@ void CContactsTree::DeleteAllContacts()
 {
 	++m_nContactsCleared;
 	m_index.Clear();
-	m_waitingRequests.clear();
+	m_waitingRequests.Clear();
+	m_waitingMessages.Clear();
+	m_incomingChats.clear();
 	m_bEmptying = true;
+	// Laid out once at the end, each group emptied from its last item: a large list would otherwise be laid out
+	// and searched again at every item.
+	const bool layoutPutOff = m_bFilling || m_bLayoutDeferred;
+	SetRedraw(FALSE);
 	for (HTREEITEM group = GetRootItem(); group; group = GetNextSiblingItem(group)) {
-		while (HTREEITEM child = GetChildItem(group)) {
-			if (ContactItemData *data = GetContactData(child)) {
+		std::vector<HTREEITEM> children;
+		for (HTREEITEM child = GetChildItem(group); child; child = GetNextSiblingItem(child))
+			children.push_back(child);
+		for (auto child = children.rbegin(); child != children.rend(); ++child) {
+			if (ContactItemData *data = GetContactData(*child)) {
 				if (m_pHost)
 					m_pHost->RemoveChatWnd(data->strSipUri);
-				SetItemData(child, 0);
+				SetItemData(*child, 0);
 				delete data;
 			}
-			DeleteItem(child);
+			DeleteItem(*child);
 		}
 	}
+	if (!layoutPutOff)
+		SetRedraw(TRUE);
 	m_bEmptying = false;
 }
 

@@ -12,6 +12,7 @@
 // Texts are ANSI unless said; items hold wide text.
 #pragma once
 
+#include "contacts/BoundedQueue.h"
 #include "contacts/ContactIndex.h"
 #include "orvane/MenuIds.h"
 #include "uikit/OleDropTargetEx.h"
@@ -19,6 +20,7 @@
 
 #include <deque>
 #include <string>
+#include <vector>
 
 struct ContactItemData;
 class ContactsHost;
@@ -60,6 +62,10 @@ public:
 	// Subscription requests from others than accepted contacts: one window at a time, a few more wait, the rest
 	// of a flood is refused at once.
 	static constexpr size_t kWaitingRequestsMax = 5;
+	// Chat windows that incoming messages open: a few at once; messages of further senders wait (a bounded
+	// number) until one is hidden or closed, the rest of a flood is dropped.
+	static constexpr size_t kIncomingChatsMax = 4;
+	static constexpr size_t kWaitingMessagesMax = 16;
 
 	explicit CContactsTree(ContactsHost *host = nullptr);
 	~CContactsTree() override;
@@ -167,6 +173,8 @@ public:
 	const std::string &GetOwnStatus() const { return m_strOwnStatus; }
 	// An incoming message (event 28): the sender's chat window, opened when there is none, shows it.
 	void OnInstantMessage(SdkEvent *event);
+	// How many messages wait for a chat window of their own.
+	size_t WaitingMessageCount() const { return m_waitingMessages.Size(); }
 
 	// The URI of the last requester the subscription request window was opened for.
 	std::string m_strPendingRequestUri;
@@ -190,6 +198,8 @@ protected:
 	afx_msg LRESULT OnDeferredLayout(WPARAM wParam, LPARAM lParam);
 	// The pop-up on screen has gone: the next waiting text slides.
 	afx_msg LRESULT OnPopupGone(WPARAM wParam, LPARAM lParam);
+	// A chat window was hidden or closed: waiting messages may get its place.
+	afx_msg LRESULT OnChatClosed(WPARAM wParam, LPARAM lParam);
 	afx_msg void OnAddContact();
 	afx_msg void OnCreateNewGroup();
 	afx_msg void OnDeleteGroup();
@@ -234,6 +244,17 @@ private:
 		int subscribeId = 0;
 	};
 	void AskUser(WaitingRequest request);
+	// A received message as the event gave it, kept while it waits for a window.
+	struct ReceivedMessage {
+		std::string sender, uri, displayName, body;
+		bool whole = true;
+	};
+	// False when it needs a window and none may open now.
+	bool ShowMessage(const ReceivedMessage &message);
+	// Room for one more window opened by a message: the oldest such window the user hid is closed for good when
+	// the others are full.
+	bool RoomForIncomingChat();
+	void ShowWaitingMessages();
 
 	ContactsHost *m_pHost = nullptr;
 	HICON m_hCollapsedIcon = nullptr;
@@ -249,7 +270,10 @@ private:
 	unsigned m_nContactsCleared = 0;
 	// The subscription request window while it runs (inside the event handler): the tree going closes it.
 	CWnd *m_pRequestWnd = nullptr;
-	std::deque<WaitingRequest> m_waitingRequests;
+	BoundedQueue<WaitingRequest> m_waitingRequests{kWaitingRequestsMax};
+	BoundedQueue<ReceivedMessage> m_waitingMessages{kWaitingMessagesMax};
+	// The windows incoming messages opened, oldest first (destroyed ones are dropped as they are found).
+	std::vector<HWND> m_incomingChats;
 	ContactIndex m_index;
 	bool m_bFilling = false;
 	bool m_bLayoutDeferred = false;

@@ -34,35 +34,93 @@ void CContactsTree::OnInstantMessage(SdkEvent *event)
 	ChatHost *chats = m_pHost ? m_pHost->GetChatHost() : nullptr;
 	if (!event || !chats)
 		return;
-	const std::string sender = EventText(*event, &SdkEvent::GetRemoteUri);
+	ReceivedMessage message;
+	message.sender = EventText(*event, &SdkEvent::GetRemoteUri);
 	// The stored contact's own URI when the sender is one (SipAddress.h), so one person has one chat window.
-	const std::string uri = StoredContactUri(kSipScheme + sender);
+	message.uri = StoredContactUri(kSipScheme + message.sender);
 	// The copy stops short of a character it cannot take whole, so the buffer has room for the longest one
 	// beyond the limit: a body the copy cut always reaches the limit and is refused as a whole, not shown in part.
 	std::vector<char> body(TAVREL_LONG_TEXT_SIZE + kLongestCharacter - 1, '\0');
 	int size = int(body.size());
 	event->GetMessageBody(body.data(), &size);
-	const bool whole = size < TAVREL_LONG_TEXT_SIZE - 1;
+	message.whole = size < TAVREL_LONG_TEXT_SIZE - 1;
+	if (message.whole)
+		message.body = ShowableChatBody(std::string(body.data(), size_t(size)));
+	message.displayName = TavUtility().Utf8ToAnsi(EventText(*event, &SdkEvent::GetDisplayName));
 
-	CChatWnd *wnd = chats->FindChatWnd(uri);
+	// The sender's earlier messages that wait go first, so none is shown out of its order.
+	const auto sameSender = [&](const ReceivedMessage &m) { return m.uri == message.uri; };
+	if (m_waitingMessages.Any(sameSender) && chats->FindChatWnd(message.uri))
+		for (const ReceivedMessage &earlier : m_waitingMessages.TakeAll(sameSender))
+			ShowMessage(earlier);
+	if (m_waitingMessages.Any(sameSender) || !ShowMessage(message))
+		m_waitingMessages.TryPush(std::move(message)); // a flood beyond the waiting ones is dropped
+}
+
+bool CContactsTree::ShowMessage(const ReceivedMessage &message)
+{
+	ChatHost *chats = m_pHost ? m_pHost->GetChatHost() : nullptr;
+	if (!chats)
+		return false;
+	CChatWnd *wnd = chats->FindChatWnd(message.uri);
 	if (!wnd) {
-		if (ContactItemData *contact = GetContactData(FindContact(uri))) {
+		if (!RoomForIncomingChat())
+			return false;
+		if (ContactItemData *contact = GetContactData(FindContact(message.uri))) {
 			wnd = CChatWnd::Open(chats, contact);
 		} else {
 			auto stranger = std::make_unique<ContactItemData>();
-			const std::string name = TavUtility().Utf8ToAnsi(EventText(*event, &SdkEvent::GetDisplayName));
-			stranger->strDisplayName = AnsiToWide(name.empty() ? uri : name);
-			stranger->strSipUri = AnsiToWide(uri);
+			stranger->strDisplayName = AnsiToWide(message.displayName.empty() ? message.uri : message.displayName);
+			stranger->strSipUri = AnsiToWide(message.uri);
 			ContactItemData *record = stranger.get();
 			wnd = CChatWnd::Open(chats, record, std::move(stranger));
 		}
+		// A window that cannot be made loses the message, as a flood beyond the waiting ones does.
 		if (!wnd)
-			return;
+			return true;
+		wnd->SetWatcher(m_hWnd);
+		m_incomingChats.push_back(wnd->GetSafeHwnd());
 	}
-	wnd->SetWindowText(AnsiToWide(uri));
+	wnd->SetWindowText(AnsiToWide(message.uri));
 	wnd->ShowWindow(SW_SHOW);
-	if (whole)
-		wnd->AppendReceivedMessage(sender, ShowableChatBody(std::string(body.data(), size_t(size))));
+	if (message.whole)
+		wnd->AppendReceivedMessage(message.sender, message.body);
 	else
-		wnd->AppendRefusedMessage(sender);
+		wnd->AppendRefusedMessage(message.sender);
+	return true;
+}
+
+bool CContactsTree::RoomForIncomingChat()
+{
+	std::erase_if(m_incomingChats, [](HWND hWnd) { return !::IsWindow(hWnd); });
+	if (m_incomingChats.size() < kIncomingChatsMax)
+		return true;
+	ChatHost *chats = m_pHost ? m_pHost->GetChatHost() : nullptr;
+	for (auto it = m_incomingChats.begin(); chats && it != m_incomingChats.end(); ++it) {
+		auto *wnd = dynamic_cast<CChatWnd *>(CWnd::FromHandle(*it));
+		if (wnd && !wnd->IsWindowVisible()) {
+			m_incomingChats.erase(it);
+			chats->RemoveChatWnd(AnsiToWide(wnd->GetContactUri()));
+			return true;
+		}
+	}
+	return false;
+}
+
+void CContactsTree::ShowWaitingMessages()
+{
+	while (const ReceivedMessage *next = m_waitingMessages.Front()) {
+		if (!ShowMessage(*next))
+			return;
+		const std::string uri = m_waitingMessages.Pop()->uri;
+		for (const ReceivedMessage &same :
+		     m_waitingMessages.TakeAll([&](const ReceivedMessage &m) { return m.uri == uri; }))
+			ShowMessage(same);
+	}
+}
+
+LRESULT CContactsTree::OnChatClosed(WPARAM, LPARAM)
+{
+	ShowWaitingMessages();
+	return 0;
 }

@@ -6,6 +6,7 @@
 
 #include "calls/MainFrame.h"
 #include "calls/MessageBox.h"
+#include "contacts/ChatWnd.h"
 #include "contacts/ContactItemData.h"
 #include "contacts/ContactsHost.h"
 #include "core/ProgramObjects.h"
@@ -44,6 +45,7 @@ BEGIN_MESSAGE_MAP(CContactsTree, CSkinTreeCtrl)
 	ON_MESSAGE(WM_OLEDRAGSCROLL, OnDragScrollMsg)
 	ON_MESSAGE(WM_DEFERRED_LAYOUT, OnDeferredLayout)
 	ON_MESSAGE(CTaskbarNotifier::WM_NOTIFIER_GONE, OnPopupGone)
+	ON_MESSAGE(CChatWnd::WM_CHAT_CLOSED, OnChatClosed)
 	ON_COMMAND(ID_ADD_CONTACT, OnAddContact)
 	ON_COMMAND(ID_NEW_GROUP, OnCreateNewGroup)
 	ON_COMMAND(ID_DELETE_GROUP, OnDeleteGroup)

@@ -81,9 +81,8 @@ void CContactsTree::OnPresenceSubscribeRequest(SdkEvent *event)
 	// The window for this requester is open (or was answered), or its request waits: a repeat is dropped.
 	if (uri == m_strPendingRequestUri)
 		return;
-	for (const WaitingRequest &waiting : m_waitingRequests)
-		if (waiting.uri == uri)
-			return;
+	if (m_waitingRequests.Any([&](const WaitingRequest &waiting) { return waiting.uri == uri; }))
+		return;
 
 	WaitingRequest request;
 	request.address = address;
@@ -102,9 +101,7 @@ void CContactsTree::OnPresenceSubscribeRequest(SdkEvent *event)
 
 	// One window at a time: while it is open a few requests wait, and a flood beyond them is refused.
 	if (m_pRequestWnd) {
-		if (m_waitingRequests.size() < kWaitingRequestsMax)
-			m_waitingRequests.push_back(std::move(request));
-		else
+		if (!m_waitingRequests.TryPush(std::move(request)))
 			Tavrel_presenceRejectSubscribe(sdk, subscribeId);
 		return;
 	}
@@ -112,10 +109,12 @@ void CContactsTree::OnPresenceSubscribeRequest(SdkEvent *event)
 	for (;;) {
 		AskUser(std::move(request));
 		// The tree went while the window was open (the exit closed it): nothing of the tree may be used any more.
-		if (CWnd::FromHandle(tree) != this || m_waitingRequests.empty())
+		if (CWnd::FromHandle(tree) != this)
 			return;
-		request = std::move(m_waitingRequests.front());
-		m_waitingRequests.pop_front();
+		std::optional<WaitingRequest> next = m_waitingRequests.Pop();
+		if (!next)
+			return;
+		request = std::move(*next);
 	}
 }
 
@@ -137,7 +136,7 @@ void CContactsTree::AskUser(WaitingRequest request)
 	// A sign-out (and maybe a new sign-in) while the window was open ended the request it asked about: the
 	// subscribe id means nothing to the instance now, and the contacts belong to another load.
 	if (m_nContactsCleared != clearedBefore || !m_pHost || m_pHost->GetSdkHandle() != sdk) {
-		m_waitingRequests.clear();
+		m_waitingRequests.Clear();
 		return;
 	}
 	if (answer != IDOK) {

@@ -174,6 +174,25 @@ std::string Crypto::KeyFileProblem()
 	return keyProblem;
 }
 
+bool Crypto::SetKeyFileAside()
+{
+	const std::string path = KeyFilePath();
+	const std::string aside = path + ".damaged";
+	std::lock_guard lock(keyLock);
+	cachedPath.clear();
+	// An older damaged file in the way goes (a folder there only when empty).
+	if (std::remove(aside.c_str()) != 0 && errno != ENOENT) {
+		keyProblem = describeProblem(path, withCause(("cannot be moved to " + aside).c_str()));
+		return false;
+	}
+	if (std::rename(path.c_str(), aside.c_str()) != 0) {
+		keyProblem = describeProblem(path, withCause(("cannot be moved to " + aside).c_str()));
+		return false;
+	}
+	keyProblem.clear();
+	return true;
+}
+
 bool Crypto::InstallationKey(DesKey &key, bool *created)
 {
 	const std::string path = KeyFilePath();

@@ -31,6 +31,9 @@ public:
 	static bool InstallationKey(DesKey &key, bool *created = nullptr);
 	// Where the key lives: <config>/Orvane/password.key.
 	static std::string KeyFilePath();
+	// Moves an unusable key file (or whatever stands at its path) to <path>.damaged, replacing an older one there,
+	// so that the next InstallationKey makes a new key. False, with KeyFileProblem saying why, when it cannot.
+	static bool SetKeyFileAside();
 	// What is wrong with the key file and what the user can do, naming the file; empty when the last look at
 	// the key found nothing wrong.
 	static std::string KeyFileProblem();

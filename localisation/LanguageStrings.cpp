@@ -16,7 +16,7 @@ struct KeyRange {
 
 // Numeric keys of every section but Info, in table order.
 constexpr KeyRange numericRanges[] = {
-    {L"APP_INSTANCE", 37000, 37005},
+    {L"APP_INSTANCE", 37000, 37006},
     {L"MENU_HISTORY", 11000, 11003},
     {L"MENU_MAIN", 12000, 12012},
     {L"MENU_MAIN", 12015, 12015},

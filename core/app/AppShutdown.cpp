@@ -1,5 +1,6 @@
 #include "core/app/BrindleApp.h"
 
+#include "tavrel/Tavrel.h"
 #include "uikit/UIKit.h"
 #include "uikit/UIWnd.h"
 
@@ -13,5 +14,7 @@ int CBrindleApp::ExitInstance()
 		m_pMainFrame = nullptr;
 	}
 	LibUIDK::ReleaseSkin();
+	// The stack got ready on a thread of its own must be done before the process takes its libraries down.
+	Tavrel_awaitPrepared();
 	return CWinApp::ExitInstance();
 }

@@ -45,6 +45,9 @@ namespace {
 
 void ShowStartupMessage(const CString &text) { AfxMessageBox(text, MB_OK | MB_ICONINFORMATION); }
 
+// APP_INSTANCE: whether to start with a new password key in place of an unusable one.
+constexpr int kNewKeyQuestion = 37006;
+
 } // namespace
 
 // Decided before anything is written: the running instance owns the program's files, so this one only reads
@@ -100,7 +103,7 @@ BOOL CBrindleApp::InitInstance()
 		return FALSE;
 	}
 	if (!PrepareInstallationKey())
-		ShowStartupMessage(CStringFromUtf8(Crypto::KeyFileProblem()));
+		OfferNewInstallationKey();
 
 	if (!LoadSkin()) {
 		ShowStartupMessage(texts.Get(L"APP_INSTANCE", 37002));
@@ -129,6 +132,16 @@ BOOL CBrindleApp::InitInstance()
 	if (theDatabase().IsReadOnly())
 		ReportStoreCannotWrite("the file cannot be written");
 	return TRUE;
+}
+
+void CBrindleApp::OfferNewInstallationKey()
+{
+	const CString question =
+	    CStringFromUtf8(Crypto::KeyFileProblem()) + L"\n\n" + theStrings().Get(L"APP_INSTANCE", kNewKeyQuestion);
+	if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
+		return;
+	if (!Crypto::SetKeyFileAside() || !PrepareInstallationKey())
+		ShowStartupMessage(CStringFromUtf8(Crypto::KeyFileProblem()));
 }
 
 bool CBrindleApp::CreateRecordFolder()

@@ -45,6 +45,9 @@ public:
 	// Reads the installation key, or makes it and clears the passwords stored under the lost one. False when
 	// the key file is unusable (Crypto::KeyFileProblem says why).
 	bool PrepareInstallationKey();
+	// An unusable key file: the user may start with a new key (the old file kept aside, the passwords stored
+	// under it cleared, as for a lost key) or go on without stored passwords.
+	void OfferNewInstallationKey();
 	// Stores a complete UserInfo as the User row of its key (replacing the old row only when the new one is
 	// written), records the automatic-login choice and the last account in Options, and adds the default
 	// group (GroupKey 10) to an empty group list. False when the account is incomplete or its row was not

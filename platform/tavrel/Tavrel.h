@@ -183,6 +183,9 @@ void Tavrel_unInitialize(TAVREL_HANDLE handle);
 // arguments, which then waits only for what is not ready yet. The instance made ready sends nothing and raises
 // nothing before that initialise; an initialise with other arguments makes its own and drops it.
 void Tavrel_prepare(int transport, int logLevel, const char *logPath, int maxLines, const char *userAgent);
+// Returns once no Tavrel_prepare is under way any more (at once when none is). The program calls it before it
+// exits: the stack must not be got ready while the process takes its libraries down.
+void Tavrel_awaitPrepared(void);
 
 // The account. displayName in UTF-8. localIp: "", "0.0.0.0" or "::" = the local address that reaches the server
 // (or the outbound server); localSipPort: 0 picks a free port. userDomain "" = the proxy server. Outbound server

@@ -3,6 +3,7 @@
 #include "win/WinApp.h"
 #include "win/layers_only/PopupLook.h"
 #include "win/layers_only/QtBridge.h"
+#include "win/private/SessionEnd.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -105,6 +106,11 @@ int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType)
 		return answer(request);
 	if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
 		return 0;
+	const std::vector<Choice> choices = ButtonsOf(uType);
+	// Nobody is there to answer once the session ended: the box's cancel answer at once.
+	const int unanswered = choices.size() == 1 ? IDOK : IDCANCEL;
+	if (orvane::win::SessionHasEnded())
+		return unanswered;
 
 	QWidget *owner = orvane::win::WidgetOf(request.owner);
 	QMessageBox box(owner ? owner->window() : nullptr);
@@ -117,7 +123,6 @@ int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType)
 	}
 	if (uType & (MB_TOPMOST | MB_SYSTEMMODAL))
 		box.setWindowFlag(Qt::WindowStaysOnTopHint);
-	const std::vector<Choice> choices = ButtonsOf(uType);
 	QMessageBox::StandardButtons buttons;
 	for (const Choice &c : choices)
 		buttons |= c.button;
@@ -135,7 +140,7 @@ int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType)
 		if (clicked && box.standardButton(clicked) == c.button)
 			return c.id;
 	}
-	return choices.size() == 1 ? IDOK : IDCANCEL;
+	return unanswered;
 }
 
 int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT)

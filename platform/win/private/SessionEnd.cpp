@@ -6,6 +6,7 @@
 #include "win/Wnd.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QSocketNotifier>
 #include <QWidget>
 
@@ -55,6 +56,10 @@ void EndSession()
 	for (HWND hWnd : windows)
 		if (CWnd *window = WindowRegistry::Find(hWnd); window && window->IsModal())
 			window->EndDialog(IDCANCEL);
+	// The toolkit's own dialogs (message boxes, file dialogs) have no window handle: they are rejected.
+	for (QWidget *widget : QApplication::topLevelWidgets())
+		if (auto *dialog = qobject_cast<QDialog *>(widget); dialog && dialog->isVisible())
+			dialog->reject();
 	PostQuitMessage(0);
 }
 

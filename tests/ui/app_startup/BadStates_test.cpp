@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -215,6 +216,37 @@ const BadState badStates[] = {
      3,
      {"{key} holds 9 bytes instead of 24", "{key}", "{key}", "{key}"},
      [](Startup &) { EXPECT_EQ(ReadTestFile(Crypto::KeyFilePath()), "123456789"); }},
+    {"TruncatedKeyFileIsSetAsideWhenTheUserAsksForANewKey",
+     [](Startup &t) {
+	     StoreAutoLoginAccount(t, Enciphered("alice's secret"));
+	     // A file of its own in place of the key read so far, as a new start finds it.
+	     WriteTestFile(Crypto::KeyFilePath() + ".new", "123456789");
+	     ASSERT_EQ(std::rename((Crypto::KeyFilePath() + ".new").c_str(), Crypto::KeyFilePath().c_str()), 0);
+	     t.answerBox = [](const MessageBoxRequest &box) {
+		     return (box.flags & MB_TYPEMASK) == MB_YESNO ? IDYES : IDOK;
+	     };
+     },
+     true,
+     1,
+     {"{key} holds 9 bytes instead of 24"},
+     [](Startup &t) {
+	     ASSERT_EQ(t.boxes.size(), 1u);
+	     EXPECT_EQ(t.boxes[0].flags & MB_TYPEMASK, UINT(MB_YESNO)) << "a question";
+	     EXPECT_NE(Utf8FromCString(t.boxes[0].text).find(Utf8FromCString(SourceTexts().Get(L"APP_INSTANCE", 37006))),
+	               std::string::npos);
+	     EXPECT_EQ(ReadTestFile(Crypto::KeyFilePath() + ".damaged"), "123456789") << "the damaged file is kept aside";
+	     EXPECT_EQ(ReadTestFile(Crypto::KeyFilePath()).size(), 24u);
+	     // The password typed again is stored under the new key.
+	     const std::vector<std::string> stored = Rows(t, "select Password from User");
+	     ASSERT_EQ(stored.size(), 1u);
+	     std::string plain;
+	     ASSERT_TRUE(Crypto::Decrypt(stored[0], plain));
+	     EXPECT_EQ(plain, "alice's secret");
+     },
+     [](Startup &t) {
+	     EXPECT_EQ(Rows(t, "select SIPUri, Password from User"), std::vector<std::string>{"sip:alice@127.0.0.1:5060|"})
+	         << "the passwords stored under the damaged key are cleared";
+     }},
     {"KeyFileThatIsAFolderIsNamedAndKept",
      [](Startup &) { WriteTestFile(Crypto::KeyFilePath() + "/inside", "x"); },
      false,

@@ -66,7 +66,7 @@ public:
 		SetMessageBoxHandlerForTesting([this](const MessageBoxRequest &box) {
 			boxes.push_back(box);
 			mainWindowAtBox.push_back(theApp().MainWindow() != nullptr);
-			return IDOK;
+			return answerBox ? answerBox(box) : IDOK;
 		});
 		SetModalRunHook([this](CWnd &window) {
 			++loginRuns;
@@ -149,6 +149,8 @@ public:
 	TempHome &home = m_program.home;
 	HANDLE heldEvent = nullptr;
 	std::vector<MessageBoxRequest> boxes;
+	// How a box is answered; OK when not set.
+	std::function<int(const MessageBoxRequest &)> answerBox;
 	// For each box, whether the main window (and with it the sign-in) was already running.
 	std::vector<bool> mainWindowAtBox;
 	int loginRuns = 0;

@@ -283,6 +283,71 @@ TEST_F(ChatTest, TheTitleIsTheNameOrTheUserPartOfTheAddress)
 	}
 }
 
+// A flood of messages from new senders: a few windows open, the next senders' messages wait in turn (each
+// sender's in its order) and take the place of a window the user hides or closes; beyond the waiting ones the
+// rest is dropped.
+TEST_F(ChatTest, AMessageFloodOpensAFewWindowsAndTheNextSendersWaitTheirTurn)
+{
+	CMainFrame &frame = Ready();
+	CContactsTree &tree = frame.GetContactsWnd()->GetTree();
+	const size_t open = CContactsTree::kIncomingChatsMax, waiting = CContactsTree::kWaitingMessagesMax;
+	const size_t flood = open + waiting + 3;
+	auto sender = [](size_t i) { return "p" + std::to_string(i) + "@flood.example"; };
+	auto uri = [&](size_t i) { return "sip:" + sender(i); };
+	for (size_t i = 0; i < flood; ++i)
+		Receive(sender(i), "hi " + std::to_string(i));
+	EXPECT_EQ(frame.GetChatWndCount(), open);
+	EXPECT_EQ(tree.WaitingMessageCount(), waiting);
+	for (size_t i = 0; i < flood; ++i)
+		EXPECT_EQ(frame.FindChatWnd(uri(i)) != nullptr, i < open) << i;
+	// An open window's sender still reaches it.
+	Receive(sender(0), "again");
+	EXPECT_NE(Transcript(*frame.FindChatWnd(uri(0))).find("  again"), std::string::npos);
+
+	// Closed for good: the first waiting sender gets the place.
+	frame.FindChatWnd(uri(0))->SendMessage(WM_CLOSE);
+	ASSERT_TRUE(WaitUntil([&] { return frame.FindChatWnd(uri(open)) != nullptr; }, 2000));
+	EXPECT_NE(Transcript(*frame.FindChatWnd(uri(open))).find("  hi " + std::to_string(open)), std::string::npos);
+	EXPECT_EQ(frame.GetChatWndCount(), open);
+	// Hidden by its close button: the window stays until a waiting sender needs its place, then goes for good.
+	CChatWnd *second = frame.FindChatWnd(uri(1));
+	second->SendMessage(WM_COMMAND, MAKEWPARAM(CChatWnd::IDC_BTN_CLOSE, BN_CLICKED),
+	                    LPARAM(second->GetDlgItem(CChatWnd::IDC_BTN_CLOSE)->GetSafeHwnd()));
+	ASSERT_TRUE(WaitUntil([&] { return frame.FindChatWnd(uri(open + 1)) != nullptr; }, 2000));
+	EXPECT_EQ(frame.FindChatWnd(uri(1)), nullptr);
+	EXPECT_EQ(frame.GetChatWndCount(), open);
+	EXPECT_EQ(tree.WaitingMessageCount(), waiting - 2);
+
+	// Every waiting sender gets a window in turn; those beyond the waiting ones never do.
+	for (size_t next = open + 2; next < open + waiting; ++next) {
+		frame.FindChatWnd(uri(next - open))->SendMessage(WM_CLOSE);
+		ASSERT_TRUE(WaitUntil([&] { return frame.FindChatWnd(uri(next)) != nullptr; }, 2000)) << next;
+	}
+	EXPECT_EQ(tree.WaitingMessageCount(), 0u);
+	RunEventsFor(50);
+	for (size_t i = open + waiting; i < flood; ++i)
+		EXPECT_EQ(frame.FindChatWnd(uri(i)), nullptr) << i;
+	EXPECT_EQ(frame.GetChatWndCount(), open);
+}
+
+// A waiting sender's messages are shown together, in the order they came, once it has a window.
+TEST_F(ChatTest, AWaitingSendersMessagesAreShownInTheirOrder)
+{
+	CMainFrame &frame = Ready();
+	const size_t open = CContactsTree::kIncomingChatsMax;
+	for (size_t i = 0; i < open; ++i)
+		Receive("p" + std::to_string(i) + "@flood.example", "hi");
+	Receive("late@flood.example", "one");
+	Receive("later@flood.example", "other");
+	Receive("late@flood.example", "two");
+	frame.FindChatWnd("sip:p0@flood.example")->SendMessage(WM_CLOSE);
+	ASSERT_TRUE(WaitUntil([&] { return frame.FindChatWnd("sip:late@flood.example") != nullptr; }, 2000));
+	EXPECT_EQ(Transcript(*frame.FindChatWnd("sip:late@flood.example")),
+	          Header("sip:late", "late@flood.example") + "\r\n  one\r\n  two");
+	EXPECT_EQ(frame.FindChatWnd("sip:later@flood.example"), nullptr);
+	EXPECT_EQ(frame.GetContactsWnd()->GetTree().WaitingMessageCount(), 1u);
+}
+
 struct CloseRule {
 	const char *name;
 	std::function<void(CMainFrame &, CChatWnd &)> close;

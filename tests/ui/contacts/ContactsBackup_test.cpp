@@ -22,6 +22,9 @@
 #include <QLabel>
 #include <QTimer>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -430,4 +433,33 @@ TEST_F(ContactsBackupTest, AfterAChineseStartTheImportsFileDialogSpeaksChinese)
 		EXPECT_NE(all.find(chinese), std::string::npos) << chinese << " in " << all;
 	for (const char *english : {"Look in", "File name", "Open", "Cancel"})
 		EXPECT_EQ(all.find(english), std::string::npos) << english << " in " << all;
+}
+
+// By hand only (ORVANE_IMPORT_CONTACTS=N): the time and resident size of importing a backup of N contacts.
+TEST_F(ContactsBackupTest, ImportOfALargeBackupByHand)
+{
+	const char *count = std::getenv("ORVANE_IMPORT_CONTACTS");
+	if (!count)
+		GTEST_SKIP() << "set ORVANE_IMPORT_CONTACTS to the number of contacts";
+	const int n = std::atoi(count);
+	std::vector<std::string> inserts = {"begin"};
+	for (int i = 0; i < n; ++i)
+		inserts.push_back(
+		    SqlFormat("insert into Contacts values ('sip:user%d@pbx.example', '', '', '', '', %Q, '', '', "
+		              "'', 'RnJpZW5kcw', '', 0, 1, 0, 0)",
+		              i, Encode("User " + std::to_string(i)).c_str()));
+	inserts.push_back("commit");
+	const std::string path = WriteBackup(inserts);
+	Load();
+	const auto rss = [] {
+		const std::string status = ReadTestFile("/proc/self/status");
+		return std::atol(status.c_str() + status.find("VmRSS:") + 6) / 1024;
+	};
+	const long before = rss();
+	const auto start = std::chrono::steady_clock::now();
+	ASSERT_TRUE(Tree().ImportContactsFrom(path));
+	const auto took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+	std::printf("imported %d contacts in %.2f s, resident %ld -> %ld MB\n", n, took, before, rss());
+	std::fflush(stdout);
+	EXPECT_EQ(Rows("select count(*) from Contacts"), std::vector<std::string>{std::to_string(n)});
 }

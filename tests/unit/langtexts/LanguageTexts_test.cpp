@@ -173,7 +173,7 @@ TEST(LanguageTexts, EachLanguageNamesItselfDifferently)
 TEST(LanguageTexts, TheWarningsAndRefusalsAddedLaterAreTranslatedToo)
 {
 	const std::pair<const wchar_t *, int> added[] = {
-	    {L"APP_INSTANCE", 37005}, {L"CHAT_WND", 31003}, {L"CONTACTDETAILS_WND", 32019}};
+	    {L"APP_INSTANCE", 37005}, {L"APP_INSTANCE", 37006}, {L"CHAT_WND", 31003}, {L"CONTACTDETAILS_WND", 32019}};
 	for (const auto &[section, key] : added) {
 		const CString &base = english().strings.Get(section, key);
 		ASSERT_FALSE(base.IsEmpty()) << Utf8FromCString(section) << "/" << key;

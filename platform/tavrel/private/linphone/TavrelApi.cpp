@@ -162,6 +162,12 @@ void Tavrel_prepare(int transport, int logLevel, const char *logPath, int maxLin
 	(void)stopAtExit;
 }
 
+void Tavrel_awaitPrepared(void)
+{
+	// A preparation holds the lock while it makes its instance.
+	std::lock_guard spareLock(g_spareMutex);
+}
+
 int Tavrel_setUser(TAVREL_HANDLE h, const char *userName, const char *displayName, const char *authName,
                    const char *password, const char *localIp, int localSipPort, const char *userDomain,
                    const char *proxyServer, int proxyPort, const char *stunServer, int stunServerPort,

@@ -3,6 +3,8 @@
 // gives for a handle that does not exist, and Tavrel_initialize fails as when the stack cannot start.
 #include "VoipModule.h"
 
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -14,6 +16,11 @@ TAVREL_HANDLE StackCannotStart(int *errorCode)
 		*errorCode = 3;
 	return nullptr;
 }
+
+// The preparations under way, each on a thread of its own.
+std::mutex g_preparingMutex;
+std::condition_variable g_preparedSignal;
+int g_preparing = 0;
 
 } // namespace
 
@@ -34,9 +41,22 @@ void Tavrel_prepare(int transport, int logLevel, const char *logPath, int maxLin
 {
 	// Loading the module is most of the wait: it happens here, off the caller's thread. A call that needs the
 	// module meanwhile waits for this load rather than starting its own.
+	{
+		std::lock_guard lock(g_preparingMutex);
+		++g_preparing;
+	}
 	std::thread([transport, logLevel, logPath = std::string(logPath ? logPath : ""), maxLines,
 	             userAgent = std::string(userAgent ? userAgent : "")] {
 		if (const VoipFunctions *module = VoipModule::Functions())
 			module->Tavrel_prepare(transport, logLevel, logPath.c_str(), maxLines, userAgent.c_str());
+		std::lock_guard lock(g_preparingMutex);
+		--g_preparing;
+		g_preparedSignal.notify_all();
 	}).detach();
+}
+
+void Tavrel_awaitPrepared(void)
+{
+	std::unique_lock lock(g_preparingMutex);
+	g_preparedSignal.wait(lock, [] { return g_preparing == 0; });
 }

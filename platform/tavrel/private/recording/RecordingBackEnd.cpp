@@ -253,6 +253,8 @@ void Tavrel_prepare(int transport, int logLevel, const char *logPath, int maxLin
 	    {"Tavrel_prepare", nullptr, {arg(transport), arg(logLevel), arg(logPath), arg(maxLines), arg(userAgent)}});
 }
 
+void Tavrel_awaitPrepared(void) {}
+
 void Tavrel_unInitialize(TAVREL_HANDLE handle)
 {
 	State &s = state();
