@@ -130,9 +130,9 @@ public:
 					    const bool fromServer =
 					        d.sourcePort == KamailioRig::kPort && d.destinationPort != KamailioRig::kPort;
 					    if (toServer && d.payload.compare(0, 10, "SUBSCRIBE ") == 0)
-						    m_tally.Request(d.payload);
+						    m_tally.Request(d.payload, d.received);
 					    else if (fromServer)
-						    m_tally.Answer(d.payload);
+						    m_tally.Answer(d.payload, d.received);
 					    return false;
 				    },
 				    200ms);
@@ -258,7 +258,11 @@ public:
 			return std::nullopt;
 		}
 		if (!waitFor([&] { return entered.FirstEntry().has_value(); }, kWindowWait + 30s)) {
-			fail("the contacts were never loaded; see " + Log());
+			// The run folder goes with the bench: the program's log is kept beside it.
+			const std::string kept = fs::temp_directory_path() / "orvane-bench-contacts-program.log";
+			std::error_code error;
+			fs::copy_file(Log(), kept, fs::copy_options::overwrite_existing, error);
+			fail("the contacts were never loaded; see " + kept);
 			endProgram(pid);
 			return std::nullopt;
 		}
@@ -338,10 +342,13 @@ public:
 			for (const auto &[code, n] : f.subscribes.answers)
 				answers += " " + std::to_string(code) + "x" + std::to_string(n);
 			std::printf("%9s SUBSCRIBEs: %ld new (%ld with credentials), %ld after a challenge, %ld retransmitted, %ld "
-			            "in dialog, to %ld addresses; answers:%s\n",
+			            "in dialog, to %ld addresses; answers:%s (first answer after %.0f ms median, %.0f ms at most)\n",
 			            "", f.subscribes.fresh, f.subscribes.withCredentials, f.subscribes.challenged,
 			            f.subscribes.retransmits, f.subscribes.inDialog, f.subscribes.contacts,
-			            answers.empty() ? " none" : answers.c_str());
+			            answers.empty() ? " none" : answers.c_str(), f.subscribes.answerMedianMs,
+			            f.subscribes.answerMaxMs);
+			std::printf("%9s resent: %ld of them after the server had answered; median %.0f ms after the first\n", "",
+			            f.subscribes.resentAfterAnswer, f.subscribes.resendMedianMs);
 			std::printf("%9s busiest threads when idle: %s\n", "", f.busiest.c_str());
 		}
 	}

@@ -1,5 +1,6 @@
 #include "SubscribeTally.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
@@ -44,7 +45,7 @@ std::string SubscribeTally::Header(const std::string &text, const std::string &n
 	return "";
 }
 
-void SubscribeTally::Request(const std::string &text)
+void SubscribeTally::Request(const std::string &text, Time sent)
 {
 	const std::string callId = Header(text, "Call-ID", "i");
 	const std::string cseq = Header(text, "CSeq");
@@ -55,8 +56,13 @@ void SubscribeTally::Request(const std::string &text)
 	++m_counts.total;
 	m_uris.insert(uri);
 	m_counts.contacts = long(m_uris.size());
-	if (!m_seen.insert({callId, cseq}).second)
+	const auto key = std::make_pair(callId, cseq);
+	if (const auto [it, first] = m_seen.emplace(key, sent); !first) {
 		++m_counts.retransmits;
+		m_resendMs.push_back(std::chrono::duration<double, std::milli>(sent - it->second).count());
+		if (m_answered.count(key))
+			++m_counts.resentAfterAnswer;
+	}
 	else if (m_dialogs.insert(callId).second) {
 		++m_counts.fresh;
 		if (!Header(text, "Proxy-Authorization").empty() || !Header(text, "Authorization").empty())
@@ -67,7 +73,7 @@ void SubscribeTally::Request(const std::string &text)
 		++m_counts.challenged;
 }
 
-void SubscribeTally::Answer(const std::string &text)
+void SubscribeTally::Answer(const std::string &text, Time sent)
 {
 	if (text.compare(0, 8, "SIP/2.0 ") != 0)
 		return;
@@ -77,12 +83,27 @@ void SubscribeTally::Answer(const std::string &text)
 	const int code = std::atoi(text.c_str() + 8);
 	if (code < 200)
 		return;
+	const auto key = std::make_pair(Header(text, "Call-ID", "i"), cseq);
 	std::lock_guard lock(m_mutex);
 	++m_counts.answers[code];
+	if (const auto it = m_seen.find(key); it != m_seen.end() && m_answered.insert(key).second)
+		m_answerMs.push_back(std::chrono::duration<double, std::milli>(sent - it->second).count());
 }
 
 SubscribeTally::Counts SubscribeTally::counts() const
 {
 	std::lock_guard lock(m_mutex);
-	return m_counts;
+	Counts counts = m_counts;
+	std::vector<double> ms = m_answerMs;
+	if (!ms.empty()) {
+		std::sort(ms.begin(), ms.end());
+		counts.answerMedianMs = ms[ms.size() / 2];
+		counts.answerMaxMs = ms.back();
+	}
+	std::vector<double> resend = m_resendMs;
+	if (!resend.empty()) {
+		std::sort(resend.begin(), resend.end());
+		counts.resendMedianMs = resend[resend.size() / 2];
+	}
+	return counts;
 }

@@ -230,7 +230,10 @@ private:
 	static std::string NewRecordFile();
 	// Presence watches (LinphoneBackEndPresence.cpp): the asked and retried ones started, failed ones found.
 	void StartDueWatches();
-	void StartWatch(const std::string &asked);
+	// False when no SUBSCRIBE went out (an address the stack refuses, a watch already running).
+	bool StartWatch(const std::string &asked);
+	// Tells the plan which started watches the server has answered, so the next ones may leave.
+	void NoteAnsweredWatches();
 	void CheckWatches();
 	// Video (LinphoneBackEndVideo.cpp).
 	void SetUpVideo();

@@ -62,38 +62,54 @@ int LinphoneBackEnd::AskSubscribe(const std::string &uri)
 void LinphoneBackEnd::StartDueWatches()
 {
 	for (const std::string &asked : m_plan.Due(std::chrono::steady_clock::now()))
-		StartWatch(asked);
+		if (!StartWatch(asked))
+			m_plan.Answered(asked); // nothing went out: nothing to wait for
 }
 
-void LinphoneBackEnd::StartWatch(const std::string &asked)
+void LinphoneBackEnd::NoteAnsweredWatches()
+{
+	for (const std::string &asked : m_plan.Unanswered()) {
+		const auto known = m_watchedByUri.find(withoutScheme(ToUri(asked)));
+		if (known == m_watchedByUri.end()) {
+			m_plan.Answered(asked);
+			continue;
+		}
+		const LinphoneSubscriptionState state = linphone_friend_get_subscription_state(known->second);
+		if (state != LinphoneSubscriptionNone && state != LinphoneSubscriptionOutgoingProgress)
+			m_plan.Answered(asked);
+	}
+}
+
+bool LinphoneBackEnd::StartWatch(const std::string &asked)
 {
 	const std::string full = ToUri(asked);
 	if (!TakesWhole(full))
-		return;
+		return false;
 	if (auto known = m_watchedByUri.find(withoutScheme(full)); known != m_watchedByUri.end()) {
 		LinphoneFriend *fr = known->second;
 		const LinphoneSubscriptionState state = linphone_friend_get_subscription_state(fr);
 		// One watch per contact: a running one (or one on its way) is not asked again.
 		if (linphone_friend_subscribes_enabled(fr) && state != LinphoneSubscriptionTerminated &&
 		    state != LinphoneSubscriptionError)
-			return;
+			return false;
 		linphone_friend_edit(fr);
 		linphone_friend_enable_subscribes(fr, FALSE);
 		linphone_friend_done(fr);
 		linphone_friend_edit(fr);
 		linphone_friend_enable_subscribes(fr, TRUE);
 		linphone_friend_done(fr);
-		return;
+		return true;
 	}
 	FriendRef made = FriendRef::adopt(linphone_core_create_friend_with_address(m_core, full.c_str()));
 	if (!made)
-		return;
+		return false;
 	LinphoneFriend *fr = made.get();
 	linphone_friend_set_inc_subscribe_policy(fr, LinphoneSPWait);
 	linphone_friend_enable_subscribes(fr, TRUE);
 	linphone_friend_list_add_friend(m_watched.get(), fr);
 	m_watchedByUri[withoutScheme(full)] = fr;
 	m_watchedUris[fr] = Watched{std::move(made), withoutScheme(full), asked};
+	return true;
 }
 
 void LinphoneBackEnd::CheckWatches()
