@@ -341,12 +341,12 @@ public:
 			std::string answers;
 			for (const auto &[code, n] : f.subscribes.answers)
 				answers += " " + std::to_string(code) + "x" + std::to_string(n);
-			std::printf("%9s SUBSCRIBEs: %ld new (%ld with credentials), %ld after a challenge, %ld retransmitted, %ld "
-			            "in dialog, to %ld addresses; answers:%s (first answer after %.0f ms median, %.0f ms at most)\n",
-			            "", f.subscribes.fresh, f.subscribes.withCredentials, f.subscribes.challenged,
-			            f.subscribes.retransmits, f.subscribes.inDialog, f.subscribes.contacts,
-			            answers.empty() ? " none" : answers.c_str(), f.subscribes.answerMedianMs,
-			            f.subscribes.answerMaxMs);
+			std::printf(
+			    "%9s SUBSCRIBEs: %ld new (%ld with credentials), %ld after a challenge, %ld retransmitted, %ld "
+			    "in dialog, to %ld addresses; answers:%s (first answer after %.0f ms median, %.0f ms at most)\n",
+			    "", f.subscribes.fresh, f.subscribes.withCredentials, f.subscribes.challenged, f.subscribes.retransmits,
+			    f.subscribes.inDialog, f.subscribes.contacts, answers.empty() ? " none" : answers.c_str(),
+			    f.subscribes.answerMedianMs, f.subscribes.answerMaxMs);
 			std::printf("%9s resent: %ld of them after the server had answered; median %.0f ms after the first\n", "",
 			            f.subscribes.resentAfterAnswer, f.subscribes.resendMedianMs);
 			std::printf("%9s busiest threads when idle: %s\n", "", f.busiest.c_str());

@@ -62,8 +62,7 @@ void SubscribeTally::Request(const std::string &text, Time sent)
 		m_resendMs.push_back(std::chrono::duration<double, std::milli>(sent - it->second).count());
 		if (m_answered.count(key))
 			++m_counts.resentAfterAnswer;
-	}
-	else if (m_dialogs.insert(callId).second) {
+	} else if (m_dialogs.insert(callId).second) {
 		++m_counts.fresh;
 		if (!Header(text, "Proxy-Authorization").empty() || !Header(text, "Authorization").empty())
 			++m_counts.withCredentials;

@@ -44,6 +44,6 @@ private:
 	std::map<std::pair<std::string, std::string>, Time> m_seen; // (Call-ID, CSeq) -> first sent
 	std::set<std::pair<std::string, std::string>> m_answered;
 	std::vector<double> m_answerMs, m_resendMs;
-	std::set<std::string> m_dialogs;                      // Call-IDs
+	std::set<std::string> m_dialogs; // Call-IDs
 	std::set<std::string> m_uris;
 };

@@ -13,8 +13,7 @@ void SubscriptionPlan::Ask(const std::string &uri)
 size_t SubscriptionPlan::RoomLocked(Clock::time_point now)
 {
 	std::erase_if(m_unanswered, [&](const auto &entry) { return entry.second <= now; });
-	return m_unanswered.size() < kMostUnanswered ? std::min(kStartsPerTick, kMostUnanswered - m_unanswered.size())
-	                                             : 0;
+	return m_unanswered.size() < kMostUnanswered ? std::min(kStartsPerTick, kMostUnanswered - m_unanswered.size()) : 0;
 }
 
 std::vector<std::string> SubscriptionPlan::Due(Clock::time_point now)
@@ -28,6 +27,7 @@ std::vector<std::string> SubscriptionPlan::Due(Clock::time_point now)
 		due.push_back(std::move(m_asked.front()));
 		m_asked.pop_front();
 		m_askedSet.erase(due.back());
+		m_givenAsked.insert(due.back());
 		// Asked again: the retry it waited for is this start.
 		if (auto it = m_retries.find(due.back()); it != m_retries.end())
 			it->second.due.reset();
@@ -42,6 +42,12 @@ std::vector<std::string> SubscriptionPlan::Due(Clock::time_point now)
 	for (const std::string &uri : due)
 		m_unanswered[uri] = now + kAnswerWait;
 	return due;
+}
+
+bool SubscriptionPlan::TakeAsked(const std::string &uri)
+{
+	std::lock_guard lock(m_mutex);
+	return m_givenAsked.erase(uri) > 0;
 }
 
 void SubscriptionPlan::Answered(const std::string &uri)
@@ -105,6 +111,7 @@ void SubscriptionPlan::Clear()
 	m_askedSet.clear();
 	m_retries.clear();
 	m_unanswered.clear();
+	m_givenAsked.clear();
 	m_nextStart = {};
 }
 

@@ -36,6 +36,8 @@ public:
 	// due; at most kStartsPerTick of them once per kPace, and only while fewer than kMostUnanswered wait for an
 	// answer. Each one given counts as unanswered until Answered or kAnswerWait.
 	std::vector<std::string> Due(Clock::time_point now);
+	// Whether uri was last given by Due because the program asked for it (not as a retry); forgets it.
+	bool TakeAsked(const std::string &uri);
 	// The server answered the watch of uri (it runs, or it failed).
 	void Answered(const std::string &uri);
 	// The started watches still waiting for an answer.
@@ -66,6 +68,7 @@ private:
 	std::unordered_map<std::string, Retry> m_retries;
 	std::unordered_map<std::string, Clock::time_point> m_unanswered; // -> when it stops counting
 	Clock::time_point m_nextStart{};
+	std::unordered_set<std::string> m_givenAsked; // given by Due from m_asked, until TakeAsked
 
 	// Under m_mutex: forgets unanswered ones past their wait; how many more may start now.
 	size_t RoomLocked(Clock::time_point now);
