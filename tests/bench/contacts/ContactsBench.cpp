@@ -12,6 +12,7 @@
 #include "../start/MapWatch.h"
 #include "../start/ProcessProbe.h"
 #include "../start/UprobeClock.h"
+#include "SubscribeTally.h"
 
 #include "core/Crypto.h"
 #include "core/ProgramObjects.h"
@@ -38,8 +39,11 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,6 +64,10 @@ constexpr double kQuietShare = 0.02;
 constexpr auto kSample = 50ms;
 constexpr auto kExitWait = 10s;
 constexpr double kMicrophoneHz = 440;
+constexpr double kResponsiveMs = 1000;
+constexpr double kIdleCpuPercent = 0.5;
+constexpr double kBaseRssMb = 94, kRssMbPerThousand = 10;
+constexpr double kSubscribesPerContact = 1.2;
 constexpr const char *kLoadFunction = "_ZN12CContactsWnd12LoadContactsEv";
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -105,7 +113,7 @@ void endProgram(pid_t pid)
 	}
 }
 
-// Counts the program's SUBSCRIBE requests to the server until stopped.
+// Tallies the program's SUBSCRIBE requests to the server, and the server's answers to them, until stopped.
 class SubscribeCounter {
 public:
 	void Start()
@@ -115,16 +123,23 @@ public:
 			while (!m_stop)
 				capture.next(
 				    [this](const UdpCapture::Datagram &d) {
-					    if (d.destinationPort == KamailioRig::kPort && d.sourcePort != KamailioRig::kPort &&
-					        d.payload.compare(0, 10, "SUBSCRIBE ") == 0 && m_counting)
-						    ++m_count;
+					    if (!m_counting)
+						    return false;
+					    const bool toServer =
+					        d.destinationPort == KamailioRig::kPort && d.sourcePort != KamailioRig::kPort;
+					    const bool fromServer =
+					        d.sourcePort == KamailioRig::kPort && d.destinationPort != KamailioRig::kPort;
+					    if (toServer && d.payload.compare(0, 10, "SUBSCRIBE ") == 0)
+						    m_tally.Request(d.payload, d.received);
+					    else if (fromServer)
+						    m_tally.Answer(d.payload, d.received);
 					    return false;
 				    },
 				    200ms);
 		});
 	}
 	void Count(bool on) { m_counting = on; }
-	long count() const { return m_count; }
+	SubscribeTally::Counts counts() const { return m_tally.counts(); }
 	void Stop()
 	{
 		m_stop = true;
@@ -136,14 +151,65 @@ public:
 private:
 	std::thread m_thread;
 	std::atomic<bool> m_stop{false}, m_counting{true};
-	std::atomic<long> m_count{0};
+	SubscribeTally m_tally;
 };
+
+// CPU seconds of each thread of a process, by thread id, with the thread's name.
+std::map<pid_t, std::pair<std::string, double>> ThreadCpu(pid_t pid)
+{
+	std::map<pid_t, std::pair<std::string, double>> threads;
+	std::error_code error;
+	const long tick = sysconf(_SC_CLK_TCK);
+	for (const auto &task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+		std::ifstream in(task.path() / "stat");
+		const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+		const size_t open = text.find('('), close = text.rfind(')');
+		if (open == std::string::npos || close == std::string::npos)
+			continue;
+		std::istringstream fields(text.substr(close + 2));
+		std::string field;
+		unsigned long long user = 0, system = 0;
+		for (int n = 3; fields >> field; ++n) {
+			if (n == 14)
+				user = std::stoull(field);
+			if (n == 15) {
+				system = std::stoull(field);
+				break;
+			}
+		}
+		threads[pid_t(std::stol(task.path().filename()))] = {text.substr(open + 1, close - open - 1),
+		                                                     double(user + system) / double(tick)};
+	}
+	return threads;
+}
+
+// The busiest threads between two readings, as "name tid pct%, ...".
+std::string BusiestThreads(const std::map<pid_t, std::pair<std::string, double>> &before,
+                           const std::map<pid_t, std::pair<std::string, double>> &after, double seconds)
+{
+	std::vector<std::pair<double, std::string>> busy;
+	for (const auto &[tid, thread] : after) {
+		const auto it = before.find(tid);
+		const double used = thread.second - (it == before.end() ? 0 : it->second.second);
+		if (used > 0)
+			busy.emplace_back(used / seconds * 100, thread.first + " " + std::to_string(tid));
+	}
+	std::sort(busy.rbegin(), busy.rend());
+	std::string text;
+	for (size_t i = 0; i < busy.size() && i < 4; ++i) {
+		char share[32];
+		std::snprintf(share, sizeof share, " %.2f%%", busy[i].first);
+		text += (i ? ", " : "") + busy[i].second + share;
+	}
+	return text.empty() ? "none" : text;
+}
 
 struct Figures {
 	int contacts = 0;
 	std::optional<double> loadMs, idleMs;
 	double cpu = 0, wakeups = 0, rssMb = 0;
-	long subscribes = 0;
+	SubscribeTally::Counts subscribes;
+	std::string busiest;
 	int maps = 0;
 };
 
@@ -192,7 +258,11 @@ public:
 			return std::nullopt;
 		}
 		if (!waitFor([&] { return entered.FirstEntry().has_value(); }, kWindowWait + 30s)) {
-			fail("the contacts were never loaded; see " + Log());
+			// The run folder goes with the bench: the program's log is kept beside it.
+			const std::string kept = fs::temp_directory_path() / "orvane-bench-contacts-program.log";
+			std::error_code error;
+			fs::copy_file(Log(), kept, fs::copy_options::overwrite_existing, error);
+			fail("the contacts were never loaded; see " + kept);
 			endProgram(pid);
 			return std::nullopt;
 		}
@@ -219,6 +289,7 @@ public:
 			std::this_thread::sleep_for(kSample);
 		}
 		const double cpu = ProcessProbe::CpuSeconds(pid);
+		const auto threadsBefore = ThreadCpu(pid);
 		const long switches = ProcessProbe::ContextSwitches(pid);
 		const auto from = Clock::now();
 		std::this_thread::sleep_for(std::chrono::seconds(m_idle));
@@ -226,15 +297,19 @@ public:
 		f.cpu = (ProcessProbe::CpuSeconds(pid) - cpu) / seconds * 100;
 		f.wakeups = double(ProcessProbe::ContextSwitches(pid) - switches) / seconds;
 		f.rssMb = ProcessProbe::ResidentKb(pid) / 1024.0;
+		f.busiest = BusiestThreads(threadsBefore, ThreadCpu(pid), seconds);
 		std::this_thread::sleep_until(loadStart + kSubscribeSpan);
 		subscribes.Count(false);
-		f.subscribes = subscribes.count();
+		f.subscribes = subscribes.counts();
 		f.maps = m_watch.CountMaps();
 		endProgram(pid);
 		subscribes.Stop();
 		return f;
 	}
 
+	// The figures beside what they should be: 10 000 contacts loaded and the window idle within 1 s, idle CPU at
+	// most 0.5 %, RSS at most 94 MB + 10 MB per 1 000 contacts, at most 1.2 SUBSCRIBEs per contact in the first
+	// minute.
 	static void Print(const std::vector<Figures> &all, int idle)
 	{
 		std::printf("orvane-bench-contacts: idle figures over %d s; SUBSCRIBEs in the first %lld s of the load\n", idle,
@@ -253,7 +328,28 @@ public:
 			};
 			std::printf("%9d %14s %16s %7.2f %% %11.0f %6.0f MB %11ld %8d\n", f.contacts,
 			            time(f.loadMs, kLoadWait).c_str(), time(f.idleMs, kIdleWait).c_str(), f.cpu, f.wakeups, f.rssMb,
-			            f.subscribes, f.maps);
+			            f.subscribes.total, f.maps);
+			const double perContact = f.contacts ? double(f.subscribes.total) / f.contacts : 0;
+			const double rssLimit = kBaseRssMb + kRssMbPerThousand * f.contacts / 1000.0;
+			const bool loadOk = f.loadMs && f.idleMs && std::max(*f.loadMs, *f.idleMs) <= kResponsiveMs;
+			std::printf("%9s %14s %16s %7.2f %% %11s %6.0f MB %11.1f  <- targets (responsive %s, CPU %s, RSS %s, "
+			            "SUBSCRIBEs %.2f per contact: %s)\n",
+			            "target", "", "<= 1000 ms", kIdleCpuPercent, "", rssLimit, kSubscribesPerContact * f.contacts,
+			            loadOk ? "met" : "NOT met", f.cpu <= kIdleCpuPercent ? "met" : "NOT met",
+			            f.rssMb <= rssLimit ? "met" : "NOT met", perContact,
+			            perContact <= kSubscribesPerContact ? "met" : "NOT met");
+			std::string answers;
+			for (const auto &[code, n] : f.subscribes.answers)
+				answers += " " + std::to_string(code) + "x" + std::to_string(n);
+			std::printf(
+			    "%9s SUBSCRIBEs: %ld new (%ld with credentials), %ld after a challenge, %ld retransmitted, %ld "
+			    "in dialog, to %ld addresses; answers:%s (first answer after %.0f ms median, %.0f ms at most)\n",
+			    "", f.subscribes.fresh, f.subscribes.withCredentials, f.subscribes.challenged, f.subscribes.retransmits,
+			    f.subscribes.inDialog, f.subscribes.contacts, answers.empty() ? " none" : answers.c_str(),
+			    f.subscribes.answerMedianMs, f.subscribes.answerMaxMs);
+			std::printf("%9s resent: %ld of them after the server had answered; median %.0f ms after the first\n", "",
+			            f.subscribes.resentAfterAnswer, f.subscribes.resendMedianMs);
+			std::printf("%9s busiest threads when idle: %s\n", "", f.busiest.c_str());
 		}
 	}
 

@@ -21,17 +21,65 @@
 
 #include "rig/KamailioRig.h"
 #include "rig/PeerClient.h"
+#include "rig/UdpCapture.h"
 #include "support/EventWait.h"
 #include "support/ProgramFixture.h"
 #include "support/RigProgram.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
 
 std::string Encode(const std::string &text) { return TavUtility().Base64Encode(text, true); }
+
+// Counts the presence SUBSCRIBEs sent to the server (each datagram: a first one, a resend after a challenge, a
+// retransmission) and the server's challenges, from a capture on loopback.
+class PresenceSubscribeCount {
+public:
+	PresenceSubscribeCount()
+	{
+		m_thread = std::thread([this] {
+			UdpCapture capture;
+			m_open = capture.open();
+			m_started = true;
+			while (m_open && !m_stop)
+				capture.next(
+				    [this](const UdpCapture::Datagram &d) {
+					    const bool toServer =
+					        d.destinationPort == KamailioRig::kPort && d.sourcePort != KamailioRig::kPort;
+					    const bool fromServer =
+					        d.sourcePort == KamailioRig::kPort && d.destinationPort != KamailioRig::kPort;
+					    if (toServer && d.payload.rfind("SUBSCRIBE ", 0) == 0 &&
+					        d.payload.find("\r\nEvent: presence") != std::string::npos)
+						    ++m_subscribes;
+					    if (fromServer && d.payload.rfind("SIP/2.0 407", 0) == 0 &&
+					        d.payload.find(" SUBSCRIBE\r\n") != std::string::npos)
+						    ++m_challenges;
+					    return false;
+				    },
+				    std::chrono::milliseconds(100));
+		});
+		while (!m_started)
+			std::this_thread::yield();
+	}
+	~PresenceSubscribeCount()
+	{
+		m_stop = true;
+		m_thread.join();
+	}
+	bool open() const { return m_open; }
+	int subscribes() const { return m_subscribes; }
+	int challenges() const { return m_challenges; }
+
+private:
+	std::thread m_thread;
+	std::atomic<bool> m_started{false}, m_open{false}, m_stop{false};
+	std::atomic<int> m_subscribes{0}, m_challenges{0};
+};
 
 class ContactsRig : public ::testing::Test {
 protected:
@@ -171,6 +219,30 @@ TEST_F(ContactsRig, MessagesGoBothWaysThroughTheChatWindowWithTheirTextIntact)
 	const auto got = m_bob->waitFor("^message ");
 	ASSERT_TRUE(got) << m_bob->transcript();
 	EXPECT_EQ(*got, "message sip:alice@127.0.0.1 " + text + " zurück");
+}
+
+// A list of watched contacts none of whom is signed in: each is asked for once, with the credentials the server
+// took at the sign-in, and the server's refusal (404) is taken as it is: no challenge doubles the traffic and no
+// resend follows, however many leave together.
+TEST_F(ContactsRig, EachWatchedContactIsAskedForOnceWhenTheServerRefusesThemAll)
+{
+	ASSERT_TRUE(theDatabase().Exec(
+	    SqlFormat("insert into Groups (GroupName, GroupKey) values (%Q, 10)", Encode("Friends").c_str())));
+	constexpr int kContacts = 60;
+	for (int i = 0; i < kContacts; ++i)
+		ASSERT_NO_FATAL_FAILURE(
+		    StoreContact("sip:absent" + std::to_string(i) + "@127.0.0.1", "Absent " + std::to_string(i), "Friends", 1));
+	PresenceSubscribeCount wire;
+	ASSERT_TRUE(wire.open()) << "no capture on loopback (raw sockets)";
+	theUser() = RigAccount("alice");
+	ASSERT_TRUE(m_program.CreateMainFrame(ProgramState::SignInTimer::Runs));
+	ASSERT_TRUE(WaitUntil([&] { return m_frame->IsRegistered() != 0; }, 10000)) << m_rig.log();
+	ASSERT_TRUE(WaitUntil([&] { return wire.subscribes() >= kContacts; }, 10000)) << wire.subscribes();
+	// A resend would follow within the stack's first retransmission interval (half a second), a challenged one
+	// at once.
+	EXPECT_FALSE(WaitUntil([&] { return wire.subscribes() > kContacts; }, 1500))
+	    << wire.subscribes() << " SUBSCRIBEs for " << kContacts << " contacts";
+	EXPECT_EQ(wire.challenges(), 0);
 }
 
 } // namespace

@@ -105,4 +105,42 @@ TEST_F(PresenceRig, AnAllowedWatcherSeesTheUsersStatusAndItsOwnStatusShowsOnItsC
 	ASSERT_TRUE(WaitUntil([&] { return StatusOfBob() == "Offline"; }, kWaitMs)) << StatusOfBob();
 }
 
+// The user is Busy when two contacts ask to watch; each is allowed in turn. Allowing a watcher tells it the status
+// the button shows, and it overwrites nobody's view: both watchers see Busy, and neither ever sees Available.
+TEST_F(PresenceRig, WatchersAllowedWhileBusySeeBusyAndTheStatusStaysBusyForAll)
+{
+	theUser() = RigAccount("alice");
+	ASSERT_TRUE(m_program.CreateMainFrame(ProgramState::SignInTimer::Runs));
+	ASSERT_TRUE(WaitUntil([&] { return m_frame->IsRegistered() != 0; }, kWaitMs)) << m_rig.log();
+	m_frame->SendMessage(WM_COMMAND, MAKEWPARAM(CMainFrame::ID_STATUS_BUSY, 0), 0);
+
+	auto carol = std::make_unique<PeerClient>("carol");
+	ASSERT_TRUE(carol->start()) << carol->error();
+	ASSERT_TRUE(carol->registerUser("carol", KamailioRig::password("carol"), "Carol")) << carol->transcript();
+	ExpectModalRun requests(
+	    "request window",
+	    [&](CWnd &window) {
+		    CWnd *allow = window.GetDlgItem(COnlineRequestWnd::IDC_BTN_ALLOW);
+		    window.SendMessage(WM_COMMAND, MAKEWPARAM(COnlineRequestWnd::IDC_BTN_ALLOW, BN_CLICKED),
+		                       LPARAM(allow->GetSafeHwnd()));
+	    },
+	    2);
+	const std::string busy = "^presence sip:alice@127\\.0\\.0\\.1 .*Busy";
+	ASSERT_TRUE(m_bob->command("subscribe sip:alice@127.0.0.1")) << m_bob->transcript();
+	ASSERT_TRUE(WaitUntil([&] { return requests.runs() == 1; }, kWaitMs)) << m_bob->transcript();
+	ASSERT_TRUE(WaitUntil([&] { return m_bob->seen(busy); }, kWaitMs)) << m_bob->transcript();
+	ASSERT_TRUE(carol->command("subscribe sip:alice@127.0.0.1")) << carol->transcript();
+	ASSERT_TRUE(WaitUntil([&] { return requests.runs() == 2; }, kWaitMs)) << carol->transcript();
+	ASSERT_TRUE(WaitUntil([&] { return carol->seen(busy); }, kWaitMs)) << carol->transcript();
+
+	// A later change reaches both after anything the second allow sent: up to it, nothing but Busy came.
+	m_frame->SendMessage(WM_COMMAND, MAKEWPARAM(CMainFrame::ID_STATUS_AWAY, 0), 0);
+	for (PeerClient *watcher : {m_bob.get(), carol.get()}) {
+		ASSERT_TRUE(WaitUntil([&] { return watcher->seen("^presence sip:alice@127\\.0\\.0\\.1 .*Away"); }, kWaitMs))
+		    << watcher->transcript();
+		EXPECT_FALSE(watcher->seen("^presence sip:alice@127\\.0\\.0\\.1 .*Available")) << watcher->transcript();
+	}
+	carol.reset();
+}
+
 } // namespace

@@ -1,36 +1,76 @@
-// The SDK thread's plan of presence watches: a long list leaves a few at a time, an address asked twice leaves
-// once, and failed watches come back after a back-off that grows, not at a fixed period.
+// The SDK thread's plan of presence watches: a long list leaves a few at a time, at a pace the clock keeps and with
+// a bounded number unanswered, an address asked twice leaves once, and failed watches come back after a back-off
+// that grows, not at a fixed period.
 #include "tavrel/private/linphone/SubscriptionPlan.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
+#include <vector>
 
 using namespace std::chrono_literals;
 using Clock = SubscriptionPlan::Clock;
 
-TEST(SubscriptionPlan, AskedAddressesLeaveAFewPerTickEachOnce)
+TEST(SubscriptionPlan, AskedAddressesLeaveAFewPerPaceStepEachOnce)
 {
 	SubscriptionPlan plan;
-	const auto now = Clock::now();
+	auto now = Clock::now();
 	constexpr size_t kContacts = 1000;
 	for (size_t i = 0; i < kContacts; ++i)
 		plan.Ask("sip:c" + std::to_string(i) + "@h");
 	plan.Ask("sip:c0@h"); // still waiting: not twice
 	std::set<std::string> started;
-	size_t ticks = 0;
-	while (plan.NextDue(now)) {
+	size_t steps = 0;
+	while (const auto next = plan.NextDue(now)) {
+		ASSERT_GE(*next, now);
+		now = *next;
 		const auto due = plan.Due(now);
 		ASSERT_LE(due.size(), SubscriptionPlan::kStartsPerTick);
 		ASSERT_FALSE(due.empty());
-		for (const auto &uri : due)
+		for (const auto &uri : due) {
 			EXPECT_TRUE(started.insert(uri).second) << uri << " started twice";
-		++ticks;
-		ASSERT_LT(ticks, kContacts);
+			plan.Answered(uri);
+		}
+		// However often the loop turns (every answer wakes it), nothing more leaves before the next step.
+		EXPECT_TRUE(plan.Due(now).empty());
+		EXPECT_TRUE(plan.Due(now + SubscriptionPlan::kPace - 1ms).empty());
+		if (const auto later = plan.NextDue(now)) {
+			EXPECT_GE(*later, now + SubscriptionPlan::kPace);
+		}
+		++steps;
+		ASSERT_LT(steps, kContacts);
 	}
 	EXPECT_EQ(started.size(), kContacts);
-	EXPECT_EQ(ticks, (kContacts + SubscriptionPlan::kStartsPerTick - 1) / SubscriptionPlan::kStartsPerTick);
+	EXPECT_EQ(steps, (kContacts + SubscriptionPlan::kStartsPerTick - 1) / SubscriptionPlan::kStartsPerTick);
+}
+
+TEST(SubscriptionPlan, OnlyABoundedNumberWaitsForTheServersAnswer)
+{
+	SubscriptionPlan plan;
+	const auto start = Clock::now();
+	for (int i = 0; i < 200; ++i)
+		plan.Ask("sip:c" + std::to_string(i) + "@h");
+	constexpr int kSteps = 10;
+	static_assert(kSteps * SubscriptionPlan::kPace < SubscriptionPlan::kAnswerWait);
+	// Nobody answers: the window fills and then nothing leaves.
+	auto now = start;
+	std::vector<std::string> waiting;
+	for (int step = 0; step < kSteps; ++step, now += SubscriptionPlan::kPace) {
+		const auto due = plan.Due(now);
+		waiting.insert(waiting.end(), due.begin(), due.end());
+	}
+	EXPECT_EQ(waiting.size(), SubscriptionPlan::kMostUnanswered);
+	EXPECT_EQ(plan.Unanswered().size(), SubscriptionPlan::kMostUnanswered);
+	// One answer makes room for one.
+	plan.Answered(waiting.front());
+	EXPECT_EQ(plan.Due(now).size(), 1u);
+	EXPECT_TRUE(plan.Due(now + SubscriptionPlan::kPace).empty());
+	// A silent server does not hold the list back for ever: unanswered ones stop counting after their wait.
+	const auto next = plan.NextDue(now + SubscriptionPlan::kPace);
+	ASSERT_TRUE(next);
+	EXPECT_EQ(*next, start + SubscriptionPlan::kAnswerWait);
+	EXPECT_FALSE(plan.Due(*next).empty());
 }
 
 TEST(SubscriptionPlan, FailedWatchesComeBackAfterAGrowingBackOff)

@@ -271,6 +271,7 @@ void LinphoneBackEnd::Tick()
 		return;
 	StartDueWatches();
 	linphone_core_iterate(m_core);
+	NoteAnsweredWatches();
 	CheckRegistrationTimeout();
 	CheckWatches();
 	RefreshPictures();
@@ -310,9 +311,9 @@ std::chrono::milliseconds LinphoneBackEnd::NextTick() const
 		next = std::min(next, m_regDeadline);
 	if (const auto lapse = m_regWatch->NextCheck())
 		next = std::min(next, *lapse);
-	// Asked watches leave a few at a time.
+	// Asked watches leave a few at a time, at the plan's pace (an answer coming in wakes the loop anyway).
 	if (const auto due = m_plan.NextDue(now))
-		next = std::min(next, std::max(*due, now + SubscriptionPlan::kPace));
+		next = std::min(next, *due);
 	return std::max(milliseconds(0), ceil<milliseconds>(next - now));
 }
 

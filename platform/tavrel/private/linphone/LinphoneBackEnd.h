@@ -232,8 +232,12 @@ private:
 	static std::string NewRecordFile();
 	// Presence watches (LinphoneBackEndPresence.cpp): the asked and retried ones started, failed ones found.
 	void StartDueWatches();
-	void StartWatch(const std::string &asked);
+	// False when no SUBSCRIBE went out (an address the stack refuses, a watch already running).
+	bool StartWatch(const std::string &asked);
+	// Tells the plan which started watches the server has answered, so the next ones may leave.
+	void NoteAnsweredWatches();
 	void CheckWatches();
+	void StopFailedWatch(_LinphoneFriend *fr, const std::string &asked, std::chrono::steady_clock::time_point now);
 	// Video (LinphoneBackEndVideo.cpp).
 	void SetUpVideo();
 	bool HasCamera() const;
@@ -267,6 +271,14 @@ private:
 		tavrel_linphone::FriendRef fr; // made here for the subscription
 		std::string uri;               // the URI the caller gave, without "sip:"
 		std::string asked;             // the URI as the caller gave it (the plan's key)
+		// Out of the stack's list while its retry waits: the stack looks friends up by a walk of its lists at
+		// every answer, so a long list of refused contacts would slow every other watch down.
+		bool listed = true;
+		bool answered = false; // the stack reported presence since the watch (re)started
+		// What the program was last told: nothing yet (it shows a contact offline until told otherwise), offline,
+		// or online with the status text. A repeat of the same is not handed over again.
+		int reported = 0; // 0 nothing, 1 online, 2 offline
+		std::string reportedStatus;
 	};
 	std::map<_LinphoneFriend *, Watched> m_watchedUris;                // our subscriptions by their friend
 	std::unordered_map<std::string, _LinphoneFriend *> m_watchedByUri; // and by Watched::uri
@@ -275,7 +287,6 @@ private:
 	// The status last handed to the stack (it notifies every watcher at each change): 0 none yet, 1 online, 2 offline.
 	int m_publishedState = 0;
 	std::string m_publishedStatus;
-	std::map<_LinphoneFriend *, int> m_lastPresence; // 0 unknown, 1 online, 2 offline
 	std::vector<_LinphoneEvent *> m_events;
 	int m_placingOwnCall = 0;
 	int m_lastRefer = 0;

@@ -126,6 +126,10 @@ void LinphoneBackEnd::ApplyAccount()
 	linphone_account_params_set_register_enabled(params.get(), TRUE);
 	linphone_account_params_set_publish_enabled(params.get(), FALSE);
 	linphone_account_params_set_expires(params.get(), m_expires);
+	// The realm the server challenges with (a server's own domain, as a rule): with it known, credentials the
+	// server accepted once go with every later request of the account, instead of each dialog's first request
+	// being refused and sent again. A server with another realm still challenges as before.
+	linphone_account_params_set_realm(params.get(), host.c_str());
 	if (m_account) {
 		linphone_account_set_params(m_account.get(), params.get());
 		linphone_account_refresh_register(m_account.get());

@@ -62,38 +62,95 @@ int LinphoneBackEnd::AskSubscribe(const std::string &uri)
 void LinphoneBackEnd::StartDueWatches()
 {
 	for (const std::string &asked : m_plan.Due(std::chrono::steady_clock::now()))
-		StartWatch(asked);
+		if (!StartWatch(asked))
+			m_plan.Answered(asked); // nothing went out: nothing to wait for
 }
 
-void LinphoneBackEnd::StartWatch(const std::string &asked)
+void LinphoneBackEnd::NoteAnsweredWatches()
 {
+	const auto now = std::chrono::steady_clock::now();
+	for (const std::string &asked : m_plan.Unanswered()) {
+		const auto known = m_watchedByUri.find(withoutScheme(ToUri(asked)));
+		if (known == m_watchedByUri.end()) {
+			m_plan.Answered(asked);
+			continue;
+		}
+		LinphoneFriend *fr = known->second;
+		const LinphoneSubscriptionState state = linphone_friend_get_subscription_state(fr);
+		// The state of a restarted watch still reads what ended the last one until the new answer comes: the
+		// answer is the stack's presence report (a refusal reports closed).
+		const auto watched = m_watchedUris.find(fr);
+		if (state != LinphoneSubscriptionActive && (watched == m_watchedUris.end() || !watched->second.answered))
+			continue;
+		m_plan.Answered(asked);
+		// A refusal is dealt with as it comes, a few at a time with the starts, rather than the whole list's
+		// at the next sweep.
+		if (state == LinphoneSubscriptionTerminated || state == LinphoneSubscriptionError)
+			StopFailedWatch(fr, asked, now);
+	}
+}
+
+void LinphoneBackEnd::StopFailedWatch(LinphoneFriend *fr, const std::string &asked,
+                                      std::chrono::steady_clock::time_point now)
+{
+	// The stack would ask again at its own fixed period: the plan's back-off decides instead.
+	linphone_friend_edit(fr);
+	linphone_friend_enable_subscribes(fr, FALSE);
+	linphone_friend_done(fr);
+	if (auto watched = m_watchedUris.find(fr); watched != m_watchedUris.end() && watched->second.listed) {
+		watched->second.listed = false;
+		linphone_friend_list_remove_friend(m_watched.get(), fr);
+	}
+	m_plan.Failed(asked, now);
+}
+
+bool LinphoneBackEnd::StartWatch(const std::string &asked)
+{
+	const bool byProgram = m_plan.TakeAsked(asked);
 	const std::string full = ToUri(asked);
 	if (!TakesWhole(full))
-		return;
+		return false;
 	if (auto known = m_watchedByUri.find(withoutScheme(full)); known != m_watchedByUri.end()) {
 		LinphoneFriend *fr = known->second;
+		Watched &watched = m_watchedUris[fr];
+		// Asked by the program (not a retry): it shows the contact afresh, so the next report is handed over.
+		if (byProgram)
+			watched.reported = 0;
+		if (!watched.listed) {
+			// Back into the list with its subscription on: the stack subscribes as for a new friend.
+			watched.listed = true;
+			watched.answered = false;
+			linphone_friend_enable_subscribes(fr, TRUE);
+			linphone_friend_list_add_friend(m_watched.get(), fr);
+			return true;
+		}
 		const LinphoneSubscriptionState state = linphone_friend_get_subscription_state(fr);
 		// One watch per contact: a running one (or one on its way) is not asked again.
 		if (linphone_friend_subscribes_enabled(fr) && state != LinphoneSubscriptionTerminated &&
 		    state != LinphoneSubscriptionError)
-			return;
+			return false;
+		watched.answered = false;
 		linphone_friend_edit(fr);
 		linphone_friend_enable_subscribes(fr, FALSE);
 		linphone_friend_done(fr);
 		linphone_friend_edit(fr);
 		linphone_friend_enable_subscribes(fr, TRUE);
 		linphone_friend_done(fr);
-		return;
+		return true;
 	}
 	FriendRef made = FriendRef::adopt(linphone_core_create_friend_with_address(m_core, full.c_str()));
 	if (!made)
-		return;
+		return false;
 	LinphoneFriend *fr = made.get();
 	linphone_friend_set_inc_subscribe_policy(fr, LinphoneSPWait);
 	linphone_friend_enable_subscribes(fr, TRUE);
 	linphone_friend_list_add_friend(m_watched.get(), fr);
 	m_watchedByUri[withoutScheme(full)] = fr;
-	m_watchedUris[fr] = Watched{std::move(made), withoutScheme(full), asked};
+	Watched &watched = m_watchedUris[fr];
+	watched.fr = std::move(made);
+	watched.uri = withoutScheme(full);
+	watched.asked = asked;
+	return true;
 }
 
 void LinphoneBackEnd::CheckWatches()
@@ -107,14 +164,12 @@ void LinphoneBackEnd::CheckWatches()
 		if (!linphone_friend_subscribes_enabled(fr))
 			continue; // waiting for its retry
 		const LinphoneSubscriptionState state = linphone_friend_get_subscription_state(fr);
+		if (state != LinphoneSubscriptionActive && !watched.answered)
+			continue; // restarted and not answered yet: the state is the last watch's
 		if (state == LinphoneSubscriptionActive) {
 			m_plan.Succeeded(watched.asked);
 		} else if (state == LinphoneSubscriptionTerminated || state == LinphoneSubscriptionError) {
-			// The stack would ask again at its own fixed period: the plan's back-off decides instead.
-			linphone_friend_edit(fr);
-			linphone_friend_enable_subscribes(fr, FALSE);
-			linphone_friend_done(fr);
-			m_plan.Failed(watched.asked, now);
+			StopFailedWatch(fr, watched.asked, now);
 		}
 	}
 }
@@ -124,6 +179,8 @@ void LinphoneBackEnd::OnPresence(LinphoneFriend *fr)
 	auto it = m_watchedUris.find(fr);
 	if (it == m_watchedUris.end())
 		return;
+	Watched &watched = it->second;
+	watched.answered = true;
 	const LinphonePresenceModel *model = linphone_friend_get_presence_model(fr);
 	TavrelEventFields f;
 	f.remoteUri = it->second.uri;
@@ -146,6 +203,13 @@ void LinphoneBackEnd::OnPresence(LinphoneFriend *fr)
 	}
 	f.type = online ? TAVREL_PRESENCE_ONLINE : TAVREL_PRESENCE_OFFLINE;
 	f.statusText = online ? status : "Offline";
+	// Each refusal of a contact that is not signed in (at every retry) would tell the program "offline" again,
+	// and a whole list of them would keep its window busy: only a change is handed over.
+	const int reported = online ? 1 : 2;
+	if ((reported == 2 && watched.reported != 1) || (reported == watched.reported && status == watched.reportedStatus))
+		return;
+	watched.reported = reported;
+	watched.reportedStatus = online ? status : std::string();
 	Raise(f);
 }
 

@@ -10,24 +10,60 @@ void SubscriptionPlan::Ask(const std::string &uri)
 		m_asked.push_back(uri);
 }
 
+size_t SubscriptionPlan::RoomLocked(Clock::time_point now)
+{
+	std::erase_if(m_unanswered, [&](const auto &entry) { return entry.second <= now; });
+	return m_unanswered.size() < kMostUnanswered ? std::min(kStartsPerTick, kMostUnanswered - m_unanswered.size()) : 0;
+}
+
 std::vector<std::string> SubscriptionPlan::Due(Clock::time_point now)
 {
 	std::lock_guard lock(m_mutex);
 	std::vector<std::string> due;
-	while (!m_asked.empty() && due.size() < kStartsPerTick) {
+	if (now < m_nextStart)
+		return due;
+	const size_t room = RoomLocked(now);
+	while (!m_asked.empty() && due.size() < room) {
 		due.push_back(std::move(m_asked.front()));
 		m_asked.pop_front();
 		m_askedSet.erase(due.back());
+		m_givenAsked.insert(due.back());
 		// Asked again: the retry it waited for is this start.
 		if (auto it = m_retries.find(due.back()); it != m_retries.end())
 			it->second.due.reset();
 	}
 	for (auto &[uri, retry] : m_retries)
-		if (due.size() < kStartsPerTick && retry.due && *retry.due <= now) {
+		if (due.size() < room && retry.due && *retry.due <= now) {
 			retry.due.reset();
 			due.push_back(uri);
 		}
+	if (!due.empty())
+		m_nextStart = now + kPace;
+	for (const std::string &uri : due)
+		m_unanswered[uri] = now + kAnswerWait;
 	return due;
+}
+
+bool SubscriptionPlan::TakeAsked(const std::string &uri)
+{
+	std::lock_guard lock(m_mutex);
+	return m_givenAsked.erase(uri) > 0;
+}
+
+void SubscriptionPlan::Answered(const std::string &uri)
+{
+	std::lock_guard lock(m_mutex);
+	m_unanswered.erase(uri);
+}
+
+std::vector<std::string> SubscriptionPlan::Unanswered() const
+{
+	std::lock_guard lock(m_mutex);
+	std::vector<std::string> uris;
+	uris.reserve(m_unanswered.size());
+	for (const auto &[uri, until] : m_unanswered)
+		uris.push_back(uri);
+	return uris;
 }
 
 void SubscriptionPlan::Failed(const std::string &uri, Clock::time_point now)
@@ -47,13 +83,25 @@ void SubscriptionPlan::Succeeded(const std::string &uri)
 std::optional<SubscriptionPlan::Clock::time_point> SubscriptionPlan::NextDue(Clock::time_point now) const
 {
 	std::lock_guard lock(m_mutex);
-	if (!m_asked.empty())
-		return now;
 	std::optional<Clock::time_point> next;
 	for (const auto &[uri, retry] : m_retries)
 		if (retry.due && (!next || *retry.due < *next))
 			next = retry.due;
-	return next;
+	if (m_asked.empty() && !(next && *next <= now))
+		return next;
+	// Something waits to start: at the next pace step, or once an unanswered one stops counting.
+	Clock::time_point start = std::max(now, m_nextStart);
+	size_t counting = 0;
+	std::optional<Clock::time_point> firstLapse;
+	for (const auto &[uri, until] : m_unanswered)
+		if (until > start) {
+			++counting;
+			if (!firstLapse || until < *firstLapse)
+				firstLapse = until;
+		}
+	if (counting >= kMostUnanswered && firstLapse)
+		start = *firstLapse;
+	return start;
 }
 
 void SubscriptionPlan::Clear()
@@ -62,6 +110,9 @@ void SubscriptionPlan::Clear()
 	m_asked.clear();
 	m_askedSet.clear();
 	m_retries.clear();
+	m_unanswered.clear();
+	m_givenAsked.clear();
+	m_nextStart = {};
 }
 
 SubscriptionPlan::Clock::duration SubscriptionPlan::BackOff(const std::string &uri, int failures)

@@ -1,8 +1,10 @@
 // SubscriptionPlan: which presence subscriptions the SDK thread starts, and when. The program asks for a watch
-// from its window thread without waiting; the SDK thread takes the asked addresses a few at a time (a whole
-// contact list must not leave as one burst of SUBSCRIBEs that the server answers late and the stack sends again),
-// and a watch that failed (404, 403, no answer) is tried again after a back-off that doubles with each failure
-// instead of at the stack's fixed period. No liblinphone here: the back end says what happened.
+// from its window thread without waiting; the SDK thread takes the asked addresses a few at a time, at a pace
+// kept by the clock and with a bounded number still waiting for the server's answer. A whole contact list must
+// not leave as one burst: the stack reads one datagram per turn of its loop, so a burst of answers waits in the
+// socket (or overflows it) and the stack sends the SUBSCRIBEs again. A watch that failed (404, 403, no answer) is
+// tried again after a back-off that doubles with each failure instead of at the stack's fixed period. No
+// liblinphone here: the back end says what happened.
 #pragma once
 
 #include <chrono>
@@ -20,20 +22,32 @@ public:
 	// 200 a second: a registrar that challenges and answers each of them keeps up, so none is sent again.
 	static constexpr size_t kStartsPerTick = 10;
 	static constexpr std::chrono::milliseconds kPace{50};
+	// At most this many started and not answered yet; one unanswered for kAnswerWait no longer counts (a peer
+	// that has not decided yet answers 200 and stays silent).
+	static constexpr size_t kMostUnanswered = 30;
+	static constexpr std::chrono::seconds kAnswerWait{1};
 	static constexpr std::chrono::seconds kFirstRetry{120};
 	static constexpr std::chrono::seconds kLongestRetry{1920};
 
 	// From any thread. An address already waiting is not queued twice; one waiting for its retry is started with
 	// the next asked ones (the user or the contact just acted).
 	void Ask(const std::string &uri);
-	// On the SDK thread: the addresses to start now, asked ones first (at most kStartsPerTick of them) and then
-	// the failed ones whose retry is due.
+	// On the SDK thread: the addresses to start now, asked ones first and then the failed ones whose retry is
+	// due; at most kStartsPerTick of them once per kPace, and only while fewer than kMostUnanswered wait for an
+	// answer. Each one given counts as unanswered until Answered or kAnswerWait.
 	std::vector<std::string> Due(Clock::time_point now);
+	// Whether uri was last given by Due because the program asked for it (not as a retry); forgets it.
+	bool TakeAsked(const std::string &uri);
+	// The server answered the watch of uri (it runs, or it failed).
+	void Answered(const std::string &uri);
+	// The started watches still waiting for an answer.
+	std::vector<std::string> Unanswered() const;
 	// The watch of uri failed now: it is tried again after its back-off.
 	void Failed(const std::string &uri, Clock::time_point now);
 	// The watch of uri runs: its next failure starts the back-off again from the shortest one.
 	void Succeeded(const std::string &uri);
-	// When Due has something next: now while asked addresses wait, else the earliest retry; nullopt for nothing.
+	// When Due has something next (the next pace step, or when an unanswered one stops counting, while asked
+	// addresses wait; else the earliest retry); nullopt for nothing.
 	std::optional<Clock::time_point> NextDue(Clock::time_point now) const;
 	void Clear();
 
@@ -52,4 +66,10 @@ private:
 	std::deque<std::string> m_asked;
 	std::unordered_set<std::string> m_askedSet;
 	std::unordered_map<std::string, Retry> m_retries;
+	std::unordered_map<std::string, Clock::time_point> m_unanswered; // -> when it stops counting
+	Clock::time_point m_nextStart{};
+	std::unordered_set<std::string> m_givenAsked; // given by Due from m_asked, until TakeAsked
+
+	// Under m_mutex: forgets unanswered ones past their wait; how many more may start now.
+	size_t RoomLocked(Clock::time_point now);
 };
