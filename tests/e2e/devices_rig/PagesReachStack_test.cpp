@@ -29,7 +29,7 @@ using Stack = LinphoneTestAccess::StackState;
 constexpr int kAudioDscp = 46, kVideoDscp = 34;
 constexpr int kAudioPorts[2] = {42000, 42099}, kVideoPorts[2] = {42100, 42199};
 constexpr int kSessionSeconds = 1800;
-constexpr int kResolution720p = 5;        // index of the media page's resolution list
+constexpr int kResolution720p = 5;          // index of the media page's resolution list
 constexpr int kBitRate256 = 1, kKbps = 256; // index of its bit rate list, and the rate it stands for
 
 // One page's change: what is done on the page before OK, and what the stack must hold afterwards.
@@ -82,7 +82,8 @@ std::string PickDeviceName(CWnd &page, UINT id, const char *part)
 	return "";
 }
 
-// Leaves exactly names in the codec page's enabled list, in this order, moved with its buttons.
+// Leaves exactly names in the codec page's enabled list, in this order, moved with its buttons. A name the page
+// refuses fails the test but not the settings run, so the later pages are still checked.
 void EnableOnly(CSettingPage &settingPage, const std::vector<CString> &names)
 {
 	auto *page = dynamic_cast<CCodecPage *>(&settingPage);
@@ -90,17 +91,17 @@ void EnableOnly(CSettingPage &settingPage, const std::vector<CString> &names)
 	for (CSkinTreeCtrl *list : {page->EnabledList(), page->DisabledList()})
 		ASSERT_NE(list, nullptr);
 	for (HTREEITEM item : CodecListItems(page->EnabledList())) {
-		ASSERT_TRUE(page->EnabledList()->SelectItem(item));
+		EXPECT_TRUE(page->EnabledList()->SelectItem(item));
 		page->GetDlgItem(CSettingDlg::IDC_BTN_LEFT)->SendMessage(BM_CLICK); // "<<"
 	}
 	for (const CString &name : names)
 		for (HTREEITEM item : CodecListItems(page->DisabledList()))
 			if (page->DisabledList()->GetItemText(item) == name) {
-				ASSERT_TRUE(page->DisabledList()->SelectItem(item));
+				EXPECT_TRUE(page->DisabledList()->SelectItem(item));
 				page->GetDlgItem(CSettingDlg::IDC_BTN_RIGHT)->SendMessage(BM_CLICK); // ">>"
 				break;
 			}
-	ASSERT_EQ(page->EnabledNames(), names);
+	EXPECT_EQ(page->EnabledNames(), names);
 }
 
 // An SDP's lines of one media section ("audio", "video"), its m= line first.
@@ -202,7 +203,9 @@ TEST_F(PagesReachStack, EachPagesChoiceIsWhatTheStackHoldsAndSends)
 		     EXPECT_EQ(stack.ringerDevice, speaker);
 	     }},
 	    {"audio codecs: u-law, G.729, a-law", kAudioCodecsKey,
-	     [](CSettingPage &page) { EnableOnly(page, {L"G.711 uLaw", L"G.729", L"G.711 aLaw"}); },
+	     [](CSettingPage &page) {
+		     EnableOnly(page, {L"G.711 uLaw", L"G.729", L"G.711 aLaw"});
+	     },
 	     [](const Stack &stack) {
 		     EXPECT_THAT(stack.audioCodecs, ElementsAre("PCMU/8000", "G729/8000", "PCMA/8000"));
 	     }},
@@ -292,8 +295,7 @@ TEST_F(PagesReachStack, EachPagesChoiceIsWhatTheStackHoldsAndSends)
 	ASSERT_FALSE(sdps.empty());
 	const CallCapture::Sdp &offer = sdps.front();
 	ASSERT_EQ(offer.firstLine.rfind("INVITE sip:bob@", 0), 0u) << offer.firstLine;
-	EXPECT_NE(offer.head.find("Session-Expires: " + std::to_string(kSessionSeconds)), std::string::npos)
-	    << offer.head;
+	EXPECT_NE(offer.head.find("Session-Expires: " + std::to_string(kSessionSeconds)), std::string::npos) << offer.head;
 	const std::vector<std::string> audio = MediaSection(offer.body, "audio"), video = MediaSection(offer.body, "video");
 	const std::vector<std::string> audioCodecs = Encodings(audio), videoCodecs = Encodings(video);
 	// The chosen three in their order, then telephone events and comfort noise (13, switched on above).
@@ -307,7 +309,11 @@ TEST_F(PagesReachStack, EachPagesChoiceIsWhatTheStackHoldsAndSends)
 	// The marks on the program's own RTP, audio and video.
 	for (const auto &[port, dscp] : {std::pair{audioPort, kAudioDscp}, std::pair{videoPort, kVideoDscp}}) {
 		std::vector<int> marks;
-		EXPECT_TRUE(WaitUntil([&] { return !(marks = m_capture.tosFrom({offer.connection, port})).empty(); }, kWaitMs))
+		EXPECT_TRUE(WaitUntil(
+		    [&] {
+			    return !(marks = m_capture.tosFrom({offer.connection, port})).empty();
+		    },
+		    kWaitMs))
 		    << "no RTP from port " << port;
 		EXPECT_THAT(marks, ElementsAre(dscp << 2)) << "port " << port;
 	}
