@@ -56,7 +56,7 @@ void CallCapture::run()
 			    const bool sip = d.sourcePort == m_serverPort || d.destinationPort == m_serverPort;
 			    std::lock_guard lock(m_mutex);
 			    m_seen.push_back({d.received, d.sourceAddress, d.destinationAddress, d.sourcePort, d.destinationPort,
-			                      sip ? d.payload : std::string()});
+			                      d.tos, sip ? d.payload : std::string()});
 			    return false;
 		    },
 		    std::chrono::milliseconds(100), 1 << 30);
@@ -84,8 +84,8 @@ std::vector<CallCapture::Sdp> CallCapture::sdpsFrom(const Endpoint &sip) const
 		if (bodyAt == std::string::npos || s.payload.find("v=0", bodyAt) != bodyAt + 4)
 			continue;
 		const std::string body = s.payload.substr(bodyAt + 4);
-		sdps.push_back({s.payload.substr(0, s.payload.find("\r\n")), LastWordOf(body, "c="), LastWordOf(body, "o="),
-		                AudioPortOf(body), body});
+		sdps.push_back({s.payload.substr(0, s.payload.find("\r\n")), s.payload.substr(0, bodyAt),
+		                LastWordOf(body, "c="), LastWordOf(body, "o="), AudioPortOf(body), body});
 	}
 	return sdps;
 }
@@ -120,4 +120,15 @@ std::vector<std::string> CallCapture::destinationsFrom(int sourcePort) const
 		if (s.sourcePort == sourcePort)
 			found.insert(s.destinationAddress + ":" + std::to_string(s.destinationPort));
 	return {found.begin(), found.end()};
+}
+
+std::vector<int> CallCapture::tosFrom(const Endpoint &rtp) const
+{
+	std::vector<int> found;
+	std::lock_guard lock(m_mutex);
+	for (const Seen &s : m_seen)
+		if (s.sourcePort == rtp.port && s.sourceAddress == rtp.address &&
+		    std::find(found.begin(), found.end(), s.tos) == found.end())
+			found.push_back(s.tos);
+	return found;
 }

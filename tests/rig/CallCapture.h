@@ -21,6 +21,7 @@ public:
 	};
 	struct Sdp {
 		std::string firstLine;  // of the SIP message that carried it
+		std::string head;       // that message's start line and headers
 		std::string connection; // c= address
 		std::string origin;     // o= address
 		int audioPort = 0;      // m=audio
@@ -48,6 +49,8 @@ public:
 	std::vector<Sdp> sdpsFrom(const Endpoint &sip) const;
 	// The RTP sent from address:port (where the SDP said) between the two times.
 	Pacing pacingFrom(const Endpoint &rtp, Time from, Time to) const;
+	// The type-of-service bytes of the datagrams sent from address:port (each value once, in order of first sight).
+	std::vector<int> tosFrom(const Endpoint &rtp) const;
 	// Destinations of the RTP sent from a port (address:port, each once).
 	std::vector<std::string> destinationsFrom(int sourcePort) const;
 
@@ -56,6 +59,7 @@ private:
 		Time at;
 		std::string sourceAddress, destinationAddress;
 		int sourcePort, destinationPort;
+		int tos;
 		std::string payload; // only for SIP
 	};
 	void run();

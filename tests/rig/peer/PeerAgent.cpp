@@ -310,8 +310,12 @@ void PeerAgent::onCallState(LinphoneCore *lc, LinphoneCall *call, LinphoneCallSt
 		if (pt)
 			a->emit(std::string("audio-codec ") + linphone_payload_type_get_mime_type(pt) + " " +
 			        std::to_string(linphone_payload_type_get_clock_rate(pt)));
-		if (a->m_video)
+		if (a->m_video) {
 			a->emit("video-direction " + videoDirection(current));
+			if (const LinphonePayloadType *video =
+			        current ? linphone_call_params_get_used_video_payload_type(current) : nullptr)
+				a->emit(std::string("video-codec ") + linphone_payload_type_get_mime_type(video));
+		}
 	}
 
 	if (state == LinphoneCallStateIncomingReceived) {

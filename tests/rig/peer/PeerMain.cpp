@@ -9,7 +9,8 @@
 //   dtmf <digit> | message <from-uri> <text> | message-state <State> | presence <uri> <status> <note>
 //   subscription-request <from-uri> | notify <event> <body> | tone <digit> | tone-done <digit> (demo) | pong
 //   rtp-stats received <packets> | video-stats <direction> received <packets>
-//   video-direction sendrecv|sendonly|recvonly|inactive|off (streams running, with video on)
+//   video-direction sendrecv|sendonly|recvonly|inactive|off, then video-codec <mime> when a video stream was
+//   agreed (streams running, with video on)
 // Commands: register user password [display]; unregister; autoanswer on|off; ring-only; reject486;
 //   demo on|off (answer every call with the chime and each received digit with its DTMF tone);
 //   call uri; answer; hangup; hold; resume; transfer uri; dtmf digits; rtp-stats (of the current call);

@@ -4,9 +4,13 @@
 
 #include "calls/VideoWnd.h"
 #include "win/Button.h"
+#include "win/layers_only/QtBridge.h"
 #include "win/private/TimerHub.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
+#include <QWidget>
 
 #include <cstdint>
 #include <cstdio>
@@ -155,6 +159,47 @@ TEST_F(VideoWndTest, TheRemoteAreaFollowsTheResolutionsAspectRatioCentred)
 	Video().SetWindowPos(nullptr, 0, 0, 600, 0, SWP_NOMOVE | SWP_NOZORDER);
 	Video().GetDlgItem(CVideoWnd::IDC_STA_REMOTEVIDEO)->GetWindowRect(&after);
 	EXPECT_EQ(after.Size(), before.Size());
+}
+
+// Counts the paints a widget receives.
+class PaintCounter : public QObject {
+public:
+	explicit PaintCounter(QWidget *widget) : m_widget(widget) { widget->installEventFilter(this); }
+	~PaintCounter() override { m_widget->removeEventFilter(this); }
+	int paints = 0;
+
+protected:
+	bool eventFilter(QObject *watched, QEvent *event) override
+	{
+		if (watched == m_widget && event->type() == QEvent::Paint)
+			++paints;
+		return false;
+	}
+
+private:
+	QWidget *m_widget;
+};
+
+// Applying the settings repaints the picture area even when the resolution stayed (nothing moves it then).
+TEST_F(VideoWndTest, ApplyingTheSettingsRepaintsThePictureArea)
+{
+	CMainFrame &frame = SignedIn();
+	Video().ShowVideo();
+	QWidget *remote = orvane::win::WidgetOf(Video().GetDlgItem(CVideoWnd::IDC_STA_REMOTEVIDEO));
+	ASSERT_NE(remote, nullptr);
+	ASSERT_TRUE(WaitUntil([&] { return remote->isVisible(); }, 2000));
+	PaintCounter counter(remote);
+	// The paints of showing and of the local picture's start (which repaints too) come first, and whatever they
+	// left queued.
+	ASSERT_TRUE(TimerHasRun(CVideoWnd::TIMER_START_LOCAL));
+	ASSERT_TRUE(WaitUntil([&] { return counter.paints > 0; }, 2000));
+	QCoreApplication::sendPostedEvents();
+	QCoreApplication::processEvents();
+	counter.paints = 0;
+	theOptions().resolutionChanged = false;
+	frame.ApplySettings();
+	EXPECT_TRUE(WaitUntil([&] { return counter.paints > 0; }, 2000));
+	Video().HideVideo();
 }
 
 TEST_F(VideoWndTest, ShowingStartsTheLocalPictureOnceAndHidingStopsItEachTime)

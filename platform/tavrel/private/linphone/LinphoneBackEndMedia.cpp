@@ -180,6 +180,28 @@ LinphoneTestAccess::StackState LinphoneBackEnd::ReadStackState() const
 	state.uploadBandwidth = linphone_core_get_upload_bandwidth(m_core);
 	state.audioDscp = linphone_core_get_audio_dscp(m_core);
 	state.videoDscp = linphone_core_get_video_dscp(m_core);
+	linphone_core_get_audio_port_range(m_core, &state.audioPorts[0], &state.audioPorts[1]);
+	linphone_core_get_video_port_range(m_core, &state.videoPorts[0], &state.videoPorts[1]);
+	state.sessionTimer = linphone_core_session_expires_enabled(m_core) != 0;
+	state.sessionSeconds = linphone_core_get_session_expires_value(m_core);
+	if (const LinphoneVideoDefinition *definition = linphone_core_get_preferred_video_definition(m_core)) {
+		state.videoWidth = int(linphone_video_definition_get_width(definition));
+		state.videoHeight = int(linphone_video_definition_get_height(definition));
+	}
+	state.captureDevice = text(linphone_core_get_capture_device(m_core));
+	state.playbackDevice = text(linphone_core_get_playback_device(m_core));
+	state.ringerDevice = text(linphone_core_get_ringer_device(m_core));
+	LinphoneCall *call = linphone_core_get_current_call(m_core);
+	const LinphoneCallParams *current = call ? linphone_call_get_current_params(call) : nullptr;
+	const auto name = [](const LinphonePayloadType *pt) {
+		return pt ? text(linphone_payload_type_get_mime_type(pt)) + "/" +
+		                std::to_string(linphone_payload_type_get_clock_rate(pt))
+		          : std::string();
+	};
+	if (current) {
+		state.callAudioCodec = name(linphone_call_params_get_used_audio_payload_type(current));
+		state.callVideoCodec = name(linphone_call_params_get_used_video_payload_type(current));
+	}
 	return state;
 }
 

@@ -20,6 +20,18 @@ struct StackState {
 	std::vector<int> videoNormalBitrates; // kbit/s, one per video payload type of the build
 	int audioDscp = 0;
 	int videoDscp = 0;
+	int audioPorts[2] = {0, 0}; // lowest, highest
+	int videoPorts[2] = {0, 0};
+	bool sessionTimer = false;
+	int sessionSeconds = 0;
+	int videoWidth = 0; // the preferred video definition
+	int videoHeight = 0;
+	std::string captureDevice;
+	std::string playbackDevice;
+	std::string ringerDevice;
+	// The codecs the current call uses, "" without a call or a stream: "H264/90000".
+	std::string callAudioCodec;
+	std::string callVideoCodec;
 };
 
 // False for no instance (a null or stale handle).
