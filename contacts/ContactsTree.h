@@ -91,12 +91,12 @@ public:
 	void DeleteGroupRow(HTREEITEM item);
 	// groupLabel: the group as the tree shows it. A contact whose URI is stored only gets, with updateIfPresent,
 	// its subscription columns set. A new contact's group gets its row and item when it has none; a refused
-	// insert changes nothing else.
-	void AddNewContact(const std::string &firstName, const std::string &lastName, const std::string &nickName,
-	                   const std::string &jobTitle, const std::string &uri, const std::string &email,
-	                   const std::string &homePhone, const std::string &workPhone, const std::string &mobilePhone,
-	                   const std::string &groupLabel, const std::string &avatarPath, bool updateIfPresent,
-	                   bool accepted, int subscribeId, bool subscribeNow);
+	// insert changes nothing else. The new contact's item; null when none was added.
+	HTREEITEM AddNewContact(const std::string &firstName, const std::string &lastName, const std::string &nickName,
+	                        const std::string &jobTitle, const std::string &uri, const std::string &email,
+	                        const std::string &homePhone, const std::string &workPhone, const std::string &mobilePhone,
+	                        const std::string &groupLabel, const std::string &avatarPath, bool updateIfPresent,
+	                        bool accepted, int subscribeId, bool subscribeNow);
 	// The item keeps its place and status; a changed group shows from the next load (its row and item are made
 	// at once when it has none).
 	void UpdateContact(const std::string &firstName, const std::string &lastName, const std::string &nickName,
@@ -115,6 +115,12 @@ public:
 	// A whole list's items are inserted between these two: the tree is laid out once, at the end.
 	void BeginFill();
 	void EndFill();
+	// An import stores its rows in one transaction and shows each at once. When a refused row made the store
+	// undo the whole transaction (a full disk does), the contacts it showed (shown) and the groups it added (the
+	// group items not in groupsBefore whose rows went) are stored no more: they leave the tree, shown is emptied
+	// and a new transaction takes the rest. Whether it could be begun.
+	std::vector<HTREEITEM> GroupItems() const;
+	bool ForgetUndoneImport(std::vector<HTREEITEM> &shown, const std::vector<HTREEITEM> &groupsBefore);
 	// Under the group item of the label (ignoring case): first when online, last when offline (empty or
 	// "offline" in any case, shown as "Offline"); then every group expanded. Null when the group has no item.
 	HTREEITEM InsertContactItem(const std::string &displayName, const std::string &uri, const std::string &groupLabel,

@@ -143,8 +143,10 @@ bool CContactsTree::ImportContactsFrom(const std::string &path)
 	}
 	TavSQL &db = theDatabase();
 	// One transaction: a row at a time would wait for the disk at every row.
-	const bool inTransaction = db.Exec("begin");
+	bool inTransaction = db.Exec("begin");
 	std::vector<std::string> toSubscribe;
+	const std::vector<HTREEITEM> groupsBefore = GroupItems();
+	std::vector<HTREEITEM> shown;
 	BeginFill();
 	for (BackupRow &row : rows) {
 		row.FitColumns();
@@ -155,16 +157,22 @@ bool CContactsTree::ImportContactsFrom(const std::string &path)
 		// Subscribe ids are the SDK's of one run: the imported contact gets its own at the next subscription.
 		row.number[BackupRow::SUBSCRIBE_ID] = 0;
 		// A row the store refuses is not shown: it would be gone at the next sign-in.
-		if (!db.Exec(row.InsertStatement()))
+		if (!db.Exec(row.InsertStatement())) {
+			if (inTransaction && !db.InTransaction()) {
+				toSubscribe.clear();
+				inTransaction = ForgetUndoneImport(shown, groupsBefore);
+			}
 			continue;
+		}
 		const std::string groupName = Decode(row.text[BackupRow::GROUP_NAME]);
 		// The default group travels as its stored name and shows under the language's label.
 		const std::string groupLabel = groupName == kDefaultGroupName ? WideToAnsi(DefaultGroupLabel()) : groupName;
 		if (!EnsureGroup(groupLabel))
 			continue;
-		InsertContactItem(DisplayName(Decode(row.text[BackupRow::FIRST_NAME]), Decode(row.text[BackupRow::LAST_NAME]),
-		                              Decode(row.text[BackupRow::NICK_NAME])),
-		                  uri, groupLabel, Decode(row.text[BackupRow::ICON]), kOfflineStatus);
+		shown.push_back(InsertContactItem(DisplayName(Decode(row.text[BackupRow::FIRST_NAME]),
+		                                              Decode(row.text[BackupRow::LAST_NAME]),
+		                                              Decode(row.text[BackupRow::NICK_NAME])),
+		                                  uri, groupLabel, Decode(row.text[BackupRow::ICON]), kOfflineStatus));
 		if (row.number[BackupRow::SUBSCRIBED] != 0)
 			toSubscribe.push_back(uri);
 	}

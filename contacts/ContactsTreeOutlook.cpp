@@ -45,7 +45,9 @@ void CContactsTree::ImportFromAddressBook()
 
 	// One transaction: a row at a time would wait for the disk at every contact.
 	TavSQL &db = theDatabase();
-	const bool inTransaction = db.Exec("begin");
+	bool inTransaction = db.Exec("begin");
+	const std::vector<HTREEITEM> groupsBefore = GroupItems();
+	std::vector<HTREEITEM> shown;
 	BeginFill();
 	OutlookContactRecord record;
 	// Cleared before every contact, so nothing of one contact can pass to the next.
@@ -61,10 +63,15 @@ void CContactsTree::ImportFromAddressBook()
 			continue;
 		const char *avatar =
 		    record.flag == OutlookContactRecord::kOrganisationFlag ? kOrganisationAvatar : kPersonAvatar;
-		AddNewContact(FieldText(record, Field::FIRST_NAME), FieldText(record, Field::LAST_NAME),
-		              FieldText(record, Field::NICKNAME), "", WideToAnsi(uri), FieldText(record, Field::EMAIL),
-		              FieldText(record, Field::HOME_PHONE), FieldText(record, Field::WORK_PHONE),
-		              FieldText(record, Field::MOBILE_PHONE), defaultGroup, skin + avatar, false, false, 0, false);
+		const HTREEITEM item =
+		    AddNewContact(FieldText(record, Field::FIRST_NAME), FieldText(record, Field::LAST_NAME),
+		                  FieldText(record, Field::NICKNAME), "", WideToAnsi(uri), FieldText(record, Field::EMAIL),
+		                  FieldText(record, Field::HOME_PHONE), FieldText(record, Field::WORK_PHONE),
+		                  FieldText(record, Field::MOBILE_PHONE), defaultGroup, skin + avatar, false, false, 0, false);
+		if (item)
+			shown.push_back(item);
+		else if (inTransaction && !db.InTransaction())
+			inTransaction = ForgetUndoneImport(shown, groupsBefore);
 	}
 	if (inTransaction)
 		db.Exec("commit");

@@ -13,6 +13,7 @@
 
 #include "tavrel/Tavrel.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -147,12 +148,12 @@ void CContactsTree::SubscribePresence(const std::string &uri)
 		Tavrel_presenceSubscribeContact(sdk, uri.c_str(), kSubscribeSubject);
 }
 
-void CContactsTree::AddNewContact(const std::string &firstName, const std::string &lastName,
-                                  const std::string &nickName, const std::string &jobTitle, const std::string &uri,
-                                  const std::string &email, const std::string &homePhone, const std::string &workPhone,
-                                  const std::string &mobilePhone, const std::string &groupLabel,
-                                  const std::string &avatarPath, bool updateIfPresent, bool accepted, int subscribeId,
-                                  bool subscribeNow)
+HTREEITEM CContactsTree::AddNewContact(const std::string &firstName, const std::string &lastName,
+                                       const std::string &nickName, const std::string &jobTitle, const std::string &uri,
+                                       const std::string &email, const std::string &homePhone,
+                                       const std::string &workPhone, const std::string &mobilePhone,
+                                       const std::string &groupLabel, const std::string &avatarPath,
+                                       bool updateIfPresent, bool accepted, int subscribeId, bool subscribeNow)
 {
 	const std::string groupName = CMainFrame::CanonicalGroupName(groupLabel);
 	const std::string iconPath = IconPathOf(avatarPath);
@@ -161,7 +162,7 @@ void CContactsTree::AddNewContact(const std::string &firstName, const std::strin
 		if (updateIfPresent)
 			db.Exec(SqlFormat("update Contacts set acceptedsubscribed=%d, subscribeid=%d where SIPUri=%Q",
 			                  accepted ? 1 : 0, subscribeId, uri.c_str()));
-		return;
+		return nullptr;
 	}
 	const bool inserted = db.Exec(SqlFormat(
 	    "insert into Contacts (SIPUri, Email, HomePhone, WorkPhone, MobilePhone, FirstName, LastName, NickName, "
@@ -172,13 +173,41 @@ void CContactsTree::AddNewContact(const std::string &firstName, const std::strin
 	    Encode(groupName).c_str(), Encode(iconPath).c_str(), accepted ? 1 : 0, subscribeId));
 	// A contact the store did not take is not shown: it would be gone at the next sign-in.
 	if (!inserted)
-		return;
+		return nullptr;
 	// A group without a row or item gets both, so the contact is never stored yet invisible.
 	if (!EnsureGroup(groupLabel))
-		return;
-	InsertContactItem(DisplayName(firstName, lastName, nickName), uri, groupLabel, iconPath, kOfflineStatus);
+		return nullptr;
+	HTREEITEM item =
+	    InsertContactItem(DisplayName(firstName, lastName, nickName), uri, groupLabel, iconPath, kOfflineStatus);
 	if (subscribeNow)
 		SubscribePresence(uri);
+	return item;
+}
+
+std::vector<HTREEITEM> CContactsTree::GroupItems() const
+{
+	std::vector<HTREEITEM> groups;
+	for (HTREEITEM group = GetRootItem(); group; group = GetNextSiblingItem(group))
+		groups.push_back(group);
+	return groups;
+}
+
+bool CContactsTree::ForgetUndoneImport(std::vector<HTREEITEM> &shown, const std::vector<HTREEITEM> &groupsBefore)
+{
+	for (HTREEITEM item : shown)
+		DeleteContactItem(item, true);
+	shown.clear();
+	// A group the import added goes too when its row went with the transaction (an emptied one stored before
+	// stays, as a load would show it).
+	for (HTREEITEM group : GroupItems()) {
+		if (std::find(groupsBefore.begin(), groupsBefore.end(), group) != groupsBefore.end() || !IsEmptyGroup(group))
+			continue;
+		const std::string name = Encode(WideToAnsi(GetItemText(group)));
+		const FirstRow row(SqlFormat("select GroupName from Groups where GroupName=%Q", name.c_str()));
+		if (row.ok && row.rows == 0)
+			DeleteItem(group);
+	}
+	return theDatabase().Exec("begin");
 }
 
 void CContactsTree::UpdateContact(const std::string &firstName, const std::string &lastName,

@@ -36,6 +36,8 @@ bool TavSQL::OpenReadOnly(const std::string &path)
 
 bool TavSQL::Reopen() { return m_readOnly ? OpenReadOnly(m_path) : Open(m_path); }
 
+bool TavSQL::InTransaction() const { return m_db && sqlite3_get_autocommit(m_db) == 0; }
+
 bool TavSQL::IsReadOnly() const { return m_db && sqlite3_db_readonly(m_db, "main") == 1; }
 
 void TavSQL::Close()

@@ -42,6 +42,8 @@ public:
 	bool IsReadOnly() const;
 	// Whether the last failed statement was refused by a constraint (a key stored already), not by the file.
 	bool LastFailureWasConstraint() const;
+	// Whether a transaction is open: the engine ends one itself when a failure undoes it whole (a full disk).
+	bool InTransaction() const;
 
 private:
 	bool ensureOpen();

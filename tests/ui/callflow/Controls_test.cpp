@@ -223,6 +223,42 @@ TEST_F(ControlsTest, ConferenceJoinsTheCallsAndOffHoldsThem)
 		EXPECT_EQ(U8(wnd.GetSession(line).GetStatusText()), Text(30002)) << line;
 }
 
+TEST_F(ControlsTest, InConferenceModeACallsEndKeepsTheHoldBoxAndTheTransferBoxShowsTheActiveLine)
+{
+	struct Case {
+		const char *name;
+		int endingSession;  // line 1 (active) is 41, line 2 is 42
+		bool transferAfter; // checked and enabled
+	} cases[] = {
+	    {"the active line's call ends", 41, false},
+	    {"another line's call ends", 42, true},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		wnd.SelectLine(1);
+		PutInCall(1, 41);
+		PutInCall(2, 42);
+		Click(W::IDC_CHK_CONFERENCE);
+		ASSERT_EQ(wnd.GetConference().GetCount(), 2);
+		// The hold box's check is left as it is: here checked, though no line is held.
+		Check(W::IDC_CHK_HOLD, true);
+		Check(W::IDC_CHK_TRANSFER, !c.transferAfter);
+		host.toolbarHangUp = true;
+		Raise(TAVREL_INVITE_CLOSED, c.endingSession);
+		EXPECT_EQ(wnd.GetConference().GetCount(), 1);
+		EXPECT_TRUE(Enabled(W::IDC_CHK_HOLD));
+		EXPECT_TRUE(Checked(W::IDC_CHK_HOLD));
+		EXPECT_EQ(Checked(W::IDC_CHK_TRANSFER), c.transferAfter);
+		EXPECT_EQ(Enabled(W::IDC_CHK_TRANSFER), c.transferAfter);
+		EXPECT_TRUE(host.toolbarHangUp) << "a call of the conference goes on";
+		// The conference off, the lines free for the next case.
+		Click(W::IDC_CHK_CONFERENCE);
+		ASSERT_FALSE(Checked(W::IDC_CHK_CONFERENCE));
+		for (int line : {1, 2})
+			wnd.GetSession(line).Reset();
+	}
+}
+
 TEST_F(ControlsTest, ConferenceBoxIsUncheckedWhenItCannotStart)
 {
 	struct Case {

@@ -4,6 +4,10 @@
 
 #include "localisation/LanguageStrings.h"
 #include "support/ModalRun.h"
+#include "win/layers_only/QtBridge.h"
+
+#include <QTest>
+#include <QWidget>
 
 namespace {
 
@@ -85,6 +89,29 @@ TEST_F(ChatTest, NothingIsSentFromAnEmptyBoxOrWhileNotRegistered)
 	EXPECT_TRUE(SentMessages().empty());
 	EXPECT_EQ(TypingBoxText(wnd), "hello") << "the typed text stays";
 	EXPECT_EQ(Transcript(wnd), "");
+}
+
+TEST_F(ChatTest, AltSInTheTypingBoxSendsAndOtherKeysType)
+{
+	CMainFrame &frame = Ready();
+	CChatWnd &wnd = BobWindow(frame);
+	QWidget *box = orvane::win::WidgetOf(wnd.GetDlgItem(CChatWnd::IDC_EDT_SENDMESSAGETEXT));
+	ASSERT_NE(box, nullptr);
+	Type(wnd, "hello");
+	// S without Alt, and Alt with another letter, send nothing.
+	QTest::keyClick(box, Qt::Key_S);
+	QTest::keyClick(box, Qt::Key_D, Qt::AltModifier);
+	EXPECT_TRUE(SentMessages().empty());
+	EXPECT_NE(TypingBoxText(wnd).find("hello"), std::string::npos);
+	const std::string typed = TypingBoxText(wnd);
+	EXPECT_NE(typed.find('s'), std::string::npos) << typed;
+
+	QTest::keyClick(box, Qt::Key_S, Qt::AltModifier);
+	EXPECT_EQ(SentMessages(),
+	          (std::vector<std::vector<std::string>>{{kBobUri, "text", "plain", typed, std::to_string(typed.size())}}));
+	EXPECT_EQ(TypingBoxText(wnd), "") << "the key types nothing into the emptied box";
+	const std::string transcript = Transcript(wnd);
+	EXPECT_EQ(transcript.substr(transcript.rfind("\r\n") + 2), "  " + typed);
 }
 
 TEST_F(ChatTest, AMessageOverTheLimitIsRefusedWithABoxAndSentOnceShortened)

@@ -5,8 +5,15 @@
 #include "history/HistoryHost.h"
 #include "history/HistoryStore.h"
 
+#include "uikit/SkinTreeCtrl.h"
 #include "uikit/TreeListCtrl.h"
 #include "uikit/TreeViewMessages.h"
+#include "win/TestSeams.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+
+#include <optional>
 
 namespace {
 
@@ -146,6 +153,40 @@ protected:
 		return rect.CenterPoint();
 	}
 
+	// A right click at the point of the list's tree (below the rows when none is given), the menu answered with
+	// command; the ids and texts of what the menu offered.
+	std::vector<std::string> RightClick(std::optional<CPoint> point, UINT command)
+	{
+		CSkinTreeCtrl *tree = Rows().GetTreeCtrl();
+		CRect client;
+		tree->GetClientRect(&client);
+		const CPoint at = point ? *point : CPoint(client.CenterPoint().x, client.bottom - 5);
+		CPoint screen = at;
+		tree->ClientToScreen(&screen);
+		QCursor::setPos(screen.x, screen.y);
+		std::vector<std::string> shown;
+		SetPopupMenuHook([&](const PopupMenuShown &menu) {
+			for (const PopupMenuItem &item : menu.items)
+				if (!item.separator)
+					shown.push_back(std::to_string(item.id) + " " + Utf8FromCString(item.text));
+			return command;
+		});
+		const LPARAM lParam = MAKELPARAM(WORD(at.x), WORD(at.y));
+		tree->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, lParam);
+		tree->SendMessage(WM_RBUTTONUP, 0, lParam);
+		SetPopupMenuHook({});
+		QCoreApplication::sendPostedEvents();
+		QCoreApplication::processEvents();
+		return shown;
+	}
+	std::vector<std::string> Captions()
+	{
+		std::vector<std::string> captions;
+		for (HTREEITEM item = RowAt(0); item; item = Rows().GetNextItem(item, TVGN_NEXT))
+			captions.push_back(Utf8FromCString(Rows().GetRecord(item)->strCaption));
+		return captions;
+	}
+
 	CWnd parent;
 	CHistoryWnd history{this};
 	std::vector<std::string> asked;
@@ -188,13 +229,37 @@ TEST_F(HistoryCommandsTest, ADoubleClickOnARowCallsItBackAndBelowTheRowsNothing)
 	EXPECT_TRUE(asked.empty());
 }
 
+TEST_F(HistoryCommandsTest, ARightClickSelectsTheRowAndItsMenuActsOnItBelowTheRowsNothing)
+{
+	const std::string menu[] = {
+	    std::to_string(CHistoryList::ID_CALL_HISTORY) + " " + Utf8FromCString(Text(L"MENU_HISTORY", 11000)),
+	    std::to_string(CHistoryList::ID_ADD_CONTACT) + " " + Utf8FromCString(Text(L"MENU_HISTORY", 11001)),
+	    std::to_string(CHistoryList::ID_DELETE_HISTORY) + " " + Utf8FromCString(Text(L"MENU_HISTORY", 11002)),
+	    std::to_string(CHistoryList::ID_DELETE_ALL_HISTORY) + " " + Utf8FromCString(Text(L"MENU_HISTORY", 11003))};
+	const std::vector<std::string> offered(std::begin(menu), std::end(menu));
+	// Room for both rows and some below them.
+	Rows().MoveWindow(CRect(0, 0, 300, 200));
+	CSkinTreeCtrl *tree = Rows().GetTreeCtrl();
+	ASSERT_TRUE(Rows().SelectItem(RowAt(0)));
+	EXPECT_EQ(RightClick(CentreOf(RowAt(1)), CHistoryList::ID_CALL_HISTORY), offered);
+	EXPECT_EQ(tree->GetSelectedItem(), RowAt(1));
+	EXPECT_EQ(asked, std::vector<std::string>{"dial 1001"}) << "the clicked row, not the one selected before";
+
+	// Below the last row: no menu, and the selection stays.
+	asked.clear();
+	EXPECT_TRUE(RightClick(std::nullopt, CHistoryList::ID_DELETE_ALL_HISTORY).empty());
+	EXPECT_EQ(tree->GetSelectedItem(), RowAt(1));
+	EXPECT_TRUE(asked.empty());
+	EXPECT_EQ(Captions(), (std::vector<std::string>{"1002", "Bob | 1001"}));
+
+	EXPECT_EQ(RightClick(CentreOf(RowAt(0)), CHistoryList::ID_DELETE_HISTORY), offered);
+	EXPECT_EQ(Captions(), std::vector<std::string>{"Bob | 1001"});
+}
+
 TEST_F(HistoryCommandsTest, ALoadIntoAListWithRowsPutsTheStoredRowsOnTopNewestFirst)
 {
 	history.LoadHistory();
-	std::vector<std::string> captions;
-	for (HTREEITEM item = RowAt(0); item; item = Rows().GetNextItem(item, TVGN_NEXT))
-		captions.push_back(Utf8FromCString(Rows().GetRecord(item)->strCaption));
-	EXPECT_EQ(captions, (std::vector<std::string>{"1002", "Bob | 1001", "1002", "Bob | 1001"}));
+	EXPECT_EQ(Captions(), (std::vector<std::string>{"1002", "Bob | 1001", "1002", "Bob | 1001"}));
 }
 
 } // namespace

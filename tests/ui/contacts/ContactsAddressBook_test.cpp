@@ -3,11 +3,13 @@
 #include "ContactsFixture.h"
 
 #include "core/ProgramObjects.h"
+#include "core/TavSQL.h"
 #include "core/TavUtility.h"
 #include "core/UserInfo.h"
 
 #include "outlook/Outlook.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -114,4 +116,36 @@ TEST_F(AddressBookImportTest, NoReaderDoesNothing)
 	Tree().ImportFromAddressBook();
 	EXPECT_EQ(Dump(), tree);
 	EXPECT_EQ(Rows("select SIPUri from Contacts"), std::vector<std::string>{});
+}
+
+TEST_F(AddressBookImportTest, AContactTheStoreRefusesIsLeftOutAndTheTreeShowsWhatIsStored)
+{
+	AddFixture("v30.vcf");
+	AddFixture("v40.vcf");
+	for (const char *refusal : {"abort", "rollback"}) {
+		SCOPED_TRACE(refusal);
+		Tree().DeleteAllContacts();
+		ASSERT_TRUE(theDatabase().Exec("delete from Contacts"));
+		Load();
+		// As a full disk does on "rollback": the store undoes the whole import up to this contact.
+		ASSERT_TRUE(theDatabase().Exec(std::string("create trigger refuse before insert on Contacts when "
+		                                           "new.SIPUri = 'sip:pat@mail.example:5099' begin select raise(") +
+		                               refusal + ", 'refused'); end"));
+		Tree().ImportFromAddressBook();
+		ASSERT_TRUE(theDatabase().Exec("drop trigger refuse"));
+		theDatabase().Close();
+		ASSERT_TRUE(theDatabase().Reopen());
+		const std::vector<std::string> stored = Rows("select SIPUri from Contacts order by SIPUri");
+		EXPECT_EQ(std::count(stored.begin(), stored.end(), "sip:pat@mail.example:5099"), 0);
+		EXPECT_FALSE(stored.empty()) << "the contacts after it go in";
+		std::vector<std::string> shown;
+		for (const std::string &line : Dump())
+			if (const size_t bar = line.find(" | "); bar != std::string::npos)
+				shown.push_back(line.substr(bar + 3, line.find(" | ", bar + 3) - bar - 3));
+		std::sort(shown.begin(), shown.end());
+		EXPECT_EQ(shown, stored);
+		if (std::string(refusal) == "abort") {
+			EXPECT_EQ(stored.size(), 3u) << "only the refused one is left out";
+		}
+	}
 }

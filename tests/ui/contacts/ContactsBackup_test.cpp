@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -153,6 +154,63 @@ TEST_F(ContactsBackupTest, ExportThenImportIntoAnEmptyListGivesTheSameContacts)
 	EXPECT_EQ(Dump(), tree);
 	EXPECT_EQ(Rows(kAllColumns), expected);
 	EXPECT_EQ(Subscriptions(), std::vector<std::string>{});
+}
+
+TEST_F(ContactsBackupTest, ARowTheStoreRefusesIsLeftOutAndTheOthersAreStoredShownAndSubscribed)
+{
+	// Ann's group has no row: the import makes it.
+	StoreContact({.uri = "sip:ann@pbx.example", .nick = "ann", .group = "Band"});
+	for (const char *user : {"bob", "cy"})
+		StoreContact({.uri = std::string("sip:") + user + "@pbx.example", .nick = user, .group = "Friends"});
+	Load();
+	const std::string folder = home.path("backups");
+	fs::create_directories(folder);
+	ASSERT_TRUE(Tree().ExportContactsTo(folder));
+	boxes.clear();
+	struct Case {
+		const char *name;
+		const char *refusal; // how the store refuses Bob's row
+	} cases[] = {
+	    // The statement alone is undone.
+	    {"a refused row", "abort"},
+	    // As a full disk does: the store undoes the transaction, so the rows before it are gone too.
+	    {"a refusal that ends the transaction", "rollback"},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		EmptyTheList();
+		ASSERT_TRUE(theDatabase().Exec("delete from Groups where GroupKey<>10"));
+		ASSERT_TRUE(theDatabase().Exec(std::string("create trigger refuse before insert on Contacts when "
+		                                           "new.SIPUri = 'sip:bob@pbx.example' begin select raise(") +
+		                               c.refusal + ", 'refused'); end"));
+		TavrelRecording::ClearCalls();
+		EXPECT_TRUE(Tree().ImportContactsFrom(folder + "/Orvane_Back.db"));
+		ASSERT_TRUE(theDatabase().Exec("drop trigger refuse"));
+		// What the store kept, read after a reopen, so only what was committed counts.
+		theDatabase().Close();
+		ASSERT_TRUE(theDatabase().Reopen());
+		const std::vector<std::string> stored = Rows("select SIPUri from Contacts order by SIPUri");
+		EXPECT_EQ(std::count(stored.begin(), stored.end(), "sip:bob@pbx.example"), 0);
+		EXPECT_EQ(std::count(stored.begin(), stored.end(), "sip:cy@pbx.example"), 1) << "the rows after it go in";
+		// The tree and the subscriptions show exactly what is stored.
+		std::vector<std::string> shown, groups, subscribed = Subscriptions();
+		for (const std::string &line : Dump())
+			if (const size_t bar = line.find(" | "); bar != std::string::npos)
+				shown.push_back(line.substr(bar + 3, line.find(" | ", bar + 3) - bar - 3));
+			else
+				groups.push_back(line + ":");
+		std::vector<std::string> groupRows = GroupRows();
+		for (std::string &row : groupRows)
+			row = row.substr(0, row.rfind(':') + 1);
+		std::sort(groups.begin(), groups.end());
+		std::sort(groupRows.begin(), groupRows.end());
+		EXPECT_EQ(groups, groupRows);
+		std::sort(shown.begin(), shown.end());
+		std::sort(subscribed.begin(), subscribed.end());
+		EXPECT_EQ(shown, stored);
+		EXPECT_EQ(subscribed, stored);
+		EXPECT_TRUE(boxes.empty());
+	}
 }
 
 TEST_F(ContactsBackupTest, ExportOfAnEmptyListWritesAnEmptyTable)

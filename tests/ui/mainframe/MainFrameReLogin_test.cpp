@@ -163,6 +163,48 @@ TEST_F(ReLoginTest, EveryNewInstanceIsMutedAsTheBoxesShow)
 	EXPECT_EQ(muteCalls(), (Calls{"Tavrel_muteMicrophone(0)", "Tavrel_muteSpeaker(1)"}));
 }
 
+TEST_F(ReLoginTest, ASignOutEndsTheConferenceAndTheNextInstanceStartsWithout)
+{
+	OpenDatabase();
+	CMainFrame &frame = SignedIn();
+	CCallPhonesWnd *lines = frame.GetCallPhonesWnd();
+	ASSERT_NE(lines, nullptr);
+	auto *conference = dynamic_cast<CSkinButton *>(lines->GetDlgItem(CCallPhonesWnd::IDC_CHK_CONFERENCE));
+	ASSERT_NE(conference, nullptr);
+	const auto raise = [&](int type, int session) {
+		TavrelEventFields fields;
+		fields.type = type;
+		fields.sessionId = session;
+		ASSERT_TRUE(TavrelRecording::RaiseEventFromThread(fields));
+		ASSERT_TRUE(WaitUntil([&] { return SdkEvent::LiveCount() == m_liveEvents; }, 2000));
+	};
+	const auto callAnswered = [&](int session) {
+		TavrelRecording::SetResult("Tavrel_call", session);
+		ASSERT_TRUE(frame.DialNumber(L"100"));
+		raise(TAVREL_INVITE_ANSWERED, session);
+	};
+	raise(TAVREL_REGISTER_SUCCESS, 0);
+	callAnswered(41);
+	conference->SetCheck(BST_CHECKED);
+	lines->SendMessage(WM_COMMAND, MAKEWPARAM(CCallPhonesWnd::IDC_CHK_CONFERENCE, BN_CLICKED),
+	                   LPARAM(conference->GetSafeHwnd()));
+	ASSERT_EQ(lines->GetConference().GetCount(), 1);
+	ASSERT_NE(lines->GetDlgItem(CCallPhonesWnd::IDC_STA_CONFERENCE)->GetWindowTextString(), L"");
+
+	Script({IDOK});
+	ASSERT_TRUE(frame.OnSignOut());
+	ASSERT_TRUE(frame.IsSdkInitialized());
+	EXPECT_NE(conference->GetCheck(), BST_CHECKED);
+	EXPECT_EQ(lines->GetConference().GetCount(), 0);
+	EXPECT_EQ(lines->GetDlgItem(CCallPhonesWnd::IDC_STA_CONFERENCE)->GetWindowTextString(), L"");
+	// A call on the new instance joins no conference the new instance never made.
+	raise(TAVREL_REGISTER_SUCCESS, 0);
+	TavrelRecording::ClearCalls();
+	callAnswered(42);
+	EXPECT_TRUE(TavrelRecording::CallsOf("Tavrel_joinToConference").empty());
+	EXPECT_EQ(lines->GetConference().GetCount(), 0);
+}
+
 // --- Tray icon and clipboard viewer chain -----------------------------------------------------------------------
 
 } // namespace
