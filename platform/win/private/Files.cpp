@@ -60,6 +60,14 @@ std::string environmentFolder(const char *name, const std::string &fallback)
 	return value && *value == '/' ? std::string(value) : fallback;
 }
 
+// Installed: laid out as the install rules lay it out, the VoIP module's folder beside the program's
+// (<prefix>/bin and <prefix>/lib/orvane). Root may write to /usr/bin, yet the files stay in root's data folder.
+bool installedLayout(const std::string &folder)
+{
+	struct stat info {};
+	return stat((folder + "/../" ORVANE_VOIP_INSTALL_FOLDER).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 } // namespace
 
 DWORD GetModuleFileNameW(HMODULE, wchar_t *path, DWORD capacity)
@@ -111,7 +119,8 @@ std::wstring GetProgramFolderW()
 	const size_t slash = program.find_last_of(L'/');
 	const std::wstring folder = slash == std::wstring::npos ? std::wstring() : program.substr(0, slash);
 	const std::string native = NativePath(folder);
-	if (slash != std::wstring::npos && access(native.empty() ? "/" : native.c_str(), W_OK) == 0)
+	if (slash != std::wstring::npos && !installedLayout(native) &&
+	    access(native.empty() ? "/" : native.c_str(), W_OK) == 0)
 		return folder;
 	const std::string base = environmentFolder("XDG_DATA_HOME", homeFolder() + "/.local/share");
 	const std::string own = base + "/Orvane";

@@ -125,7 +125,7 @@ TEST(TavUtility, AnsiAndUtf8)
 }
 
 // The program's files live beside a program the user may write to (a build folder), and in each user's own data
-// folder for a program they may not (installed for everyone), whichever folder the program file is in.
+// folder for a program they may not or one laid out as installed, whichever folder the program file is in.
 TEST(TavUtility, AppDirectoryBesideAWritableProgramElseInTheUsersDataFolder)
 {
 	TempHome home;
@@ -151,6 +151,20 @@ TEST(TavUtility, AppDirectoryBesideAWritableProgramElseInTheUsersDataFolder)
 	ASSERT_EQ(stat(data.c_str(), &info), 0) << "made at the first use";
 	EXPECT_TRUE(S_ISDIR(info.st_mode));
 	EXPECT_EQ(info.st_mode & 0777, 0700u) << "it will hold the database";
+
+	// Installed (bin/ beside lib/orvane/, as under /usr): the user's data folder even where the program's folder
+	// may be written to, as /usr/bin by root; a file named so beside bin/ is no installation.
+	const std::string prefix = home.path("prefix");
+	std::filesystem::create_directories(prefix + "/bin");
+	std::filesystem::create_directories(prefix + "/lib");
+	WriteTestFile(prefix + "/lib/orvane", "");
+	SetModuleFileNameForTesting(CStringFromUtf8(prefix + "/bin/orvane").str());
+	u.GetAppDirectory(folder, 1);
+	EXPECT_EQ(folder, prefix + "/bin");
+	std::filesystem::remove(prefix + "/lib/orvane");
+	std::filesystem::create_directories(prefix + "/lib/orvane");
+	u.GetAppDirectory(folder, 1);
+	EXPECT_EQ(folder, data);
 
 	// Without XDG_DATA_HOME (or with a relative one) it is under each user's home: two users, two folders.
 	for (const char *user : {"first", "second"}) {
