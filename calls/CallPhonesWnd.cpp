@@ -656,18 +656,19 @@ void CCallPhonesWnd::OnDropDownNumbers()
 
 bool CCallPhonesWnd::MakeCall(const CString &number)
 {
+	CallLinesHost *host = m_pHost;
+	const std::string text = DialString(number);
+	// The INVITE first: the number box, the list of dialled numbers and the handset's display follow it, the same
+	// whether the call went out or not.
+	const TAVREL_HANDLE handle = Handle();
+	const int session = Tavrel_call(handle, text.c_str(), 1, 1);
 	if (CSkinComboBox *box = NumberBox())
 		box->SetWindowText(number);
 	m_lastNumber = number;
 	AddDialledNumber(number);
-
-	CallLinesHost *host = m_pHost;
-	const std::string text = DialString(number);
 	if (host && host->GetHandset().IsPresent())
 		host->GetHandset().SetDialText(number);
 
-	const TAVREL_HANDLE handle = Handle();
-	const int session = Tavrel_call(handle, text.c_str(), 1, 1);
 	if (session <= 0) {
 		if (host)
 			host->EnableToolbarHangUp(false);

@@ -1,5 +1,5 @@
-// HistoryItemData: the record behind every row of the history list, bound to the row as its item data. The
-// list owns it: it is made with its row and released, strings and picture, when the row is deleted.
+// HistoryItemData: the record of a row of the history list, as the list's callers read it. The list owns it: it
+// is made the first time the row is asked for and released, strings and picture, when the row is deleted.
 #pragma once
 
 #include "win/CString.h"
@@ -7,7 +7,7 @@
 
 #include <memory>
 
-// One call type's picture, loaded once and shared by the rows of that type; released with the last of them.
+// One call type's picture, loaded once and shared by the rows of that type; released when the list empties.
 struct HistoryPicture {
 	explicit HistoryPicture(HBITMAP bitmap) : hBitmap(bitmap) {}
 	~HistoryPicture();

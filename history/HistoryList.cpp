@@ -6,6 +6,9 @@
 #include "history/HistoryItemData.h"
 #include "history/HistoryStore.h"
 
+#include "core/DecimalText.h"
+#include "uikit/UIKit.h"
+
 #include "uikit/SkinMenu.h"
 #include "uikit/TreeViewMessages.h"
 #include "win/Bitmap.h"
@@ -14,7 +17,11 @@
 #include "win/Gdi.h"
 #include "win/Messages.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <cwchar>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -39,11 +46,39 @@ void DrawPicture(CDC &dc, HBITMAP picture, const CRect &row)
 	memory.SelectObject(old);
 }
 
+// One step of the load: the rows read until the step's time is up.
+struct LoadStepRows {
+	HistoryRows &rows;
+	std::chrono::steady_clock::time_point end;
+	std::vector<LPARAM> indices; // the rows' item data
+	std::int64_t lastRowid = 0;
+	bool stopped = false;
+};
+
+int OnStoredRow(void *argument, int columns, char **values, char **)
+{
+	auto &step = *static_cast<LoadStepRows *>(argument);
+	if (columns < 4)
+		return 1;
+	step.lastRowid = std::strtoll(values[0] ? values[0] : "0", nullptr, 10);
+	step.indices.push_back(LPARAM(
+	    step.rows.Add(values[1] ? values[1] : "", values[2] ? values[2] : "", values[3] ? DecimalValue(values[3]) : 0) +
+	    1));
+	// The clock is read every few rows: a row takes well under a microsecond.
+	if (step.indices.size() >= CHistoryList::kLoadStepMostRows ||
+	    (step.indices.size() % 64 == 0 && std::chrono::steady_clock::now() >= step.end)) {
+		step.stopped = true;
+		return 1;
+	}
+	return 0;
+}
+
 } // namespace
 
 BEGIN_MESSAGE_MAP(CHistoryList, CTreeListCtrl)
 	ON_MESSAGE(WM_TREELIST_DRAWITEM, OnDrawItem)
 	ON_MESSAGE(WM_TREELIST_MOUSE, OnTreeMouse)
+	ON_MESSAGE(WM_HISTORY_LOAD_MORE, OnLoadMore)
 	ON_NOTIFY(NM_RCLICK, kInnerTreeId, OnNMRClick)
 	ON_NOTIFY(NM_DBLCLK, kInnerTreeId, OnNMDblclk)
 	ON_COMMAND(ID_CALL_HISTORY, OnCall)
@@ -56,6 +91,17 @@ END_MESSAGE_MAP()
 CHistoryList::CHistoryList(HistoryHost *host) : m_pHost(host) {}
 
 CHistoryList::~CHistoryList() = default;
+
+BOOL CHistoryList::CreateList(DWORD dwStyle, const RECT &rect, CWnd *pParentWnd, UINT nID, int nVScrollWidth)
+{
+	if (!Create(dwStyle, rect, pParentWnd, nID, 0, TRUE, nVScrollWidth))
+		return FALSE;
+	CSkinTreeCtrl *tree = GetTreeCtrl();
+	if (!tree || !tree->MakeFlatList())
+		return FALSE;
+	tree->SetItemHeight(kRowHeight);
+	return TRUE;
+}
 
 void CHistoryList::OnDestroy()
 {
@@ -84,20 +130,47 @@ CString CHistoryList::NumberOf(const CString &caption)
 	return at < 0 ? caption : caption.Mid(at + int(wcslen(kNameSeparator)));
 }
 
-HTREEITEM CHistoryList::AddRow(HistoryItemData *record, bool onTop)
+std::shared_ptr<const HistoryPicture> CHistoryList::PictureOf(int callType) const
 {
-	const HTREEITEM item = GetSafeHwnd() ? InsertItem(L"", TVI_ROOT, onTop ? TVI_FIRST : TVI_LAST) : nullptr;
-	if (!item) {
-		delete record;
+	const std::wstring file = PictureFileOf(callType);
+	std::shared_ptr<const HistoryPicture> &picture = m_pictures[file];
+	if (!picture)
+		picture =
+		    std::make_shared<const HistoryPicture>(LibUIDK::LoadBitmapFile(LibUIDK::GetSkinFolder() + file.c_str()));
+	return picture;
+}
+
+HTREEITEM CHistoryList::AddRow(const std::string &time, const std::string &number, int callType, bool onTop)
+{
+	if (!GetSafeHwnd())
 		return nullptr;
-	}
-	SetItemData(item, DWORD_PTR(record));
-	return item;
+	const LPARAM data = LPARAM(m_rows.Add(time, number, callType) + 1);
+	return GetTreeCtrl()->InsertFlatItems(onTop ? TVI_FIRST : TVI_LAST, &data, 1);
+}
+
+bool CHistoryList::IndexOf(HTREEITEM item, size_t &index) const
+{
+	// A row's item data is its index plus one: an item the list does not have answers 0.
+	const DWORD_PTR data = item ? GetItemData(item) : 0;
+	if (data == 0 || !m_rows.Has(size_t(data - 1)))
+		return false;
+	index = size_t(data - 1);
+	return true;
 }
 
 HistoryItemData *CHistoryList::GetRecord(HTREEITEM item) const
 {
-	return item ? reinterpret_cast<HistoryItemData *>(GetItemData(item)) : nullptr;
+	size_t index = 0;
+	if (!IndexOf(item, index))
+		return nullptr;
+	std::unique_ptr<HistoryItemData> &record = m_records[index];
+	if (!record) {
+		record = std::make_unique<HistoryItemData>();
+		record->strCaption = AnsiToWide(std::string(m_rows.Number(index)));
+		record->strTime = AnsiToWide(std::string(m_rows.Time(index)));
+		record->picture = PictureOf(m_rows.CallType(index));
+	}
+	return record.get();
 }
 
 CString CHistoryList::SelectedNumber() const
@@ -106,54 +179,87 @@ CString CHistoryList::SelectedNumber() const
 	return record ? NumberOf(record->strCaption) : CString();
 }
 
-std::string CHistoryList::ReleaseRecord(HTREEITEM item)
+void CHistoryList::KeepLoadAnchor(HTREEITEM deleted)
 {
-	HistoryItemData *record = GetRecord(item);
-	if (!record)
-		return std::string();
-	const std::string key = WideToAnsi(record->strTime);
-	SetItemData(item, 0);
-	delete record;
-	return key;
+	if (!m_loading || deleted != m_loadAnchor)
+		return;
+	const HTREEITEM above = GetNextItem(deleted, TVGN_PREVIOUS);
+	m_loadAnchor = above ? above : TVI_FIRST;
 }
 
 void CHistoryList::DeleteSelected()
 {
 	const HTREEITEM item = GetSelectedItem();
-	if (!item)
+	size_t index = 0;
+	if (!IndexOf(item, index))
 		return;
-	const std::string key = ReleaseRecord(item);
+	const std::string key(m_rows.Time(index));
+	m_records.erase(index);
+	KeepLoadAnchor(item);
 	DeleteItem(item);
 	DeleteHistoryRow(key);
-}
-
-void CHistoryList::BeginBulkChange()
-{
-	if (CSkinTreeCtrl *tree = GetTreeCtrl())
-		tree->SetRedraw(FALSE);
-}
-
-void CHistoryList::EndBulkChange()
-{
-	if (CSkinTreeCtrl *tree = GetTreeCtrl())
-		tree->SetRedraw(TRUE);
 }
 
 void CHistoryList::DeleteAll(bool alsoStored)
 {
 	if (!GetSafeHwnd())
 		return;
-	std::vector<HTREEITEM> items;
-	for (HTREEITEM item = GetNextItem(nullptr, TVGN_ROOT); item; item = GetNextItem(item, TVGN_NEXT))
-		items.push_back(item);
-	BeginBulkChange();
-	for (auto item = items.rbegin(); item != items.rend(); ++item) {
-		const std::string key = ReleaseRecord(*item);
-		DeleteItem(*item);
-		if (alsoStored)
-			DeleteHistoryRow(key);
+	std::vector<std::string> keys;
+	if (alsoStored)
+		for (HTREEITEM item = GetNextItem(nullptr, TVGN_ROOT); item; item = GetNextItem(item, TVGN_NEXT))
+			if (size_t index = 0; IndexOf(item, index))
+				keys.emplace_back(m_rows.Time(index));
+	const bool wasLoading = m_loading;
+	m_loading = false;
+	DeleteAllItems();
+	m_records.clear();
+	m_rows.Clear();
+	m_pictures.clear();
+	if (!alsoStored)
+		return;
+	DeleteHistoryRows(keys);
+	if (wasLoading)
+		DeleteHistoryRowsBefore(m_loadCursor);
+}
+
+void CHistoryList::LoadStored()
+{
+	if (!GetSafeHwnd())
+		return;
+	m_loading = true;
+	++m_loadNumber;
+	m_loadCursor = std::numeric_limits<std::int64_t>::max();
+	m_loadAnchor = TVI_FIRST;
+	// A row's texts are some fifty bytes: the time, its duration and a number.
+	constexpr size_t kTypicalTextBytes = 56;
+	constexpr std::int64_t kReserveAtMost = 1000000;
+	m_rows.Reserve(size_t(std::clamp<std::int64_t>(HistoryRowsEstimate(), 0, kReserveAtMost)), kTypicalTextBytes);
+	LoadStep();
+}
+
+LRESULT CHistoryList::OnLoadMore(WPARAM wParam, LPARAM)
+{
+	// A step posted by a load since ended or replaced does nothing.
+	if (m_loading && wParam == m_loadNumber)
+		LoadStep();
+	return 0;
+}
+
+void CHistoryList::LoadStep()
+{
+	LoadStepRows step{m_rows, std::chrono::steady_clock::now() + std::chrono::milliseconds(kLoadStepMs), {}, 0, false};
+	ReadHistoryRowsBefore(m_loadCursor, &OnStoredRow, &step);
+	if (!step.indices.empty()) {
+		m_loadCursor = step.lastRowid;
+		if (const HTREEITEM last =
+		        GetTreeCtrl()->InsertFlatItems(m_loadAnchor, step.indices.data(), UINT(step.indices.size())))
+			m_loadAnchor = last;
 	}
-	EndBulkChange();
+	if (!step.stopped) {
+		m_loading = false;
+		return;
+	}
+	PostMessage(WM_HISTORY_LOAD_MORE, m_loadNumber);
 }
 
 LRESULT CHistoryList::OnDrawItem(WPARAM, LPARAM lParam)
@@ -165,10 +271,11 @@ LRESULT CHistoryList::OnDrawItem(WPARAM, LPARAM lParam)
 	const CRect row(info->rcItem);
 	const CRect fill(row.left, row.top + 1, row.right, row.bottom - 1);
 	dc.FillSolidRect(&fill, (info->uItemState & TVIS_SELECTED) ? kSelectionColour : kRowColour);
-	const HistoryItemData *record = GetRecord(info->hItem);
-	if (!record)
+	size_t index = 0;
+	if (!IndexOf(info->hItem, index))
 		return 1;
-	DrawPicture(dc, record->Picture(), row);
+	// Drawn from the row's texts: no record is made for a row only looked at.
+	DrawPicture(dc, PictureOf(m_rows.CallType(index))->hBitmap, row);
 
 	CFont font;
 	font.CreateFont(-kFontHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, kFace);
@@ -176,10 +283,10 @@ LRESULT CHistoryList::OnDrawItem(WPARAM, LPARAM lParam)
 	dc.SetBkMode(TRANSPARENT);
 	dc.SetTextColor(kCaptionColour);
 	CRect caption(kTextLeft, row.top + kCaptionTop, row.right, row.top + kTimeTop);
-	dc.DrawText(record->strCaption, &caption, DT_SINGLELINE | DT_NOPREFIX);
+	dc.DrawText(AnsiToWide(std::string(m_rows.Number(index))), &caption, DT_SINGLELINE | DT_NOPREFIX);
 	dc.SetTextColor(kTimeColour);
 	CRect time(kTextLeft, row.top + kTimeTop, row.right, row.top + kRowHeight);
-	dc.DrawText(record->strTime, &time, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+	dc.DrawText(AnsiToWide(std::string(m_rows.Time(index))), &time, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
 	dc.SelectObject(old);
 	return 1;
 }

@@ -1,10 +1,6 @@
 #include "history/HistoryWnd.h"
 
-#include "core/DecimalText.h"
-#include "core/ProgramObjects.h"
-#include "core/TavSQL.h"
 #include "core/TextConversions.h"
-#include "history/HistoryItemData.h"
 #include "history/HistoryList.h"
 #include "history/HistoryStore.h"
 
@@ -15,20 +11,9 @@
 #include "win/Gdi.h"
 #include "win/MessageMap.h"
 
-#include <strings.h>
-
 namespace {
 
 constexpr int kImageStates = 4;
-
-// The value of the named column (ignoring case); null when absent or NULL.
-const char *Column(int columns, char **values, char **names, const char *name)
-{
-	for (int i = 0; i < columns; ++i)
-		if (names[i] && strcasecmp(names[i], name) == 0)
-			return values[i];
-	return nullptr;
-}
 
 // The skin folder's image files of the four states, loaded; the caller deletes them.
 struct StateImages {
@@ -73,7 +58,7 @@ int CHistoryWnd::OnCreate(LPCREATESTRUCT lpCreateStruct)
 	if (CRectCtrl *placeholder = GetRectChild(IDC_RECT_HISTORY))
 		area = placeholder->GetRect();
 	m_pList = new CHistoryList(m_pHost);
-	if (!m_pList->Create(kListStyle, area, this, kListId, 0, TRUE, kScrollBarWidth))
+	if (!m_pList->CreateList(kListStyle, area, this, kListId, kScrollBarWidth))
 		return -1;
 	SkinScrollBar();
 	m_pList->InsertColumn(0, L"No", LVCFMT_LEFT, kColumnWidth, -1);
@@ -111,28 +96,10 @@ void CHistoryWnd::OnSize(UINT nType, int cx, int cy)
 	m_pList->Invalidate();
 }
 
-std::shared_ptr<const HistoryPicture> CHistoryWnd::PictureOf(int callType)
-{
-	const std::wstring file = CHistoryList::PictureFileOf(callType);
-	std::weak_ptr<const HistoryPicture> &cached = m_pictures[file];
-	std::shared_ptr<const HistoryPicture> picture = cached.lock();
-	if (!picture) {
-		picture =
-		    std::make_shared<const HistoryPicture>(LibUIDK::LoadBitmapFile(LibUIDK::GetSkinFolder() + file.c_str()));
-		cached = picture;
-	}
-	return picture;
-}
-
 void CHistoryWnd::AddRow(const StoredRow &row, bool onTop)
 {
-	if (!m_pList)
-		return;
-	auto *record = new HistoryItemData;
-	record->strCaption = AnsiToWide(row.number);
-	record->strTime = AnsiToWide(row.time);
-	record->picture = PictureOf(row.callType);
-	m_pList->AddRow(record, onTop);
+	if (m_pList)
+		m_pList->AddRow(row.time, row.number, row.callType, onTop);
 }
 
 void CHistoryWnd::AddHistory(const std::string &timeText, const std::string &numberText, int callType)
@@ -146,34 +113,8 @@ void CHistoryWnd::AddHistory(const std::string &timeText, const std::string &num
 
 void CHistoryWnd::LoadHistory()
 {
-	if (!m_pList)
-		return;
-	m_loading.clear();
-	std::string error;
-	theDatabase().Exec("select History, Number, CallType from History", &CHistoryWnd::OnHistoryRow, this, error);
-	// Each stored row goes on top of those before it. Into an empty list they are appended from the last stored
-	// up, which ends in the same order without moving every row already listed at each step.
-	std::vector<StoredRow> rows;
-	rows.swap(m_loading);
-	m_pList->BeginBulkChange();
-	if (m_pList->GetNextItem(nullptr, TVGN_ROOT)) {
-		for (const StoredRow &row : rows)
-			AddRow(row, true);
-	} else {
-		for (auto row = rows.rbegin(); row != rows.rend(); ++row)
-			AddRow(*row, false);
-	}
-	m_pList->EndBulkChange();
-}
-
-int CHistoryWnd::OnHistoryRow(void *argument, int columns, char **values, char **names)
-{
-	auto *self = static_cast<CHistoryWnd *>(argument);
-	const char *time = Column(columns, values, names, "History");
-	const char *number = Column(columns, values, names, "Number");
-	const char *type = Column(columns, values, names, "CallType");
-	self->m_loading.push_back({time ? time : "", number ? number : "", type ? DecimalValue(type) : 0});
-	return 0;
+	if (m_pList)
+		m_pList->LoadStored();
 }
 
 void CHistoryWnd::ClearList(bool alsoStored)

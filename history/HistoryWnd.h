@@ -7,12 +7,8 @@
 #include "uikit/TreeViewMessages.h"
 #include "uikit/UIWnd.h"
 
-#include <map>
-#include <memory>
 #include <string>
-#include <vector>
 
-struct HistoryPicture;
 class CHistoryList;
 class HistoryHost;
 
@@ -35,13 +31,11 @@ public:
 
 	// A row on top and a stored row for an ended call.
 	void AddHistory(const std::string &timeText, const std::string &numberText, int callType);
-	// A row for every stored row, in the order stored (so the newest stored row ends on top); writes nothing.
+	// A row for every stored row, on top of the rows listed, the newest stored on top; writes nothing. The rows
+	// come in steps that leave the window thread free (CHistoryList::LoadStored).
 	void LoadHistory();
 	// Empties the list; alsoStored deletes the stored rows as well.
 	void ClearList(bool alsoStored);
-
-	// The load's row callback (argument: this window); answers 0.
-	static int OnHistoryRow(void *argument, int columns, char **values, char **names);
 
 protected:
 	afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
@@ -55,13 +49,8 @@ private:
 	};
 	// A list row (no stored row): the caption is the number text, the time text the row's key.
 	void AddRow(const StoredRow &row, bool onTop);
-	std::shared_ptr<const HistoryPicture> PictureOf(int callType);
 	void SkinScrollBar();
 
 	HistoryHost *m_pHost = nullptr;
 	CHistoryList *m_pList = nullptr;
-	// The pictures the rows share, by file name; each loads again once no row holds it.
-	std::map<std::wstring, std::weak_ptr<const HistoryPicture>> m_pictures;
-	// The rows of the load under way, in the order stored.
-	std::vector<StoredRow> m_loading;
 };

@@ -27,6 +27,7 @@ class CScrollBarEx;
 namespace uikit {
 struct SkinControl;
 struct TreeAccess;
+struct FlatAccess;
 } // namespace uikit
 
 // The repaint switch of a window (wParam FALSE: stop repainting, TRUE: repaint again).
@@ -64,6 +65,16 @@ public:
 	BOOL SetItemState(HTREEITEM hItem, UINT nState, UINT nStateMask);
 	BOOL ItemHasChildren(HTREEITEM hItem) const;
 	UINT GetCount() const;
+
+	// A flat list: rows at the root only, of which the tree keeps just the handle and the item data (16 bytes a
+	// row), so a hundred thousand rows cost under 2 MB and a row is made only when it is drawn or asked for. The
+	// owner draws the rows (DrawItem) from their item data: a row keeps no text, image, children or own height, and
+	// of its states only the selection and the drop highlight. FALSE once the tree has items.
+	BOOL MakeFlatList();
+	BOOL IsFlatList() const;
+	// Many rows of a flat list at once, in order, after hInsertAfter (TVI_FIRST, TVI_LAST or a row), each with its
+	// item data; the handle of the last, null when none went in.
+	HTREEITEM InsertFlatItems(HTREEITEM hInsertAfter, const LPARAM *data, UINT count);
 
 	// Navigation (TVGN_ codes).
 	HTREEITEM GetNextItem(HTREEITEM hItem, UINT nCode) const;
@@ -130,6 +141,7 @@ protected:
 
 private:
 	friend struct uikit::TreeAccess;
+	friend struct uikit::FlatAccess;
 	struct Impl;
 	std::unique_ptr<Impl> m_impl;
 };

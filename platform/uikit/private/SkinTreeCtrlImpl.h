@@ -69,6 +69,14 @@ private:
 	CSkinTreeCtrl *m_tree;
 };
 
+// A row of a flat list: all the tree keeps of it.
+struct FlatRow {
+	std::uint32_t handle;
+	LPARAM data;
+};
+constexpr std::uint32_t NoFlatRow = 0xFFFFFFFF;
+constexpr size_t FlatNodesKept = 64; // materialised rows beyond which a paint drops those nothing holds
+
 inline LRESULT ptrResult(HTREEITEM h) { return LRESULT(reinterpret_cast<std::uintptr_t>(h)); }
 inline HTREEITEM itemOf(WPARAM or_lparam) { return reinterpret_cast<HTREEITEM>(std::uintptr_t(or_lparam)); }
 
@@ -122,11 +130,61 @@ struct CSkinTreeCtrl::Impl {
 	std::vector<std::unique_ptr<LabelEdit>> retired;
 	// The painter of the paint going on (the kit's drawing of an item uses it).
 	QPainter *painter = nullptr;
+	// A flat list keeps its rows in display order as FlatRow, root.children and rows stay empty; a row's Node is
+	// made when something asks for it (drawing, selection, the mouse) and dropped by a paint once nothing holds it.
+	bool flat = false;
+	std::vector<uikit::tree::FlatRow> flatRows;
+	std::vector<std::uint32_t> flatAt; // each handle's place in flatRows; NoFlatRow once deleted
+	mutable std::map<std::uintptr_t, std::unique_ptr<Node>> flatNodes;
+	mutable Row flatRow{}; // what rowOf answers for a flat row
+
+	size_t flatIndex(HTREEITEM h) const
+	{
+		const auto key = reinterpret_cast<std::uintptr_t>(h);
+		if (!h || key >= flatAt.size() || flatAt[key] == uikit::tree::NoFlatRow)
+			return size_t(-1);
+		return flatAt[key];
+	}
+	Node *flatNode(HTREEITEM h) const
+	{
+		const size_t at = flatIndex(h);
+		if (at == size_t(-1))
+			return nullptr;
+		std::unique_ptr<Node> &slot = flatNodes[reinterpret_cast<std::uintptr_t>(h)];
+		if (!slot) {
+			slot = std::make_unique<Node>();
+			slot->handle = h;
+			slot->parent = const_cast<Node *>(&root);
+			slot->data = flatRows[at].data;
+		}
+		return slot.get();
+	}
+	// Drops the materialised rows nothing refers to.
+	void trimFlatNodes()
+	{
+		if (flatNodes.size() <= uikit::tree::FlatNodesKept)
+			return;
+		for (auto it = flatNodes.begin(); it != flatNodes.end();) {
+			const Node *n = it->second.get();
+			if (n == caret || n == dropHilite || n == hot || n == pressed || n == editNode)
+				++it;
+			else
+				it = flatNodes.erase(it);
+		}
+	}
+	// Positions from `from` on moved: their handles learn their new places.
+	void renumberFlat(size_t from)
+	{
+		for (size_t i = from; i < flatRows.size(); ++i)
+			flatAt[flatRows[i].handle] = std::uint32_t(i);
+	}
 
 	Node *find(HTREEITEM h) const
 	{
 		if (!h || h == TVI_ROOT)
 			return nullptr;
+		if (flat)
+			return flatNode(h);
 		auto it = nodes.find(reinterpret_cast<std::uintptr_t>(h));
 		return it == nodes.end() ? nullptr : it->second;
 	}
@@ -165,11 +223,20 @@ struct CSkinTreeCtrl::Impl {
 	}
 	int contentHeight() const
 	{
+		if (flat)
+			return int(flatRows.size()) * standardHeight();
 		layout();
 		return rows.empty() ? 0 : rows.back().top + rows.back().height;
 	}
 	const Row *rowOf(const Node *n) const
 	{
+		if (flat) {
+			const size_t at = flatIndex(n->handle);
+			if (at == size_t(-1))
+				return nullptr;
+			flatRow = Row{const_cast<Node *>(n), int(at) * standardHeight(), standardHeight(), 0};
+			return &flatRow;
+		}
 		layout();
 		for (const Row &row : rows)
 			if (row.node == n)

@@ -31,6 +31,13 @@ HTREEITEM CSkinTreeCtrl::InsertItem(const TVINSERTSTRUCTW *in)
 	if (!in)
 		return nullptr;
 	Impl &s = *m_impl;
+	if (s.flat) {
+		// A flat list's rows stand at the root and keep only their item data.
+		if (in->hParent && in->hParent != TVI_ROOT)
+			return nullptr;
+		const LPARAM data = (in->item.mask & TVIF_PARAM) ? in->item.lParam : 0;
+		return InsertFlatItems(in->hInsertAfter, &data, 1);
+	}
 	Node *parent = &s.root;
 	if (in->hParent && in->hParent != TVI_ROOT) {
 		parent = s.find(in->hParent);
@@ -109,6 +116,8 @@ BOOL CSkinTreeCtrl::DeleteItem(HTREEITEM hItem)
 	Impl &s = *m_impl;
 	if (hItem == TVI_ROOT || hItem == nullptr)
 		return DeleteAllItems();
+	if (s.flat)
+		return uikit::FlatAccess::Delete(*this, hItem);
 	Node *node = s.find(hItem);
 	if (!node)
 		return FALSE;
@@ -178,6 +187,8 @@ BOOL CSkinTreeCtrl::DeleteItem(HTREEITEM hItem)
 BOOL CSkinTreeCtrl::DeleteAllItems()
 {
 	Impl &s = *m_impl;
+	if (s.flat)
+		return uikit::FlatAccess::DeleteAll(*this);
 	EndEditLabelNow(TRUE);
 	std::vector<Node *> all;
 	for (auto &child : s.root.children)
@@ -238,9 +249,12 @@ BOOL CSkinTreeCtrl::SetItem(const TVITEMW *pItem)
 		n->image = pItem->iImage;
 	if (pItem->mask & TVIF_SELECTEDIMAGE)
 		n->selectedImage = pItem->iSelectedImage;
-	if (pItem->mask & TVIF_PARAM)
+	if (pItem->mask & TVIF_PARAM) {
 		n->data = pItem->lParam;
-	if (pItem->mask & TVIF_CHILDREN)
+		if (m_impl->flat)
+			uikit::FlatAccess::SetData(*this, n->handle, n->data);
+	}
+	if ((pItem->mask & TVIF_CHILDREN) && !m_impl->flat)
 		n->childrenHint = pItem->cChildren;
 	if (pItem->mask & TVIF_STATE) {
 		// Selection and expansion go through their own paths, which keep the tree consistent.
@@ -273,12 +287,25 @@ BOOL CSkinTreeCtrl::SetItemText(HTREEITEM hItem, LPCTSTR lpszItem)
 
 DWORD_PTR CSkinTreeCtrl::GetItemData(HTREEITEM hItem) const
 {
+	if (m_impl->flat) {
+		const size_t at = m_impl->flatIndex(hItem);
+		return at == size_t(-1) ? 0 : DWORD_PTR(m_impl->flatRows[at].data);
+	}
 	const Node *n = m_impl->find(hItem);
 	return n ? DWORD_PTR(n->data) : 0;
 }
 
 BOOL CSkinTreeCtrl::SetItemData(HTREEITEM hItem, DWORD_PTR dwData)
 {
+	if (m_impl->flat) {
+		if (m_impl->flatIndex(hItem) == size_t(-1))
+			return FALSE;
+		uikit::FlatAccess::SetData(*this, hItem, LPARAM(dwData));
+		const auto materialised = m_impl->flatNodes.find(reinterpret_cast<std::uintptr_t>(hItem));
+		if (materialised != m_impl->flatNodes.end())
+			materialised->second->data = LPARAM(dwData);
+		return TRUE;
+	}
 	Node *n = m_impl->find(hItem);
 	if (!n)
 		return FALSE;
@@ -329,12 +356,14 @@ BOOL CSkinTreeCtrl::ItemHasChildren(HTREEITEM hItem) const
 	return n && Impl::hasChildren(n);
 }
 
-UINT CSkinTreeCtrl::GetCount() const { return UINT(m_impl->nodes.size()); }
+UINT CSkinTreeCtrl::GetCount() const { return UINT(m_impl->flat ? m_impl->flatRows.size() : m_impl->nodes.size()); }
 
 HTREEITEM CSkinTreeCtrl::GetNextItem(HTREEITEM hItem, UINT nCode) const
 {
 	const Impl &s = *m_impl;
 	auto handleOf = [](const Node *n) { return n ? n->handle : nullptr; };
+	if (s.flat && nCode != TVGN_CARET && nCode != TVGN_DROPHILITE)
+		return uikit::FlatAccess::Next(*this, hItem, nCode);
 	switch (nCode) {
 	case TVGN_ROOT:
 		return s.root.children.empty() ? nullptr : s.root.children.front()->handle;

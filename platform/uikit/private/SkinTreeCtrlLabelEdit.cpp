@@ -30,7 +30,7 @@ CEdit *CSkinTreeCtrl::EditLabel(HTREEITEM hItem)
 {
 	Impl &s = *m_impl;
 	Node *n = s.find(hItem);
-	if (!n || !m_hWnd)
+	if (!n || !m_hWnd || s.flat) // a flat row keeps no text
 		return nullptr;
 	EndEditLabelNow(FALSE);
 	n = s.find(hItem);

@@ -56,6 +56,15 @@ void TreeAccess::Paint(CSkinTreeCtrl &tree, QPainter &painter)
 	impl.painter = &painter;
 	// Rows may be deleted by a derived DrawItem: work from handles.
 	std::vector<HTREEITEM> shown;
+	if (impl.flat) {
+		impl.trimFlatNodes();
+		for (HTREEITEM h = FlatAccess::RowAt(tree, impl.scrollY); h; h = tree.GetNextItem(h, TVGN_NEXT)) {
+			CRect r;
+			if (!tree.GetItemRect(h, &r, FALSE) || r.top >= view.bottom)
+				break;
+			shown.push_back(h);
+		}
+	}
 	for (const Row &row : impl.rows)
 		if (row.top + row.height > impl.scrollY && row.top < impl.scrollY + view.Height())
 			shown.push_back(row.node->handle);
@@ -180,13 +189,21 @@ HTREEITEM CSkinTreeCtrl::HitTest(TVHITTESTINFO *info) const
 	}
 	s.layout();
 	const int y = info->pt.y + s.scrollY;
-	for (const Row &row : s.rows) {
-		if (y < row.top || y >= row.top + row.height)
-			continue;
-		info->hItem = row.node->handle;
+	HTREEITEM hit = nullptr;
+	if (s.flat) {
+		hit = uikit::FlatAccess::RowAt(*this, y);
+	} else {
+		for (const Row &row : s.rows)
+			if (y >= row.top && y < row.top + row.height) {
+				hit = row.node->handle;
+				break;
+			}
+	}
+	if (hit) {
+		info->hItem = hit;
 		CRect label;
-		GetItemRect(row.node->handle, &label, TRUE);
-		const CRect button = uikit::TreeAccess::ButtonRect(*this, row.node->handle);
+		GetItemRect(hit, &label, TRUE);
+		const CRect button = uikit::TreeAccess::ButtonRect(*this, hit);
 		if (!button.IsRectEmpty() && info->pt.x >= button.left && info->pt.x < button.right)
 			info->flags = TVHT_ONITEMBUTTON;
 		else if (info->pt.x < label.left)
@@ -268,7 +285,7 @@ SHORT CSkinTreeCtrl::GetItemHeight() const { return SHORT(m_impl->standardHeight
 BOOL CSkinTreeCtrl::SetItemHeightEx(HTREEITEM hItem, UINT nHeight)
 {
 	Node *n = m_impl->find(hItem);
-	if (!n)
+	if (!n || m_impl->flat)
 		return FALSE;
 	n->height = int(std::min<UINT>(nHeight, 0x7FFF));
 	m_impl->rowsDirty = true;

@@ -37,4 +37,16 @@ struct TreeAccess {
 	static void DropLabelEdit(CSkinTreeCtrl &tree);
 };
 
+// The steps of a flat list (CSkinTreeCtrl::MakeFlatList) that differ from a tree's.
+struct FlatAccess {
+	static HTREEITEM Next(const CSkinTreeCtrl &tree, HTREEITEM hItem, UINT nCode);
+	static BOOL Delete(CSkinTreeCtrl &tree, HTREEITEM hItem);
+	static BOOL DeleteAll(CSkinTreeCtrl &tree);
+	// The row at y in content coordinates (the view's top scrolled in); null below the last.
+	static HTREEITEM RowAt(const CSkinTreeCtrl &tree, int y);
+	static void SetData(CSkinTreeCtrl &tree, HTREEITEM hItem, LPARAM data);
+	// What a notification tells of the row at a place.
+	static void Fill(const CSkinTreeCtrl &tree, size_t at, TVITEMW &item);
+};
+
 } // namespace uikit

@@ -1,7 +1,9 @@
 // Loading a large call history into the history tab, as a start loads it: a generated History table of kRows
 // rows, loaded once in each of kRounds fresh processes (nothing of an earlier load warm but the file's pages),
-// beside the SQLite library reading the same rows. Prints the medians, the resident memory the load added and
-// the targets. Run by hand: build/orvane-bench-history [rows].
+// beside the SQLite library reading the same rows. The load runs in steps through the event loop, as in the
+// program: the time until every row is listed, the longest the window thread was held by one step (or by the
+// call that starts the load), and the resident memory the load added. Prints the medians beside the targets.
+// Run by hand: build/orvane-bench-history [rows].
 #include "core/DatabaseSchema.h"
 #include "core/ProgramObjects.h"
 #include "core/TavSQL.h"
@@ -10,6 +12,7 @@
 #include "support/ProgramFixture.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -92,7 +95,8 @@ double Median(std::vector<double> values)
 	return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// In a process of its own: the history tab made and loaded once from file; prints "<ms> <kB>".
+// In a process of its own: the history tab made and loaded once from file; prints "<listed ms> <longest block ms>
+// <kB>".
 int LoadOnce(const std::string &file, int rows)
 {
 	ProgramState program;
@@ -107,13 +111,20 @@ int LoadOnce(const std::string &file, int rows)
 	const long before = ResidentKb();
 	const auto start = Clock::now();
 	history.LoadHistory();
+	double longest = Seconds(start);
+	constexpr double kGiveUp = 120;
+	while (history.GetList()->IsLoading() && Seconds(start) < kGiveUp) {
+		const auto step = Clock::now();
+		QCoreApplication::processEvents();
+		longest = std::max(longest, Seconds(step));
+	}
 	const double load = Seconds(start);
 	const long added = ResidentKb() - before;
 	if (int(history.GetList()->GetCount()) != rows) {
 		std::fprintf(stderr, "the tab shows %u rows of %d\n", history.GetList()->GetCount(), rows);
 		return 1;
 	}
-	std::printf("%.3f %ld\n", load * 1000, added);
+	std::printf("%.3f %.3f %ld\n", load * 1000, longest * 1000, added);
 	history.DestroyWindow();
 	parent.DestroyWindow();
 	theDatabase().Close();
@@ -121,13 +132,14 @@ int LoadOnce(const std::string &file, int rows)
 }
 
 // One load in a fresh process: its time (ms) and the memory it added (kB); false when it failed.
-bool LoadInFreshProcess(const std::string &self, const std::string &file, int rows, double &ms, double &kb)
+bool LoadInFreshProcess(const std::string &self, const std::string &file, int rows, double &ms, double &block,
+                        double &kb)
 {
 	const std::string command = "'" + self + "' " + kLoadArgument + " '" + file + "' " + std::to_string(rows);
 	FILE *child = popen(command.c_str(), "r");
 	if (!child)
 		return false;
-	const bool read = std::fscanf(child, "%lf %lf", &ms, &kb) == 2;
+	const bool read = std::fscanf(child, "%lf %lf %lf", &ms, &block, &kb) == 3;
 	return pclose(child) == 0 && read;
 }
 
@@ -146,7 +158,7 @@ int main(int argc, char **argv)
 	if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
 		return 1;
 
-	std::vector<double> library, tab, memory;
+	std::vector<double> library, tab, blocks, memory;
 	{
 		ProgramState program;
 		program.OpenDatabase("Data.db", {&DatabaseSchema::History});
@@ -163,12 +175,13 @@ int main(int argc, char **argv)
 				return 1;
 			}
 			library.push_back(read * 1000);
-			double ms = 0, kb = 0;
-			if (!LoadInFreshProcess(self, file, rows, ms, kb)) {
+			double ms = 0, block = 0, kb = 0;
+			if (!LoadInFreshProcess(self, file, rows, ms, block, kb)) {
 				std::fprintf(stderr, "the history tab did not load %d rows in a process of its own\n", rows);
 				return 1;
 			}
 			tab.push_back(ms);
+			blocks.push_back(block);
 			memory.push_back(kb / 1024);
 		}
 		program.Close();
@@ -176,7 +189,8 @@ int main(int argc, char **argv)
 	std::printf("History rows: %d, medians of %d loads, each the first in a fresh process\n", rows, kRounds);
 	std::printf("%-44s %12s %12s\n", "measure", "value", "target");
 	std::printf("%-44s %9.1f ms %12s\n", "sqlite3 read", Median(library), "");
-	std::printf("%-44s %9.1f ms %12s\n", "history tab load (the window thread's block)", Median(tab), "<= 50 ms");
+	std::printf("%-44s %9.1f ms %12s\n", "every row listed, from the load's start", Median(tab), "<= 300 ms");
+	std::printf("%-44s %9.1f ms %12s\n", "longest hold of the window thread", Median(blocks), "<= 50 ms");
 	std::printf("%-44s %9.1f MB %12s\n", "resident memory the load added", Median(memory), "<= 20 MB");
 	std::printf("%-44s %9.2fx %12s\n", "ratio to the library", Median(tab) / Median(library), "");
 	return 0;

@@ -5,6 +5,7 @@
 #include <linphone/core.h>
 
 #include <csignal>
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <thread>
@@ -18,7 +19,10 @@ constexpr int kUnregisterIterations = 150; // 3 s at the period
 
 std::string config(const std::string &folder)
 {
-	return "[sip]\nsip_port=-1\nsip_tcp_port=0\nsip_tls_port=0\nuse_ipv6=0\nguess_hostname=0\n"
+	// No watch of the network (the agent says it is there): a namespace with only loopback has no default route,
+	// which the watch takes for a network gone, dropping the registration unsent after a few seconds. The program
+	// does the same.
+	return "[sip]\nsip_port=-1\nsip_tcp_port=0\nsip_tls_port=0\nuse_ipv6=0\nguess_hostname=0\nauto_net_state_mon=0\n"
 	       "[net]\ndns_srv_enabled=0\n[rtp]\naudio_rtp_port=18000-18999\nvideo_rtp_port=28000-28999\n"
 	       "[video]\ncapture=0\ndisplay=0\nautomatically_initiate=0\nautomatically_accept=0\n"
 	       "[sound]\necho_cancellation=0\n[misc]\nstore_friends=0\n[storage]\nuri=" +
@@ -45,6 +49,7 @@ int RunDirectAgent(const std::string &folder, const std::string &user)
 	linphone_config_unref(rc);
 	if (!core || linphone_core_start(core) != 0)
 		return 1;
+	linphone_core_set_network_reachable(core, TRUE);
 	const std::string identity = "sip:" + user + "@" + KamailioRig::kDomain;
 	LinphoneAccountParams *params = linphone_core_create_account_params(core);
 	LinphoneAddress *address = linphone_factory_create_address(factory, identity.c_str());
@@ -82,6 +87,9 @@ int RunDirectAgent(const std::string &folder, const std::string &user)
 		std::this_thread::sleep_for(kIteratePeriod);
 	}
 	const bool cleared = linphone_account_get_state(account) == LinphoneRegistrationCleared;
+	if (!cleared)
+		std::fprintf(stderr, "direct agent: registration %s after unregistering\n",
+		             linphone_registration_state_to_string(linphone_account_get_state(account)));
 	linphone_account_unref(account);
 	linphone_core_stop(core);
 	linphone_core_unref(core);

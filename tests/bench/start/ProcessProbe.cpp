@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -28,6 +30,33 @@ long statusValue(const std::string &path, const std::string &key)
 namespace ProcessProbe {
 
 long ResidentKb(pid_t pid) { return statusValue(procPath(pid, "status"), "VmRSS"); }
+
+std::vector<std::pair<std::string, long>> ResidentByMapping(pid_t pid)
+{
+	std::ifstream in(procPath(pid, "smaps"));
+	std::map<std::string, long> kb;
+	std::string line, current;
+	while (std::getline(in, line)) {
+		if (line.compare(0, 4, "Rss:") == 0) {
+			kb[current] += std::stol(line.substr(4));
+			continue;
+		}
+		// A mapping's header: "start-end perms offset dev inode [name]".
+		std::istringstream fields(line);
+		std::string range, perms, offset, dev, inode, name;
+		if (!(fields >> range >> perms >> offset >> dev >> inode) || range.find('-') == std::string::npos ||
+		    line.find(':') == std::string::npos || range.back() == ':')
+			continue;
+		std::getline(fields >> std::ws, name);
+		if (name.empty())
+			current = "[anon]";
+		else
+			current = name.substr(name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1);
+	}
+	std::vector<std::pair<std::string, long>> out(kb.begin(), kb.end());
+	std::sort(out.begin(), out.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
+	return out;
+}
 
 int MappedObjects(pid_t pid)
 {

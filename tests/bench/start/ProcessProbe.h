@@ -4,10 +4,16 @@
 
 #include <sys/types.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace ProcessProbe {
 
 // VmRSS in kB; -1 when the process is gone.
 long ResidentKb(pid_t pid);
+// Resident kB by what is mapped ("[heap]", "[anon]" for anonymous memory, else the file's name), largest first.
+std::vector<std::pair<std::string, long>> ResidentByMapping(pid_t pid);
 // Distinct shared objects (".so" files) in its address space.
 int MappedObjects(pid_t pid);
 // User and system CPU time of every thread, in seconds.

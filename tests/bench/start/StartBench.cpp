@@ -78,6 +78,8 @@ constexpr const char *kPerf = "/usr/bin/perf";
 constexpr double kMicrophoneHz = 440;
 // Entered when the sign-in timer fires.
 constexpr const char *kSignInFunction = "_ZN10CMainFrame6SignInEv";
+// Where Return in the number box dials: CCallPhonesWnd::DialFromComboBox.
+constexpr const char *kDialFunction = "_ZN14CCallPhonesWnd16DialFromComboBoxEv";
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -111,6 +113,7 @@ enum Row {
 	ObjectsIdle,
 	CpuIdle,
 	Wakeups,
+	ReturnToInvite,
 	InviteToAck,
 	OkToAck,
 	RowCount
@@ -175,16 +178,19 @@ public:
 		return true;
 	}
 	// SIGTERM and a bounded wait, then SIGKILL.
-	void End()
+	// The child's wait status; -1 when none was running.
+	int End()
 	{
 		if (m_pid <= 0)
-			return;
+			return -1;
 		kill(m_pid, SIGTERM);
-		if (!waitFor([&] { return waitpid(m_pid, nullptr, WNOHANG) == m_pid; }, kExitWait)) {
+		int status = 0;
+		if (!waitFor([&] { return waitpid(m_pid, &status, WNOHANG) == m_pid; }, kExitWait)) {
 			kill(m_pid, SIGKILL);
-			waitpid(m_pid, nullptr, 0);
+			waitpid(m_pid, &status, 0);
 		}
 		m_pid = -1;
+		return status;
 	}
 	~Child() { End(); }
 	pid_t pid() const { return m_pid; }
@@ -252,6 +258,10 @@ public:
 			};
 			std::printf("%-40s %18s %18s %14s\n", m.name, cell(m.direct).c_str(), cell(m.program).c_str(), m.target);
 		}
+		constexpr size_t kMappingsShown = 12;
+		std::printf("\nthe program's resident memory signed in, idle (last round), by mapping:\n");
+		for (size_t i = 0; i < std::min(kMappingsShown, m_idleMappings.size()); ++i)
+			std::printf("  %-38s %8.1f MB\n", m_idleMappings[i].first.c_str(), m_idleMappings[i].second / 1024.0);
 	}
 
 private:
@@ -381,15 +391,15 @@ private:
 		return waitFor([&] { return fs::exists(data) && fs::file_size(data) > 0; }, kWindowWait);
 	}
 
-	void NoteProfiledCall(const std::string &name, const SipExchange::CallTimes &times) const
+	void NoteProfiledCall(const std::string &name, SipExchange::Time dialled, const SipExchange::CallTimes &times) const
 	{
 		const char *folder = std::getenv(kProfileVariable);
 		if (!folder)
 			return;
 		auto seconds = [](SipExchange::Time t) { return std::chrono::duration<double>(t.time_since_epoch()).count(); };
 		std::ofstream(std::string(folder) + "/calls.txt", std::ios::app)
-		    << std::fixed << std::setprecision(6) << name << " invite " << seconds(times.invite) << " ok "
-		    << seconds(times.ok) << " ack " << seconds(times.ack) << "\n";
+		    << std::fixed << std::setprecision(6) << name << " dial " << seconds(dialled) << " invite "
+		    << seconds(times.invite) << " ok " << seconds(times.ok) << " ack " << seconds(times.ack) << "\n";
 	}
 
 	// A call placed by dial to the answering peer, timed on the wire, then ended by the peer.
@@ -400,14 +410,23 @@ private:
 		if (counted && !StartProfile(perf, caller, name))
 			return !fail("perf did not start; see " + LogEnd());
 		UdpCapture capture;
+		// The program's dial from the entry of the Return's handler; the direct agent's from the signal.
+		UprobeClock dialled;
+		if (program && !dialled.Attach(m_state.programFolder() + "/orvane", kDialFunction, caller))
+			return !fail("uprobe: " + dialled.why());
+		const auto signalled = std::chrono::system_clock::now();
 		if (!dial())
 			return !fail("the call could not be placed; see " + LogEnd());
 		const auto times = SipExchange::TimeCall(capture, kDirectAgentCallee, kCallWait);
 		if (!times)
 			return !fail("no INVITE, 200 OK and ACK on the wire; see " + LogEnd() + "\n" + m_peer.transcript());
 		perf.End();
+		const auto from = program ? dialled.FirstEntry() : std::optional(signalled);
+		if (!from)
+			return !fail("the program's Return did not reach the number box's dial");
 		if (counted)
-			NoteProfiledCall(name, *times);
+			NoteProfiledCall(name, *from, *times);
+		Add(ReturnToInvite, program, counted, ms(times->invite - *from));
 		Add(InviteToAck, program, counted, ms(times->ack - times->invite));
 		Add(OkToAck, program, counted, ms(times->ack - times->ok));
 		if (!m_peer.waitFor("^call-state StreamsRunning", kCallWait) || !m_peer.command("hangup") ||
@@ -424,6 +443,8 @@ private:
 		Add(Registered, program, counted, ms(Clock::now() - child.started()));
 		std::this_thread::sleep_for(kSettle);
 		Add(RssIdle, program, counted, ProcessProbe::ResidentKb(child.pid()) / 1024.0);
+		if (program)
+			m_idleMappings = ProcessProbe::ResidentByMapping(child.pid());
 		Add(ObjectsIdle, program, counted, ProcessProbe::MappedObjects(child.pid()));
 		const double cpu = ProcessProbe::CpuSeconds(child.pid());
 		const long switches = ProcessProbe::ContextSwitches(child.pid());
@@ -434,13 +455,18 @@ private:
 		Add(Wakeups, program, counted, double(ProcessProbe::ContextSwitches(child.pid()) - switches) / seconds);
 		if (!TimedCall(dial, child.pid(), program, counted))
 			return false;
-		child.End();
-		if (!waitFor([&] { return m_rig.contactCount(user) == 0; }, kRegisterWait))
-			return !fail(std::string(user) + " is still registered after its end");
+		const int status = child.End();
+		if (!waitFor([&] { return m_rig.contactCount(user) == 0; }, kRegisterWait)) {
+			std::string contacts = "  (it ended with status " + std::to_string(status) + ")\n";
+			for (const KamailioRig::Contact &c : m_rig.locations())
+				contacts += "  " + c.aor + " " + c.address + "\n";
+			return !fail(std::string(user) + " is still registered after its end:\n" + contacts + "see " + LogEnd());
+		}
 		return true;
 	}
 
 	int m_idle;
+	std::vector<std::pair<std::string, long>> m_idleMappings;
 	int m_round = -1; // 0: the warm-up round
 	std::string m_self, m_program;
 	ProgramState m_state;
@@ -462,6 +488,7 @@ private:
 	    {"shared objects signed in", "", "", {}, {}},
 	    {"CPU signed in, idle", "%", "<= 0.3 %", {}, {}},
 	    {"wake-ups signed in, idle", "/s", "", {}, {}},
+	    {"Return (dial) -> first INVITE", "ms", "<= 8 ms", {}, {}},
 	    {"INVITE -> ACK", "ms", "<= 30 ms", {}, {}},
 	    {"200 OK -> ACK", "ms", "", {}, {}},
 	};

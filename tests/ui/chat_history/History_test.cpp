@@ -262,4 +262,81 @@ TEST_F(HistoryCommandsTest, ALoadIntoAListWithRowsPutsTheStoredRowsOnTopNewestFi
 	EXPECT_EQ(Captions(), (std::vector<std::string>{"1002", "Bob | 1001", "1002", "Bob | 1001"}));
 }
 
+// More stored rows than one step of the load lists: the rows come in steps through the event loop.
+class HistoryLongLoadTest : public HistoryCommandsTest {
+protected:
+	static constexpr int kStored = int(CHistoryList::kLoadStepMostRows) + 100;
+	void SetUp() override
+	{
+		HistoryCommandsTest::SetUp();
+		ASSERT_TRUE(theDatabase().Exec("begin"));
+		for (int i = 0; i < kStored; ++i)
+			StoreRow(TimeOf(i), "n" + std::to_string(i), 1 + i % 4);
+		ASSERT_TRUE(theDatabase().Exec("commit"));
+	}
+	static std::string TimeOf(int i) { return "2026-12-01 08:00:00 AM    00:00:01 #" + std::to_string(i); }
+	std::vector<std::string> Captions()
+	{
+		std::vector<std::string> out;
+		for (HTREEITEM item = RowAt(0); item; item = Rows().GetNextItem(item, TVGN_NEXT))
+			out.push_back(Utf8FromCString(Rows().GetRecord(item)->strCaption));
+		return out;
+	}
+	bool LoadEnds()
+	{
+		return WaitUntil([&] { return !Rows().IsLoading(); }, 20000);
+	}
+};
+
+TEST_F(HistoryLongLoadTest, RowsComeInStepsNewestStoredFirstWhileCallsAndDeletionsGoOn)
+{
+	history.LoadHistory();
+	ASSERT_TRUE(Rows().IsLoading()) << "the window thread is given back before every row is listed";
+	const int listed = int(Rows().GetCount()) - 2;
+	ASSERT_GT(listed, 0);
+	ASSERT_LT(listed, kStored);
+	// A call ends meanwhile: on top. The last row listed so far, from which the load goes on, is deleted.
+	history.AddHistory(kTimeC, "1003", 2);
+	ASSERT_TRUE(Rows().SelectItem(RowAt(listed)));
+	const std::string deleted = Utf8FromCString(Rows().GetRecord(RowAt(listed))->strCaption);
+	ASSERT_EQ(deleted, "n" + std::to_string(kStored - listed));
+	Rows().SendMessage(WM_COMMAND, CHistoryList::ID_DELETE_HISTORY);
+	ASSERT_TRUE(LoadEnds());
+
+	std::vector<std::string> expected{"1003"};
+	for (int i = kStored - 1; i >= 0; --i)
+		if ("n" + std::to_string(i) != deleted)
+			expected.push_back("n" + std::to_string(i));
+	for (const char *caption : {"1002", "Bob | 1001", "1002", "Bob | 1001"})
+		expected.push_back(caption);
+	EXPECT_EQ(Captions(), expected);
+	EXPECT_EQ(Rows().GetCount(), UINT(expected.size()));
+	EXPECT_EQ(StoredRows().size(), size_t(kStored + 2)) << "the deleted row's stored row went, the call's came";
+}
+
+TEST_F(HistoryLongLoadTest, EmptyingTheListStopsTheLoad)
+{
+	const struct {
+		const char *how;
+		bool viaMenu;
+		size_t storedAfter;
+	} cases[] = {
+	    {"sign-out: the list only", false, size_t(kStored + 2)},
+	    {"delete all from the menu: every stored row the load would list goes too", true, 0},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.how);
+		history.LoadHistory();
+		ASSERT_TRUE(Rows().IsLoading());
+		if (c.viaMenu)
+			Rows().SendMessage(WM_COMMAND, CHistoryList::ID_DELETE_ALL_HISTORY);
+		else
+			history.ClearList(false);
+		EXPECT_FALSE(Rows().IsLoading());
+		EXPECT_EQ(Rows().GetCount(), 0u);
+		EXPECT_FALSE(WaitUntil([&] { return Rows().GetCount() > 0; }, 300)) << "a step posted before does nothing";
+		EXPECT_EQ(StoredRows().size(), c.storedAfter);
+	}
+}
+
 } // namespace

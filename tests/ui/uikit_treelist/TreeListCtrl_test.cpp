@@ -43,6 +43,7 @@ public:
 	std::vector<Drawn> drawn;
 	std::vector<Relayed> relayed;
 	std::vector<std::pair<int, UINT_PTR>> notifications; // code, control id
+	std::vector<LPARAM> deletedData;                     // item data of each TVN_DELETEITEM
 	LRESULT drawAnswer = 1;
 	LRESULT mouseAnswer = 0;
 
@@ -64,6 +65,11 @@ protected:
 		notifications.emplace_back(int(hdr->code), hdr->idFrom);
 		*result = 0;
 	}
+	afx_msg void OnDeleteItem(NMHDR *hdr, LRESULT *result)
+	{
+		deletedData.push_back(reinterpret_cast<NMTREEVIEWW *>(hdr)->itemOld.lParam);
+		*result = 0;
+	}
 	afx_msg void OnDblClk(NMHDR *hdr, LRESULT *result)
 	{
 		notifications.emplace_back(int(hdr->code), hdr->idFrom);
@@ -77,6 +83,7 @@ BEGIN_MESSAGE_MAP(HistoryLikeList, CTreeListCtrl)
 	ON_MESSAGE(WM_TREELIST_MOUSE, OnTreeMouse)
 	ON_NOTIFY(NM_RCLICK, 1, OnRClick)
 	ON_NOTIFY(NM_DBLCLK, 1, OnDblClk)
+	ON_NOTIFY(TVN_DELETEITEMW, 1, OnDeleteItem)
 END_MESSAGE_MAP()
 
 class TreeList : public testing::Test {
@@ -243,6 +250,97 @@ TEST_F(TreeList, EmptyListHitsNoRow)
 	EXPECT_EQ(list.GetSelectedItem(), nullptr);
 	EXPECT_FALSE(list.DeleteItem(reinterpret_cast<HTREEITEM>(std::uintptr_t(12345))));
 	EXPECT_EQ(list.GetItemData(nullptr), 0u);
+}
+
+// A flat list: rows kept as handle and item data, the same messages and navigation as the tree's rows.
+TEST_F(TreeList, AFlatListHasTheRowsOfATreeAtItsRoot)
+{
+	ASSERT_TRUE(tree->MakeFlatList());
+	const LPARAM first[] = {10, 11, 12, 13, 14, 15, 16};
+	const HTREEITEM last = tree->InsertFlatItems(TVI_LAST, first, 7);
+	ASSERT_NE(last, nullptr);
+	const HTREEITEM top = addOnTop(1);
+	// Inserted after a row, and one row at a time through the tree-view message.
+	const LPARAM middle[] = {2, 3};
+	ASSERT_NE(tree->InsertFlatItems(top, middle, 2), nullptr);
+	TVINSERTSTRUCTW in;
+	in.hParent = TVI_ROOT;
+	in.hInsertAfter = last;
+	in.item.mask = TVIF_PARAM;
+	in.item.lParam = 99;
+	ASSERT_NE(list.SendMessage(TVM_INSERTITEMW, 0, LPARAM(&in)), 0);
+	EXPECT_EQ(dataTopDown(), (std::vector<DWORD_PTR>{1, 2, 3, 10, 11, 12, 13, 14, 15, 16, 99}));
+	EXPECT_EQ(list.GetCount(), 11u);
+	EXPECT_FALSE(tree->MakeFlatList()) << "only an empty tree turns flat";
+	in.hParent = top;
+	EXPECT_EQ(list.SendMessage(TVM_INSERTITEMW, 0, LPARAM(&in)), 0) << "no children";
+	EXPECT_EQ(tree->InsertFlatItems(reinterpret_cast<HTREEITEM>(std::uintptr_t(4000)), first, 1), nullptr);
+
+	// Navigation, geometry and hits by place.
+	EXPECT_EQ(list.GetNextItem(nullptr, TVGN_ROOT), top);
+	EXPECT_EQ(list.GetNextItem(top, TVGN_PREVIOUS), nullptr);
+	EXPECT_EQ(list.GetNextItem(last, TVGN_NEXTVISIBLE), list.GetNextItem(nullptr, TVGN_LASTVISIBLE));
+	EXPECT_EQ(list.GetItemData(list.GetNextItem(last, TVGN_PREVIOUSVISIBLE)), 15u);
+	EXPECT_EQ(list.GetNextItem(top, TVGN_PARENT), nullptr);
+	EXPECT_EQ(list.GetNextItem(top, TVGN_CHILD), nullptr);
+	CRect r;
+	ASSERT_TRUE(tree->GetItemRect(list.GetNextItem(top, TVGN_NEXT), &r, FALSE));
+	EXPECT_EQ(r, CRect(0, 28, 240 - 21, 56)) << "beside the shown scroll bar";
+	EXPECT_EQ(list.GetItemData(list.HitTest(CPoint(100, 60))), 3u);
+	EXPECT_EQ(list.GetItemData(list.HitTest(CPoint(100, 139))), 11u);
+	EXPECT_TRUE(list.SetItemData(top, 5));
+	EXPECT_EQ(list.GetItemData(top), 5u);
+
+	// Only the visible rows are offered for drawing (each paint draws them once), also once scrolled on.
+	auto drawnOnce = [&] {
+		list.drawn.clear();
+		RenderWindowImage(tree->m_hWnd);
+		std::vector<HistoryLikeList::Drawn> once;
+		for (const auto &d : list.drawn)
+			if (once.empty() || d.item != once.front().item)
+				once.push_back(d);
+			else
+				break;
+		return once;
+	};
+	std::vector<HistoryLikeList::Drawn> drawn = drawnOnce();
+	ASSERT_EQ(drawn.size(), 5u);
+	EXPECT_EQ(drawn[0].item, top);
+	EXPECT_EQ(drawn[4].row, CRect(0, 112, 240 - 21, 140));
+	ASSERT_TRUE(tree->EnsureVisible(last));
+	EXPECT_EQ(list.GetItemData(list.GetNextItem(nullptr, TVGN_FIRSTVISIBLE)), 12u);
+	EXPECT_EQ(list.GetItemData(list.HitTest(CPoint(100, 1))), 12u);
+	drawn = drawnOnce();
+	ASSERT_EQ(drawn.size(), 5u);
+	EXPECT_EQ(drawn.back().item, last);
+	EXPECT_EQ(drawn.back().row, CRect(0, 112, 240 - 21, 140));
+
+	// The selection by the mouse and by the keys, and where it goes when its row is deleted.
+	ASSERT_TRUE(tree->GetItemRect(last, &r, FALSE));
+	tree->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at(r.CenterPoint().x, r.CenterPoint().y));
+	tree->SendMessage(WM_LBUTTONUP, 0, at(r.CenterPoint().x, r.CenterPoint().y));
+	EXPECT_EQ(list.GetSelectedItem(), last);
+	EXPECT_EQ(list.GetItemState(last, TVIS_SELECTED), UINT(TVIS_SELECTED));
+	tree->SendMessage(WM_KEYDOWN, VK_UP);
+	EXPECT_EQ(list.GetItemData(list.GetSelectedItem()), 15u);
+	const HTREEITEM selected = list.GetSelectedItem();
+	EXPECT_TRUE(list.DeleteItem(selected));
+	EXPECT_EQ(list.GetItemData(list.GetSelectedItem()), 16u) << "the next row";
+	EXPECT_EQ(list.deletedData, std::vector<LPARAM>{15});
+	EXPECT_FALSE(list.DeleteItem(selected)) << "a deleted row's handle names nothing";
+	EXPECT_EQ(list.GetItemData(selected), 0u);
+	EXPECT_TRUE(list.DeleteItem(list.GetNextItem(nullptr, TVGN_LASTVISIBLE)));
+	EXPECT_TRUE(list.DeleteItem(list.GetSelectedItem()));
+	EXPECT_EQ(list.GetItemData(list.GetSelectedItem()), 14u) << "the previous row, with no next";
+	EXPECT_LT(reinterpret_cast<std::uintptr_t>(selected), reinterpret_cast<std::uintptr_t>(addOnTop(7)))
+	    << "handles are never reused";
+
+	list.deletedData.clear();
+	EXPECT_TRUE(list.DeleteAllItems());
+	EXPECT_EQ(list.deletedData, (std::vector<LPARAM>{14, 13, 12, 11, 10, 3, 2, 5, 7}));
+	EXPECT_EQ(list.GetCount(), 0u);
+	EXPECT_EQ(list.GetSelectedItem(), nullptr);
+	EXPECT_EQ(list.GetItemData(top), 0u);
 }
 
 // A call history drawn as the program draws it, row by row through the device context of WM_TREELIST_DRAWITEM:
