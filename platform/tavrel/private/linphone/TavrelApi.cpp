@@ -50,13 +50,11 @@ LinphoneBackEnd::Options optionsOf(int transport, int logLevel, const char *logP
 }
 
 // The ready instance when it was made with these options; any other is stopped (its port freed for the new one).
+// The caller holds g_spareMutex.
 std::shared_ptr<LinphoneBackEnd> takeSpare(const LinphoneBackEnd::Options &options)
 {
 	std::shared_ptr<LinphoneBackEnd> spare;
-	{
-		std::lock_guard lock(g_spareMutex);
-		spare.swap(g_spare);
-	}
+	spare.swap(g_spare);
 	if (spare && !spare->MadeWith(options)) {
 		spare->Stop();
 		spare.reset();
@@ -94,6 +92,9 @@ TAVREL_HANDLE Tavrel_initialize(Tavrel::AbstractCallbackDispatcher *dispatcher, 
 			return nullptr;
 		}
 	}
+	// Held until the instance is in place: a preparation that runs late then finds it and makes none, so two
+	// stacks are never being made at once (the stack's start-up is not safe against itself).
+	std::lock_guard spareLock(g_spareMutex);
 	std::shared_ptr<LinphoneBackEnd> sdk = takeSpare(options);
 	if (sdk) {
 		sdk->UseDispatcher(dispatcher);
