@@ -52,7 +52,8 @@
 namespace {
 
 // By hand, to hunt a pop-up that paints only now and then: ORVANE_POPUP_CASES=name,name runs only those cases,
-// ORVANE_POPUP_ROUNDS=n opens each n times (at most 500).
+// ORVANE_POPUP_ROUNDS=n opens each n times (at most 500). Rounds suit the pop-ups a click opens; what the other side
+// starts (presence, requests) and the tool tip come once, as a repeated event or a pointer that stays opens nothing.
 bool Chosen(const std::string &name)
 {
 	const char *chosen = std::getenv("ORVANE_POPUP_CASES");
