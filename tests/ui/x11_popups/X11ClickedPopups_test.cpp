@@ -38,6 +38,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QToolTip>
 
 #include <algorithm>
@@ -51,7 +52,8 @@
 namespace {
 
 // By hand, to hunt a pop-up that paints only now and then: ORVANE_POPUP_CASES=name,name runs only those cases,
-// ORVANE_POPUP_ROUNDS=n opens each n times (at most 500).
+// ORVANE_POPUP_ROUNDS=n opens each n times (at most 500). Rounds suit the pop-ups a click opens; what the other side
+// starts (presence, requests) and the tool tip come once, as a repeated event or a pointer that stays opens nothing.
 bool Chosen(const std::string &name)
 {
 	const char *chosen = std::getenv("ORVANE_POPUP_CASES");
@@ -383,6 +385,22 @@ TEST_P(X11ClickedPopupsTest, EveryPopupIsDrawnWhenClicked)
 			     QDir().mkpath(QString::fromStdString(exportFolder));
 			     tree->ExportContactsTo(exportFolder);
 		     });
+	     }},
+	    // The system box no window owns: the notice of a language chosen from the main menu.
+	    {"language_box", PopupLook::Window,
+	     [menuButton](PopupDriver &d) {
+		     d.ClickWindow(menuButton);
+		     ASSERT_NE(d.WaitForNewWindow(), 0u) << "no main menu";
+		     d.Click(d.OnUi([] {
+			     auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+			     if (menu)
+				     for (QAction *action : menu->actions())
+					     if (action->menu())
+						     return menu->mapToGlobal(menu->actionGeometry(action).center());
+			     return QPoint(-1, -1);
+		     }));
+		     ASSERT_NE(d.WaitForNewWindow(), 0u) << "no language menu";
+		     d.ClickMenuCommand(CMainFrame::ID_LANGUAGE_ENGLISH);
 	     }},
 	    {"editor_required_box", PopupLook::Window,
 	     [tree](PopupDriver &d) {
