@@ -208,6 +208,7 @@ struct Figures {
 	int contacts = 0;
 	std::optional<double> loadMs, idleMs;
 	double cpu = 0, wakeups = 0, rssMb = 0;
+	double settledCpu = 0, settledWakeups = 0; // after the first minute
 	SubscribeTally::Counts subscribes;
 	std::string busiest;
 	int maps = 0;
@@ -301,6 +302,16 @@ public:
 		std::this_thread::sleep_until(loadStart + kSubscribeSpan);
 		subscribes.Count(false);
 		f.subscribes = subscribes.counts();
+		// Once the subscriptions of the first minute are over: what the program costs when nothing happens.
+		{
+			const double settledCpu = ProcessProbe::CpuSeconds(pid);
+			const long settledSwitches = ProcessProbe::ContextSwitches(pid);
+			const auto settledFrom = Clock::now();
+			std::this_thread::sleep_for(std::chrono::seconds(m_idle));
+			const double span = std::chrono::duration<double>(Clock::now() - settledFrom).count();
+			f.settledCpu = (ProcessProbe::CpuSeconds(pid) - settledCpu) / span * 100;
+			f.settledWakeups = double(ProcessProbe::ContextSwitches(pid) - settledSwitches) / span;
+		}
 		f.maps = m_watch.CountMaps();
 		endProgram(pid);
 		subscribes.Stop();
@@ -350,6 +361,8 @@ public:
 			std::printf("%9s resent: %ld of them after the server had answered; median %.0f ms after the first\n", "",
 			            f.subscribes.resentAfterAnswer, f.subscribes.resendMedianMs);
 			std::printf("%9s busiest threads when idle: %s\n", "", f.busiest.c_str());
+			std::printf("%9s after the first minute: CPU %.2f %% (%s), %.0f wake-ups/s\n", "", f.settledCpu,
+			            f.settledCpu <= kIdleCpuPercent ? "met" : "NOT met", f.settledWakeups);
 		}
 	}
 

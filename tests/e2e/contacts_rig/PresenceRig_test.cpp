@@ -109,14 +109,14 @@ TEST_F(PresenceRig, AnAllowedWatcherSeesTheUsersStatusAndItsOwnStatusShowsOnItsC
 // the button shows, and it overwrites nobody's view: both watchers see Busy, and neither ever sees Available.
 TEST_F(PresenceRig, WatchersAllowedWhileBusySeeBusyAndTheStatusStaysBusyForAll)
 {
+	auto carol = std::make_unique<PeerClient>("carol");
+	ASSERT_TRUE(carol->start()) << carol->error();
+	ASSERT_TRUE(carol->registerUser("carol", KamailioRig::password("carol"), "Carol")) << carol->transcript();
 	theUser() = RigAccount("alice");
 	ASSERT_TRUE(m_program.CreateMainFrame(ProgramState::SignInTimer::Runs));
 	ASSERT_TRUE(WaitUntil([&] { return m_frame->IsRegistered() != 0; }, kWaitMs)) << m_rig.log();
 	m_frame->SendMessage(WM_COMMAND, MAKEWPARAM(CMainFrame::ID_STATUS_BUSY, 0), 0);
 
-	auto carol = std::make_unique<PeerClient>("carol");
-	ASSERT_TRUE(carol->start()) << carol->error();
-	ASSERT_TRUE(carol->registerUser("carol", KamailioRig::password("carol"), "Carol")) << carol->transcript();
 	ExpectModalRun requests(
 	    "request window",
 	    [&](CWnd &window) {
@@ -127,7 +127,7 @@ TEST_F(PresenceRig, WatchersAllowedWhileBusySeeBusyAndTheStatusStaysBusyForAll)
 	    2);
 	const std::string busy = "^presence sip:alice@127\\.0\\.0\\.1 .*Busy";
 	ASSERT_TRUE(m_bob->command("subscribe sip:alice@127.0.0.1")) << m_bob->transcript();
-	ASSERT_TRUE(WaitUntil([&] { return requests.runs() == 1; }, kWaitMs)) << m_bob->transcript();
+	ASSERT_TRUE(WaitUntil([&] { return requests.runs() == 1; }, kWaitMs)) << m_bob->transcript() << m_rig.log();
 	ASSERT_TRUE(WaitUntil([&] { return m_bob->seen(busy); }, kWaitMs)) << m_bob->transcript();
 	ASSERT_TRUE(carol->command("subscribe sip:alice@127.0.0.1")) << carol->transcript();
 	ASSERT_TRUE(WaitUntil([&] { return requests.runs() == 2; }, kWaitMs)) << carol->transcript();

@@ -237,6 +237,8 @@ private:
 	// Tells the plan which started watches the server has answered, so the next ones may leave.
 	void NoteAnsweredWatches();
 	void CheckWatches();
+	// The model the stack publishes for the status (and whether the user is online).
+	tavrel_linphone::PresenceModelRef MakePresenceModel(const std::string &status, bool online) const;
 	void StopFailedWatch(_LinphoneFriend *fr, const std::string &asked, std::chrono::steady_clock::time_point now);
 	// Video (LinphoneBackEndVideo.cpp).
 	void SetUpVideo();

@@ -6,6 +6,10 @@
 
 using namespace tavrel_linphone;
 
+// Exported by liblinphone, outside its headers: sends the model to the watchers of one friend only (the core's
+// set_presence_model sends it to every watcher).
+extern "C" void linphone_friend_notify(LinphoneFriend *fr, LinphonePresenceModel *model);
+
 // --- messages and presence -----------------------------------------------------------------------------------
 
 int LinphoneBackEnd::SendMessage(const std::string &to, const std::string &body)
@@ -234,8 +238,14 @@ int LinphoneBackEnd::AcceptSubscribe(int subscribeId)
 	if (it == m_watchers.end())
 		return -1;
 	LinphoneFriend *fr = it->second.get();
-	if (m_accepted.insert(subscribeId).second)
+	if (m_accepted.insert(subscribeId).second) {
 		linphone_friend_list_add_friend(linphone_core_get_default_friend_list(m_core), fr);
+		// The stack does not always notify a watcher it takes in; the status published before tells it now, and
+		// tells it alone (the status did not change for the others).
+		if (m_publishedState != 0)
+			if (const PresenceModelRef model = MakePresenceModel(m_publishedStatus, m_publishedState == 1))
+				linphone_friend_notify(fr, model.get());
+	}
 	return 0;
 }
 
@@ -262,6 +272,14 @@ int LinphoneBackEnd::PublishStatus(const std::string &status, bool online)
 		return 0;
 	m_publishedState = state;
 	m_publishedStatus = status;
+	const PresenceModelRef model = MakePresenceModel(status, online);
+	if (model)
+		linphone_core_set_presence_model(m_core, model.get());
+	return 0;
+}
+
+PresenceModelRef LinphoneBackEnd::MakePresenceModel(const std::string &status, bool online) const
+{
 	PresenceModelRef model;
 	if (!online) {
 		model = PresenceModelRef::adopt(linphone_core_create_presence_model(m_core));
@@ -284,6 +302,5 @@ int LinphoneBackEnd::PublishStatus(const std::string &status, bool online)
 			linphone_presence_model_add_note(model.get(), status.c_str(), nullptr);
 		}
 	}
-	linphone_core_set_presence_model(m_core, model.get());
-	return 0;
+	return model;
 }

@@ -30,18 +30,25 @@ std::vector<std::string> SubscriptionPlan::Due(Clock::time_point now)
 		m_givenAsked.insert(due.back());
 		// Asked again: the retry it waited for is this start.
 		if (auto it = m_retries.find(due.back()); it != m_retries.end())
-			it->second.due.reset();
+			DropRetryLocked(it->first, it->second);
 	}
-	for (auto &[uri, retry] : m_retries)
-		if (due.size() < room && retry.due && *retry.due <= now) {
-			retry.due.reset();
-			due.push_back(uri);
-		}
+	while (due.size() < room && !m_retryOrder.empty() && m_retryOrder.begin()->first <= now) {
+		const std::string uri = m_retryOrder.begin()->second;
+		DropRetryLocked(uri, m_retries[uri]);
+		due.push_back(uri);
+	}
 	if (!due.empty())
 		m_nextStart = now + kPace;
 	for (const std::string &uri : due)
 		m_unanswered[uri] = now + kAnswerWait;
 	return due;
+}
+
+void SubscriptionPlan::DropRetryLocked(const std::string &uri, Retry &retry)
+{
+	if (retry.due)
+		m_retryOrder.erase({*retry.due, uri});
+	retry.due.reset();
 }
 
 bool SubscriptionPlan::TakeAsked(const std::string &uri)
@@ -70,23 +77,27 @@ void SubscriptionPlan::Failed(const std::string &uri, Clock::time_point now)
 {
 	std::lock_guard lock(m_mutex);
 	Retry &retry = m_retries[uri];
+	DropRetryLocked(uri, retry);
 	++retry.failures;
 	retry.due = now + BackOff(uri, retry.failures);
+	m_retryOrder.emplace(*retry.due, uri);
 }
 
 void SubscriptionPlan::Succeeded(const std::string &uri)
 {
 	std::lock_guard lock(m_mutex);
-	m_retries.erase(uri);
+	if (auto it = m_retries.find(uri); it != m_retries.end()) {
+		DropRetryLocked(uri, it->second);
+		m_retries.erase(it);
+	}
 }
 
 std::optional<SubscriptionPlan::Clock::time_point> SubscriptionPlan::NextDue(Clock::time_point now) const
 {
 	std::lock_guard lock(m_mutex);
 	std::optional<Clock::time_point> next;
-	for (const auto &[uri, retry] : m_retries)
-		if (retry.due && (!next || *retry.due < *next))
-			next = retry.due;
+	if (!m_retryOrder.empty())
+		next = m_retryOrder.begin()->first;
 	if (m_asked.empty() && !(next && *next <= now))
 		return next;
 	// Something waits to start: at the next pace step, or once an unanswered one stops counting.
@@ -110,6 +121,7 @@ void SubscriptionPlan::Clear()
 	m_asked.clear();
 	m_askedSet.clear();
 	m_retries.clear();
+	m_retryOrder.clear();
 	m_unanswered.clear();
 	m_givenAsked.clear();
 	m_nextStart = {};

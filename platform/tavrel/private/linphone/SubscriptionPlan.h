@@ -11,9 +11,11 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 class SubscriptionPlan {
@@ -66,10 +68,13 @@ private:
 	std::deque<std::string> m_asked;
 	std::unordered_set<std::string> m_askedSet;
 	std::unordered_map<std::string, Retry> m_retries;
-	std::unordered_map<std::string, Clock::time_point> m_unanswered; // -> when it stops counting
+	std::set<std::pair<Clock::time_point, std::string>> m_retryOrder; // the due ones of m_retries, soonest first
+	std::unordered_map<std::string, Clock::time_point> m_unanswered;  // -> when it stops counting
 	Clock::time_point m_nextStart{};
 	std::unordered_set<std::string> m_givenAsked; // given by Due from m_asked, until TakeAsked
 
 	// Under m_mutex: forgets unanswered ones past their wait; how many more may start now.
 	size_t RoomLocked(Clock::time_point now);
+	// Under m_mutex: the retry waits no more (taken off m_retryOrder).
+	void DropRetryLocked(const std::string &uri, Retry &retry);
 };
