@@ -8,6 +8,11 @@
 # tree they run in.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
+# The icons are drawn with the program, so a build of the program alone (scripts/run's) can be installed.
+if(TARGET orvane_desktop_icons)
+	add_dependencies(orvane orvane_desktop_icons)
+endif()
+
 install(TARGETS orvane RUNTIME DESTINATION bin)
 if(TARGET orvane_voip)
 	install(TARGETS orvane_voip LIBRARY DESTINATION ${ORVANE_VOIP_INSTALL_FOLDER})
