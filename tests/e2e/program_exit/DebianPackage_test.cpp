@@ -2,6 +2,8 @@
 // the installed files under /usr and names the packages it needs at run time.
 #include "support/TempHome.h"
 
+#include "ShellCommand.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,26 +13,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// A shell command's exit status and what it wrote (both streams).
-struct CommandResult {
-	int status = -1;
-	std::string output;
-};
-CommandResult RunCommand(const std::string &command)
-{
-	CommandResult result;
-	FILE *pipe = popen((command + " 2>&1").c_str(), "r");
-	if (!pipe)
-		return result;
-	char buffer[4096];
-	for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-		result.output.append(buffer, n);
-	result.status = pclose(pipe);
-	return result;
-}
-
-std::string Quoted(const std::string &text) { return "'" + text + "'"; }
 
 // The Debian package of the same build: the installed files under /usr, the entry naming /usr/bin/orvane, and
 // the packages it needs at run time, those its libraries come from and those loaded without being linked.

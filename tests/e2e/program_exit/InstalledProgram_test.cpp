@@ -21,6 +21,7 @@
 
 #include "KeyboardInput.h"
 #include "ModalWindows.h"
+#include "ShellCommand.h"
 
 #include <gtest/gtest.h>
 
@@ -47,19 +48,14 @@ constexpr double kMicrophoneHz = 700;
 // A short call's worth of the program's voice at the callee, in 20 ms packets.
 constexpr int kCallPackets = 50;
 
-int RunCommand(const std::string &command, std::string *output = nullptr)
+// The command's exit status; what it wrote is added to the output when one is given.
+int RunShell(const std::string &command, std::string *output = nullptr)
 {
-	FILE *pipe = popen((command + " 2>&1").c_str(), "r");
-	if (!pipe)
-		return -1;
-	char buffer[4096];
-	for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-		if (output)
-			output->append(buffer, n);
-	return pclose(pipe);
+	const CommandResult result = RunCommand(command);
+	if (output)
+		*output += result.output;
+	return result.status;
 }
-
-std::string Quoted(const std::string &text) { return "'" + text + "'"; }
 
 // Every file and folder under the folder with its size and change time, to tell whether anything was written there.
 std::map<std::string, std::string> Snapshot(const std::string &folder)
@@ -98,16 +94,17 @@ protected:
 		ASSERT_NE(mkdtemp(pattern), nullptr);
 		s_prefix = new std::string(pattern);
 		std::string output;
-		ASSERT_EQ(RunCommand("cmake --install " + Quoted(ORVANE_BINARY_DIR) + " --prefix " + Quoted(*s_prefix), &output), 0)
+		ASSERT_EQ(RunShell("cmake --install " + Quoted(ORVANE_BINARY_DIR) + " --prefix " + Quoted(*s_prefix), &output),
+		          0)
 		    << output;
-		ASSERT_EQ(RunCommand("chmod -R a-w " + Quoted(*s_prefix), &output), 0) << output;
+		ASSERT_EQ(RunShell("chmod -R a-w " + Quoted(*s_prefix), &output), 0) << output;
 	}
 
 	static void TearDownTestSuite()
 	{
 		if (!s_prefix)
 			return;
-		RunCommand("chmod -R u+w " + Quoted(*s_prefix));
+		RunShell("chmod -R u+w " + Quoted(*s_prefix));
 		fs::remove_all(*s_prefix);
 		delete s_prefix;
 		s_prefix = nullptr;

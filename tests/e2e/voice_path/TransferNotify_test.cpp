@@ -34,7 +34,7 @@ namespace {
 using W = CCallPhonesWnd;
 
 constexpr const char *kTransferee = "dave"; // played by sipp
-constexpr int kWaitMs = 15000;
+constexpr int kTransferWaitMs = 15000;
 constexpr int kTransferredText = 30021; // the line's status once its call was handed over
 const std::filesystem::path kScenarios = std::filesystem::path(__FILE__).parent_path();
 
@@ -100,7 +100,8 @@ public:
 	std::string transcript() const
 	{
 		std::ostringstream all;
-		for (const std::string &file : {messages(), m_folder.file(m_name + "-errors.log"), m_folder.file(m_name + ".out")})
+		for (const std::string &file :
+		     {messages(), m_folder.file(m_name + "-errors.log"), m_folder.file(m_name + ".out")})
 			all << std::ifstream(file).rdbuf() << "\n";
 		return all.str();
 	}
@@ -133,11 +134,11 @@ TEST(TransferNotify, ANotifyAheadOfTheReferAcceptanceIsTakenAndTheCallShowsTrans
 		Sipp registration(folder, "register");
 		ASSERT_TRUE(registration.start({server, "-s", kTransferee, "-au", kTransferee, "-ap", password, "-key",
 		                                "contact_port", std::to_string(port)}));
-		ASSERT_EQ(registration.finished(kWaitMs), 0) << registration.transcript();
+		ASSERT_EQ(registration.finished(kTransferWaitMs), 0) << registration.transcript();
 	}
 	Sipp transferee(folder, "notify-before-accepted");
-	ASSERT_TRUE(transferee.start({"-p", std::to_string(port), "-s", kTransferee, "-mi", "127.0.0.1", "-mp",
-	                              std::to_string(FreeUdpPort())}));
+	ASSERT_TRUE(transferee.start(
+	    {"-p", std::to_string(port), "-s", kTransferee, "-mi", "127.0.0.1", "-mp", std::to_string(FreeUdpPort())}));
 
 	ProgramState program;
 	ASSERT_NO_FATAL_FAILURE(PrepareRigProgram(program, {&DatabaseSchema::History}));
@@ -157,7 +158,7 @@ TEST(TransferNotify, ANotifyAheadOfTheReferAcceptanceIsTakenAndTheCallShowsTrans
 			    text << std::ifstream(transferee.messages()).rdbuf();
 			    return Count(text.str(), what) >= times;
 		    },
-		    kWaitMs);
+		    kTransferWaitMs);
 	};
 
 	lines->SetComboText(AnsiToWide(kTransferee));
@@ -166,16 +167,16 @@ TEST(TransferNotify, ANotifyAheadOfTheReferAcceptanceIsTakenAndTheCallShowsTrans
 	lines->SendMessage(WM_COMMAND, MAKEWPARAM(W::IDC_BTN_DIAL, BN_CLICKED), LPARAM(dial->m_hWnd));
 	ASSERT_TRUE(traced("ACK sip:", 1)) << transferee.transcript();
 	// The line takes the answer (which resets the transfer box) before the transfer starts.
-	ASSERT_TRUE(WaitUntil([&] { return lines->GetSession(1).m_info.m_startTick != 0; }, kWaitMs));
+	ASSERT_TRUE(WaitUntil([&] { return lines->GetSession(1).m_info.m_startTick != 0; }, kTransferWaitMs));
 	toggle(W::IDC_CHK_TRANSFER); // holds the call while the target is typed
 	ASSERT_TRUE(traced("ACK sip:", 2)) << transferee.transcript();
 	lines->SetComboText(L"carol");
 	toggle(W::IDC_CHK_TRANSFER);
 
-	const std::optional<int> result = transferee.finished(kWaitMs);
+	const std::optional<int> result = transferee.finished(kTransferWaitMs);
 	EXPECT_EQ(result, 0) << "the transferee's script did not run through:\n" << transferee.transcript();
 	EXPECT_EQ(Count(transferee.transcript(), "SIP/2.0 491"), 0) << transferee.transcript();
-	ASSERT_TRUE(WaitUntil([&] { return lines->GetSession(1).IsFree(); }, kWaitMs))
+	ASSERT_TRUE(WaitUntil([&] { return lines->GetSession(1).IsFree(); }, kTransferWaitMs))
 	    << Utf8FromCString(lines->GetSession(1).GetStatusText());
 	EXPECT_EQ(Utf8FromCString(lines->GetSession(1).GetStatusText()),
 	          Utf8FromCString(theStrings().Get(L"CALL_WND", kTransferredText)));
