@@ -153,17 +153,16 @@ public:
 	bool StartToTheBox(Child &child, int modalWindows, const std::string &logName = "orvane.log")
 	{
 		Start(child, logName);
-		return WaitUntil(
-		           [&] { return CountModalWindows(s_screen->display()) >= modalWindows || !child.Running(); },
-		           30000) &&
+		return WaitUntil([&] { return CountModalWindows(s_screen->display()) >= modalWindows || !child.Running(); },
+		                 30000) &&
 		       child.Running();
 	}
 
 	static void ExpectCleanEnd(Child &child)
 	{
 		ASSERT_TRUE(child.EndSession()) << "the box kept the program from ending\n" << ReadTestFile(child.log);
-		ASSERT_TRUE(WIFEXITED(child.status)) << "ended by signal "
-		                                     << (WIFSIGNALED(child.status) ? WTERMSIG(child.status) : 0);
+		ASSERT_TRUE(WIFEXITED(child.status))
+		    << "ended by signal " << (WIFSIGNALED(child.status) ? WTERMSIG(child.status) : 0);
 		EXPECT_EQ(WEXITSTATUS(child.status), 0) << ReadTestFile(child.log);
 	}
 
