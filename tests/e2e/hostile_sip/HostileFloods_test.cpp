@@ -82,10 +82,11 @@ protected:
 	{
 		const std::string callId = "flood" + std::to_string(sequence);
 		const std::string body = "hello from " + sender;
-		return "MESSAGE sip:alice@127.0.0.1:" + std::to_string(m_port) + " SIP/2.0\r\nVia: SIP/2.0/UDP 127.0.0.1:" +
-		       std::to_string(m_socket.localPort()) + ";branch=z9hG4bK" + callId + ";rport\r\nFrom: <sip:" + sender +
-		       "@127.0.0.1:" + std::to_string(m_socket.localPort()) + ">;tag=f" + callId +
-		       "\r\nTo: <sip:alice@127.0.0.1>\r\nCall-ID: " + callId + "\r\nCSeq: 1 MESSAGE\r\nMax-Forwards: 70\r\n" +
+		return "MESSAGE sip:alice@127.0.0.1:" + std::to_string(m_port) +
+		       " SIP/2.0\r\nVia: SIP/2.0/UDP 127.0.0.1:" + std::to_string(m_socket.localPort()) + ";branch=z9hG4bK" +
+		       callId + ";rport\r\nFrom: <sip:" + sender + "@127.0.0.1:" + std::to_string(m_socket.localPort()) +
+		       ">;tag=f" + callId + "\r\nTo: <sip:alice@127.0.0.1>\r\nCall-ID: " + callId +
+		       "\r\nCSeq: 1 MESSAGE\r\nMax-Forwards: 70\r\n" +
 		       "Content-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 	}
 
@@ -118,7 +119,8 @@ protected:
 	{
 		const std::string port = ":" + std::to_string(m_socket.localPort());
 		for (int i = 0; i < m_senders; ++i)
-			for (const std::string &address : {"sip:" + Sender(i) + "@127.0.0.1", "sip:" + Sender(i) + "@127.0.0.1" + port})
+			for (const std::string &address :
+			     {"sip:" + Sender(i) + "@127.0.0.1", "sip:" + Sender(i) + "@127.0.0.1" + port})
 				if (CChatWnd *wnd = m_frame->FindChatWnd(address))
 					return wnd;
 		return nullptr;
@@ -171,11 +173,11 @@ protected:
 	void ExpectWell()
 	{
 		const std::string callId = "probe" + std::to_string(++m_sequence);
-		const std::string options =
-		    "OPTIONS sip:alice@127.0.0.1:" + std::to_string(m_port) + " SIP/2.0\r\nVia: SIP/2.0/UDP 127.0.0.1:" +
-		    std::to_string(m_socket.localPort()) + ";branch=z9hG4bK" + callId + ";rport\r\nFrom: <sip:probe@127.0.0.1>;tag=p" +
-		    callId + "\r\nTo: <sip:alice@127.0.0.1>\r\nCall-ID: " + callId +
-		    "\r\nCSeq: 1 OPTIONS\r\nMax-Forwards: 70\r\nContent-Length: 0\r\n\r\n";
+		const std::string options = "OPTIONS sip:alice@127.0.0.1:" + std::to_string(m_port) +
+		                            " SIP/2.0\r\nVia: SIP/2.0/UDP 127.0.0.1:" + std::to_string(m_socket.localPort()) +
+		                            ";branch=z9hG4bK" + callId + ";rport\r\nFrom: <sip:probe@127.0.0.1>;tag=p" +
+		                            callId + "\r\nTo: <sip:alice@127.0.0.1>\r\nCall-ID: " + callId +
+		                            "\r\nCSeq: 1 OPTIONS\r\nMax-Forwards: 70\r\nContent-Length: 0\r\n\r\n";
 		const auto start = Clock::now();
 		EXPECT_EQ(m_socket.request(m_port, options, callId, 3000ms), 200);
 		EXPECT_LT(Clock::now() - start, 1s) << "OPTIONS answered late";
