@@ -9,10 +9,31 @@
 #include "win/private/WindowRegistry.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
+#include <malloc.h>
 #include <vector>
+
+namespace {
+
+// The allocator keeps what a top-level window freed (its backing store, its pictures: large blocks it then serves
+// from the heap) for reuse, so a burst of windows would stay resident after they closed. Once the windows of a
+// burst are deleted, that memory goes back to the system, in one pass.
+void GiveFreedMemoryBack()
+{
+	static bool pending = false;
+	if (pending || !QCoreApplication::instance())
+		return;
+	pending = true;
+	QTimer::singleShot(0, QCoreApplication::instance(), [] {
+		pending = false;
+		malloc_trim(0);
+	});
+}
+
+} // namespace
 
 using orvane::win::ApplyWidgetText;
 using orvane::win::WindowAccess;
@@ -180,6 +201,8 @@ BOOL CWnd::DestroyWindow()
 		if (auto *bridge = dynamic_cast<orvane::win::BridgeBase *>(widget))
 			bridge->DetachWindow();
 		widget->hide();
+		if (widget->isWindow())
+			QObject::connect(widget, &QObject::destroyed, [] { GiveFreedMemoryBack(); });
 		// Deleted from the event loop: the window may be destroyed from inside one of its widget's events.
 		widget->deleteLater();
 	}

@@ -28,17 +28,17 @@ protected:
 TEST(LanguageCatalogue, HoldsTheSectionsAndKeysTheProgramReads)
 {
 	const auto &keys = LanguageCatalogue();
-	ASSERT_EQ(keys.size(), 371u);
+	ASSERT_EQ(keys.size(), 372u);
 	std::map<std::wstring, int> perSection;
 	std::set<std::wstring> unique;
 	for (const LanguageKey &key : keys) {
 		++perSection[key.section];
 		unique.insert(std::wstring(key.section) + L"/" + key.key.str());
 	}
-	EXPECT_EQ(unique.size(), 371u);
+	EXPECT_EQ(unique.size(), 372u);
 	const std::map<std::wstring, int> expected = {
 	    {L"Info", 3},
-	    {L"APP_INSTANCE", 6},
+	    {L"APP_INSTANCE", 7},
 	    {L"MENU_HISTORY", 4},
 	    {L"MENU_MAIN", 14},
 	    {L"MENU_BLANK", 4},
