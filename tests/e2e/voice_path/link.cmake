@@ -2,5 +2,5 @@
 # the pace of the program's RTP and the continuity of each side's tone, also inside a network namespace.
 list(APPEND TEST_LINK orvane_sip_rig orvane_tavrel_linphone orvane_skin_resources orvane_language_resources)
 set(TEST_TIMEOUT 300)
-set(TEST_PROPERTIES RESOURCE_LOCK sip_rig)
-set(TEST_SOUND_PACE ON)
+# Its bounds on packet pace and tone continuity hold for a program that has the machine to itself: it runs alone.
+set(TEST_PROPERTIES RESOURCE_LOCK sip_rig RUN_SERIAL TRUE)
