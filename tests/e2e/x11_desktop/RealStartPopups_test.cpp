@@ -6,7 +6,6 @@
 // in the skin's menu colours: not black, not what lay under it.
 #include "core/OptionsInfo.h"
 #include "core/ProgramObjects.h"
-#include "core/UserInfo.h"
 #include "core/app/BrindleApp.h"
 
 #include "rig/KamailioRig.h"
@@ -85,7 +84,8 @@ Picture Measure(const QImage &shot, const QImage &under)
 	p.unchanged = under.size() == shot.size()
 	                  ? ShareOf(shot, [&](int x, int y) { return ColourAt(shot, x, y) == ColourAt(under, x, y); })
 	                  : 1.0;
-	p.menuColour = ShareOf(shot, [&](int x, int y) { return ColourAt(shot, x, y) == (kSkinMenuBackground & 0xFFFFFF); });
+	p.menuColour =
+	    ShareOf(shot, [&](int x, int y) { return ColourAt(shot, x, y) == (kSkinMenuBackground & 0xFFFFFF); });
 	return p;
 }
 
@@ -123,12 +123,7 @@ protected:
 		m_state.FreshOptions({kRigAudioCodec});
 		ASSERT_NO_FATAL_FAILURE(m_state.OpenProgramDatabase());
 		theApp().LoadOptions();
-		UserInfo account = RigAccount(kUser);
-		account.autoLogin = 1;
-		account.XMPPUserName = "true"; // remembered: the password is stored
-		account.SIPUri = account.AccountKey();
-		theUser() = account;
-		ASSERT_TRUE(theApp().SaveAccount());
+		ASSERT_NO_FATAL_FAILURE(SaveAutoLoginAccount(RigAccount(kUser)));
 		m_state.Close();
 	}
 
@@ -155,8 +150,8 @@ protected:
 	// skin the program runs with.
 	QPoint StatusButton()
 	{
-		const QRect button = ControlInSkin(m_state.programFolder() + "/Skins/Orvane/the.xui", QStringLiteral("IDW_MAIN"),
-		                                   QStringLiteral("IDC_BTN_STATUSLIST"));
+		const QRect button = ControlInSkin(m_state.programFolder() + "/Skins/Orvane/the.xui",
+		                                   QStringLiteral("IDW_MAIN"), QStringLiteral("IDC_BTN_STATUSLIST"));
 		EXPECT_FALSE(button.isEmpty()) << "no status button in the program's skin";
 		return m_x.rectOf(m_main).topLeft() + button.center();
 	}
