@@ -4,8 +4,6 @@
 // with a compositor and during a call, with the same program running throughout (a desktop may change under a
 // running program). Each time the server's own picture of the screen (the root window's pixels) must show the menu
 // in the skin's menu colours: not black, not what lay under it.
-#include "core/OptionsInfo.h"
-#include "core/ProgramObjects.h"
 #include "core/app/BrindleApp.h"
 
 #include "rig/KamailioRig.h"
@@ -160,7 +158,7 @@ protected:
 	void CheckStatusMenu(const char *setUp)
 	{
 		SCOPED_TRACE(setUp);
-		// The main window shown where the program has it, the desktop settled.
+		// The main window is on the screen (a window manager that took it in maps it anew).
 		ASSERT_TRUE(m_x.waitFor([&] { return m_x.isViewable(m_main); }, 10000)) << "the main window is not shown";
 		const std::vector<XClient::WindowId> before = m_x.viewableWindowsOf(m_child);
 		const QImage under = m_x.screen(m_x.screenRect());
