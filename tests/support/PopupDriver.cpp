@@ -1,5 +1,7 @@
 #include "support/PopupDriver.h"
 
+#include "support/ScreenShares.h"
+
 #include "win/layers_only/PopupLook.h"
 #include "win/layers_only/QtBridge.h"
 
@@ -17,8 +19,6 @@
 
 namespace {
 
-// The skin's menu style (IDR_MENU_DEFAULT): the background of its normal items.
-constexpr QRgb kMenuBackground = qRgb(0xF9, 0xF8, 0xF7);
 // The property of a kit menu's item that holds its command.
 constexpr const char *kMenuCommandProperty = "orvaneCommand";
 
@@ -28,7 +28,7 @@ std::optional<QRgb> SkinColourOf(PopupLook look)
 {
 	switch (look) {
 	case PopupLook::Menu:
-		return kMenuBackground;
+		return kSkinMenuBackground;
 	case PopupLook::List:
 		if (const auto &popup = orvane::win::CurrentPopupLook())
 			return popup->palette.color(QPalette::Active, QPalette::Base).rgb() & 0xFFFFFF;
@@ -37,17 +37,6 @@ std::optional<QRgb> SkinColourOf(PopupLook look)
 		break;
 	}
 	return std::nullopt;
-}
-
-double Share(const QImage &image, const std::function<bool(int x, int y)> &counts)
-{
-	if (image.isNull() || image.width() * image.height() == 0)
-		return 0.0;
-	long hits = 0;
-	for (int y = 0; y < image.height(); ++y)
-		for (int x = 0; x < image.width(); ++x)
-			hits += counts(x, y);
-	return double(hits) / double(image.width() * image.height());
 }
 
 // The top-level widget whose window the server knows by the id. Not QWidget::find: a widget keeps the id of its
@@ -59,8 +48,6 @@ QWidget *ShownWidget(WId id)
 			return widget;
 	return nullptr;
 }
-
-QRgb At(const QImage &image, int x, int y) { return image.pixel(x, y) & 0xFFFFFF; }
 
 // What the server shows against what the pop-up draws and what lay under it.
 struct Verdict {
@@ -74,22 +61,23 @@ struct Verdict {
 Verdict Judge(const QImage &shot, const QImage &under, const QImage &own, std::optional<QRgb> skinColour)
 {
 	Verdict v;
-	v.black = Share(shot, [&](int x, int y) { return At(shot, x, y) == 0; });
+	v.black = ShareOf(shot, [&](int x, int y) { return ColourAt(shot, x, y) == 0; });
 	// Of the pixels where the pop-up differs from what lies under it, those that still show what lies under it.
 	if (under.size() == shot.size() && own.size() == shot.size()) {
 		long differing = 0, stale = 0;
 		for (int y = 0; y < shot.height(); ++y)
 			for (int x = 0; x < shot.width(); ++x)
-				if (At(own, x, y) != At(under, x, y)) {
+				if (ColourAt(own, x, y) != ColourAt(under, x, y)) {
 					++differing;
-					stale += At(shot, x, y) == At(under, x, y);
+					stale += ColourAt(shot, x, y) == ColourAt(under, x, y);
 				}
 		v.under = differing ? double(stale) / double(differing) : 0.0;
 	}
-	v.own =
-	    own.size() == shot.size() ? Share(shot, [&](int x, int y) { return At(shot, x, y) == At(own, x, y); }) : 0.0;
+	v.own = own.size() == shot.size()
+	            ? ShareOf(shot, [&](int x, int y) { return ColourAt(shot, x, y) == ColourAt(own, x, y); })
+	            : 0.0;
 	if (skinColour)
-		v.skinColour = Share(shot, [&](int x, int y) { return At(shot, x, y) == (*skinColour & 0xFFFFFF); });
+		v.skinColour = ShareOf(shot, [&](int x, int y) { return ColourAt(shot, x, y) == (*skinColour & 0xFFFFFF); });
 	return v;
 }
 

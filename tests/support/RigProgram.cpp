@@ -3,6 +3,7 @@
 #include "calls/MainFrame.h"
 #include "core/Crypto.h"
 #include "core/ProgramObjects.h"
+#include "core/app/BrindleApp.h"
 #include "rig/KamailioRig.h"
 #include "rig/PulseRig.h"
 #include "support/EventWait.h"
@@ -32,6 +33,15 @@ UserInfo RigAccount(const std::string &user, const std::string &server, const st
 	account.Transport = 0;
 	account.RegVal = 60;
 	return account;
+}
+
+void SaveAutoLoginAccount(UserInfo account)
+{
+	account.autoLogin = 1;
+	account.XMPPUserName = "true"; // remembered: the password is stored
+	account.SIPUri = account.AccountKey();
+	theUser() = account;
+	ASSERT_TRUE(theApp().SaveAccount());
 }
 
 void PrepareRigProgram(ProgramState &program, std::initializer_list<const DatabaseSchema::Table *> tables)

@@ -29,6 +29,11 @@ void PrepareRigProgram(ProgramState &program, std::initializer_list<const Databa
 // keeps it, the rig's own for that user unless one is given; display name the user name, UDP, 60 s.
 UserInfo RigAccount(const std::string &user, const std::string &server = "127.0.0.1", const std::string &password = "");
 
+// Saves account through the program's own code into the program database that is open, remembered (its password
+// stored) with automatic login, as the login window saves it: the program signs in with it at its next start. A
+// failure fails the test (wrap it in ASSERT_NO_FATAL_FAILURE).
+void SaveAutoLoginAccount(UserInfo account);
+
 // Creates the main window as start-up does, signed in as account (its sign-in timer signs in a second later), and
 // waits until the call tab marked the account registered and the rig's registrar holds its contact. A failure
 // fails the test (wrap it in ASSERT_NO_FATAL_FAILURE).

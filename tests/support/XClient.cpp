@@ -8,6 +8,14 @@
 
 #include <chrono>
 
+namespace {
+
+// A window may go between two requests about it (a pop-up closing): the request fails, the test goes on. Xlib's
+// own handler would end the process.
+int IgnoreError(Display *, XErrorEvent *) { return 0; }
+
+} // namespace
+
 XClient::~XClient() { close(); }
 
 bool XClient::open(const std::string &display)
@@ -16,6 +24,7 @@ bool XClient::open(const std::string &display)
 	m_display = XOpenDisplay(display.empty() ? nullptr : display.c_str());
 	if (!m_display)
 		return false;
+	XSetErrorHandler(IgnoreError);
 	int event = 0, error = 0, major = 0, minor = 0;
 	if (!XTestQueryExtension(m_display, &event, &error, &major, &minor)) {
 		close();
@@ -61,6 +70,14 @@ void XClient::pressKey(const char *keyName)
 		return;
 	XTestFakeKeyEvent(m_display, code, True, CurrentTime);
 	XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+	XSync(m_display, False);
+}
+
+void XClient::focus(WindowId window)
+{
+	if (!m_display || !window)
+		return;
+	XSetInputFocus(m_display, window, RevertToParent, CurrentTime);
 	XSync(m_display, False);
 }
 
@@ -113,6 +130,34 @@ bool XClient::isViewable(WindowId window)
 	XWindowAttributes attributes;
 	return m_display && window && XGetWindowAttributes(m_display, window, &attributes) &&
 	       attributes.map_state == IsViewable;
+}
+
+std::vector<XClient::WindowId> XClient::viewableWindowsOf(long pid)
+{
+	std::vector<WindowId> found;
+	Window root = 0, parent = 0, *children = nullptr;
+	unsigned int count = 0;
+	if (!m_display || !XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count))
+		return found;
+	const Atom pidProperty = XInternAtom(m_display, "_NET_WM_PID", False);
+	for (unsigned int i = 0; i < count; ++i) {
+		Atom type = 0;
+		int format = 0;
+		unsigned long items = 0, after = 0;
+		unsigned char *data = nullptr;
+		long owner = 0;
+		if (XGetWindowProperty(m_display, children[i], pidProperty, 0, 1, False, XA_CARDINAL, &type, &format, &items,
+		                       &after, &data) == Success &&
+		    data && items == 1 && format == 32)
+			owner = long(*reinterpret_cast<const unsigned long *>(data));
+		if (data)
+			XFree(data);
+		if (owner == pid && isViewable(children[i]))
+			found.push_back(children[i]);
+	}
+	if (children)
+		XFree(children);
+	return found;
 }
 
 void XClient::pump()

@@ -39,14 +39,22 @@ public:
 	void moveTo(QPoint at);
 	// A key by its X name ("Escape", "Return").
 	void pressKey(const char *keyName);
+	// Gives the window the keyboard, as a click on it does on a desktop (with no window manager nothing else would).
+	void focus(WindowId window);
 
-	// The server's picture of that part of the screen.
+	// The server's picture of that part of the screen: the root window's pixels, as a user sees them. Not what
+	// `xwd -root` writes: with windows that carry a colormap of their own (Qt's do), xwd reads each window apart and
+	// leaves out one that lies wholly inside another (a menu over the main window), drawing black there, or what
+	// lies under it under a compositor, while the screen shows the menu.
 	QImage screen(const QRect &area);
 	QRect screenRect();
 	// Where the window is on the screen and whether it is viewable (mapped, with every ancestor mapped).
 	QRect rectOf(WindowId window);
 	bool isViewable(WindowId window);
 	bool exists(WindowId window);
+	// The viewable windows at the top of the screen (the root's children) that process pid made (_NET_WM_PID): under a
+	// window manager only those it leaves out of its frames, such as pop-ups.
+	std::vector<WindowId> viewableWindowsOf(long pid);
 
 	// Waits (up to timeoutMs) for the server's events until condition holds; asks it at least at every event and
 	// every 20 ms.

@@ -178,12 +178,7 @@ protected:
 		m_state.FreshOptions({kRigAudioCodec});
 		ASSERT_NO_FATAL_FAILURE(m_state.OpenProgramDatabase());
 		theApp().LoadOptions();
-		UserInfo account = RigAccount(kUser);
-		account.autoLogin = 1;
-		account.XMPPUserName = "true"; // remembered: the password is stored
-		account.SIPUri = account.AccountKey();
-		theUser() = account;
-		EXPECT_TRUE(theApp().SaveAccount());
+		EXPECT_NO_FATAL_FAILURE(SaveAutoLoginAccount(RigAccount(kUser)));
 		m_state.Close();
 		SetModuleFileNameForTesting(L"");
 		ASSERT_TRUE(fs::is_regular_file(DataFolder() + "/data/Data.db"));

@@ -1,7 +1,6 @@
 // The program as a user runs it: build/orvane copied alone into an empty folder, started headless with an
 // account that signs in by itself at the rig's Kamailio, and ended as a desktop session ends it (SIGTERM): it
 // leaves through its own exit, unregistered, with nothing left behind.
-#include "core/Crypto.h"
 #include "core/OptionsInfo.h"
 #include "core/ProgramObjects.h"
 #include "core/TavSQL.h"
@@ -12,6 +11,7 @@
 #include "rig/PeerClient.h"
 #include "support/EventWait.h"
 #include "support/ProgramFixture.h"
+#include "support/RigProgram.h"
 #include "support/XvfbServer.h"
 #include "win/Files.h"
 
@@ -64,20 +64,7 @@ protected:
 		programState.FreshOptions();
 		ASSERT_NO_FATAL_FAILURE(programState.OpenProgramDatabase());
 		theApp().LoadOptions();
-		UserInfo account;
-		account.UserName = user;
-		account.AuthName = user;
-		ASSERT_TRUE(Crypto::Encrypt(password, account.Password));
-		account.ProxyServer = "127.0.0.1";
-		account.ProxyPort = KamailioRig::kPort;
-		account.displayName = user;
-		account.RegVal = 60;
-		account.Transport = 0; // UDP, where the rig listens
-		account.autoLogin = 1;
-		account.XMPPUserName = "true"; // remembered: the password is stored
-		account.SIPUri = account.AccountKey();
-		theUser() = account;
-		ASSERT_TRUE(theApp().SaveAccount());
+		ASSERT_NO_FATAL_FAILURE(SaveAutoLoginAccount(RigAccount(user, "127.0.0.1", password)));
 		programState.Close();
 	}
 

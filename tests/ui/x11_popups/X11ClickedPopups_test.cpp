@@ -45,6 +45,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -159,12 +160,28 @@ void CloseAccountList(QWidget *popup)
 		s_login->EndDialog(IDCANCEL);
 }
 
-// A list of the settings window's page: the window opened on that page, the list clicked.
+// The names of the cases that open a list of the settings window: one settings window serves those that follow
+// one another (the window is made once, the way a user goes from page to page).
+std::set<std::string> &SettingsListCases()
+{
+	static std::set<std::string> names;
+	return names;
+}
+
+// The settings window the program shows modally (or null).
+CSettingDlg *ShownSettings()
+{
+	return dynamic_cast<CSettingDlg *>(orvane::win::WindowOfWidget(QApplication::activeModalWidget()));
+}
+
+// A list of the settings window's page: the window opened (unless it is up already) on that page, the list clicked.
 void OpenSettingsList(PopupDriver &d, int page, UINT list)
 {
-	ASSERT_NO_FATAL_FAILURE(OpenModal<CSettingDlg>(d));
+	if (!d.OnUi(ShownSettings)) {
+		ASSERT_NO_FATAL_FAILURE(OpenModal<CSettingDlg>(d));
+	}
 	d.OnUi([page] {
-		auto *settings = dynamic_cast<CSettingDlg *>(orvane::win::WindowOfWidget(QApplication::activeModalWidget()));
+		CSettingDlg *settings = ShownSettings();
 		auto *tree = settings ? dynamic_cast<CSkinTreeCtrl *>(settings->GetDlgItem(CSettingDlg::IDC_TREECTRL_CONTROLS))
 		                      : nullptr;
 		HTREEITEM item = tree ? tree->GetRootItem() : nullptr;
@@ -174,11 +191,19 @@ void OpenSettingsList(PopupDriver &d, int page, UINT list)
 			tree->SelectItem(item);
 	});
 	ClickList(d, d.OnUi([page, list]() -> HWND {
-		auto *settings = dynamic_cast<CSettingDlg *>(orvane::win::WindowOfWidget(QApplication::activeModalWidget()));
+		CSettingDlg *settings = ShownSettings();
 		CWnd *pageWindow = settings ? settings->GetPage(page) : nullptr;
 		CWnd *control = pageWindow ? pageWindow->GetDlgItem(int(list)) : nullptr;
 		return control ? control->GetSafeHwnd() : nullptr;
 	}));
+}
+
+// The case of a list of the settings window; closing the list leaves the window up for the next such case.
+PopupCase SettingsListCase(const char *name, int page, UINT list)
+{
+	SettingsListCases().insert(name);
+	return {name, PopupLook::List, [page, list](PopupDriver &d) { OpenSettingsList(d, page, list); },
+	        [](QWidget *popup) { popup->hide(); }};
 }
 
 // A point inside the tree item's row.
@@ -259,16 +284,21 @@ protected:
 				ADD_FAILURE() << "no X connection for the test";
 			else if (!driver.WaitUntilPlaced(m_frame->GetSafeHwnd()))
 				ADD_FAILURE() << "the main window is not on the screen where the program has it";
-			else
-				for (const PopupCase &c : cases) {
-					if (!Chosen(c.name))
-						continue;
-					for (int round = 0; round < Rounds(); ++round) {
-						driver.Run(c);
-						// A case that failed half-way leaves no window behind for the next one.
+			else {
+				std::vector<const PopupCase *> chosen;
+				for (const PopupCase &c : cases)
+					if (Chosen(c.name))
+						for (int round = 0; round < Rounds(); ++round)
+							chosen.push_back(&c);
+				const auto sharesSettings = [](const PopupCase *c) { return SettingsListCases().count(c->name) > 0; };
+				for (size_t i = 0; i < chosen.size(); ++i) {
+					driver.Run(*chosen[i]);
+					// A case that failed half-way leaves no window behind for the next one (but the settings window
+					// the next list of it needs).
+					if (!(sharesSettings(chosen[i]) && i + 1 < chosen.size() && sharesSettings(chosen[i + 1])))
 						driver.OnUi(EndModalRuns);
-					}
 				}
+			}
 			done = true;
 		});
 		EXPECT_TRUE(WaitUntil([&] { return done.load(); }, 240000));
@@ -441,20 +471,13 @@ TEST_P(X11ClickedPopupsTest, EveryPopupIsDrawnWhenClicked)
 	     },
 	     CloseListAndWindows},
 	    // The settings window's lists: devices, quality of service, video quality.
-	    {"speaker_list", PopupLook::List,
-	     [](PopupDriver &d) { OpenSettingsList(d, 1, CSettingPage2::IDC_CMB_SPEAKER); }, CloseListAndWindows},
-	    {"microphone_list", PopupLook::List,
-	     [](PopupDriver &d) { OpenSettingsList(d, 1, CSettingPage2::IDC_CMB_MICROPHONE); }, CloseListAndWindows},
-	    {"camera_list", PopupLook::List, [](PopupDriver &d) { OpenSettingsList(d, 1, CSettingPage2::IDC_CMB_CAMERA); },
-	     CloseListAndWindows},
-	    {"audio_qos_list", PopupLook::List,
-	     [](PopupDriver &d) { OpenSettingsList(d, 4, CSettingPage5::IDC_CMB_AUDIOSERVICETYPE); }, CloseListAndWindows},
-	    {"video_qos_list", PopupLook::List,
-	     [](PopupDriver &d) { OpenSettingsList(d, 4, CSettingPage5::IDC_CMB_VIDEOSERVICETYPE); }, CloseListAndWindows},
-	    {"resolution_list", PopupLook::List,
-	     [](PopupDriver &d) { OpenSettingsList(d, 5, CSettingPage6::IDC_CMB_RESOLUTION); }, CloseListAndWindows},
-	    {"bitrate_list", PopupLook::List,
-	     [](PopupDriver &d) { OpenSettingsList(d, 5, CSettingPage6::IDC_CMB_BITRATE); }, CloseListAndWindows},
+	    SettingsListCase("speaker_list", 1, CSettingPage2::IDC_CMB_SPEAKER),
+	    SettingsListCase("microphone_list", 1, CSettingPage2::IDC_CMB_MICROPHONE),
+	    SettingsListCase("camera_list", 1, CSettingPage2::IDC_CMB_CAMERA),
+	    SettingsListCase("audio_qos_list", 4, CSettingPage5::IDC_CMB_AUDIOSERVICETYPE),
+	    SettingsListCase("video_qos_list", 4, CSettingPage5::IDC_CMB_VIDEOSERVICETYPE),
+	    SettingsListCase("resolution_list", 5, CSettingPage6::IDC_CMB_RESOLUTION),
+	    SettingsListCase("bitrate_list", 5, CSettingPage6::IDC_CMB_BITRATE),
 	};
 	RunCases(cases);
 }
