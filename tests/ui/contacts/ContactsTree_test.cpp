@@ -3,6 +3,10 @@
 #include "ContactsFixture.h"
 
 #include "contacts/ContactItemData.h"
+#include "win/Bitmap.h"
+#include "win/DC.h"
+#include "win/Gdi.h"
+#include "win/layers_only/GdiObjects.h"
 
 namespace {
 
@@ -135,6 +139,31 @@ TEST_F(ContactsTreeTest, AvatarsLoadFromTheirIconFilesAndAMissingOneLeavesNone)
 	Tree().InsertContactItem("without", "sip:without@x", "Work", program + "/nothing.ico", "");
 	EXPECT_NE(Tree().GetContactData(Contact("sip:with@x"))->hIcon, nullptr);
 	EXPECT_EQ(Tree().GetContactData(Contact("sip:without@x"))->hIcon, nullptr);
+}
+
+// A large list shows a handful of avatar files: each is read once and its icon shared, and a row that goes does
+// not take the icon from the rows that stay.
+TEST_F(ContactsTreeTest, RowsOfOneAvatarFileShareItsIconWhichOutlivesEachRow)
+{
+	const std::string avatar = WriteAvatar("face03.ico", 0x00FF00);
+	for (const char *name : {"a", "b", "c"})
+		Tree().InsertContactItem(name, std::string("sip:") + name + "@x", "Work", avatar, "");
+	HICON icon = Tree().GetContactData(Contact("sip:a@x"))->hIcon;
+	ASSERT_NE(icon, nullptr);
+	EXPECT_EQ(Tree().GetContactData(Contact("sip:b@x"))->hIcon, icon);
+	EXPECT_EQ(Tree().GetContactData(Contact("sip:c@x"))->hIcon, icon);
+	ASSERT_EQ(Tree().DeleteContactItem(Contact("sip:a@x"), true), 0);
+	std::string name;
+	Tree().SetContactStatus("sip:b@x", true, "Busy", name);
+	CDC dc;
+	ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+	CBitmap bitmap;
+	ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&dc, 32, 32));
+	CBitmap *old = dc.SelectObject(&bitmap);
+	dc.FillSolidRect(0, 0, 32, 32, RGB(255, 255, 255));
+	DrawIconEx(dc.GetSafeHdc(), 0, 0, Tree().GetContactData(Contact("sip:c@x"))->hIcon, 32, 32, 0, nullptr, DI_NORMAL);
+	dc.SelectObject(old);
+	EXPECT_EQ(orvane::win::ImageOfBitmap(bitmap).pixel(16, 16) & 0xFFFFFF, 0x00FF00u);
 }
 
 } // namespace
