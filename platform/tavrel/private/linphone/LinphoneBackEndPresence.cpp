@@ -58,8 +58,8 @@ int LinphoneBackEnd::AskSubscribe(const std::string &uri)
 	// parser is asked on its thread when the watch starts.
 	if (uri.empty() || !FitsStackLimits(uri))
 		return -1;
-	m_plan.Ask(uri);
-	m_thread.Wake();
+	if (m_plan.Ask(uri))
+		m_thread.Wake();
 	return 0;
 }
 
