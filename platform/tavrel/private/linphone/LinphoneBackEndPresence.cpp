@@ -144,8 +144,7 @@ bool LinphoneBackEnd::StartWatch(const std::string &asked)
 	// Parsed once: the stack's parser is a good part of what a watch costs.
 	if (!FitsStackLimits(full))
 		return false;
-	const AddressRef address =
-	    AddressRef::adopt(linphone_factory_create_address(linphone_factory_get(), full.c_str()));
+	const AddressRef address = AddressRef::adopt(linphone_factory_create_address(linphone_factory_get(), full.c_str()));
 	if (!address)
 		return false;
 	FriendRef made = FriendRef::adopt(linphone_core_create_friend(m_core));
