@@ -3,10 +3,7 @@
 #include "ContactsFixture.h"
 
 #include "contacts/ContactItemData.h"
-#include "win/Bitmap.h"
-#include "win/DC.h"
-#include "win/Gdi.h"
-#include "win/layers_only/GdiObjects.h"
+#include "support/IconPixels.h"
 
 namespace {
 
@@ -155,15 +152,7 @@ TEST_F(ContactsTreeTest, RowsOfOneAvatarFileShareItsIconWhichOutlivesEachRow)
 	ASSERT_EQ(Tree().DeleteContactItem(Contact("sip:a@x"), true), 0);
 	std::string name;
 	Tree().SetContactStatus("sip:b@x", true, "Busy", name);
-	CDC dc;
-	ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
-	CBitmap bitmap;
-	ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&dc, 32, 32));
-	CBitmap *old = dc.SelectObject(&bitmap);
-	dc.FillSolidRect(0, 0, 32, 32, RGB(255, 255, 255));
-	DrawIconEx(dc.GetSafeHdc(), 0, 0, Tree().GetContactData(Contact("sip:c@x"))->hIcon, 32, 32, 0, nullptr, DI_NORMAL);
-	dc.SelectObject(old);
-	EXPECT_EQ(orvane::win::ImageOfBitmap(bitmap).pixel(16, 16) & 0xFFFFFF, 0x00FF00u);
+	EXPECT_EQ(DrawnIconCentre(Tree().GetContactData(Contact("sip:c@x"))->hIcon), 0x00FF00u);
 }
 
 } // namespace
