@@ -7,17 +7,13 @@
 
 struct ContactItemData {
 	ContactItemData() = default;
-	~ContactItemData();
 	ContactItemData(const ContactItemData &) = delete;
 	ContactItemData &operator=(const ContactItemData &) = delete;
-
-	// Releases the avatar and takes the icon of the file at iconPath (none when it does not load).
-	void LoadIcon(const CString &iconPath);
 
 	CString strDisplayName;
 	CString strSipUri;
 	// "Offline" or the text the contact published.
 	CString strStatus;
-	// Owned by the record; null when the icon file did not load.
+	// The avatar, lent by the tree's AvatarIcons; null when the icon file did not load.
 	HICON hIcon = nullptr;
 };

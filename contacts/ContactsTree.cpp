@@ -150,7 +150,7 @@ HTREEITEM CContactsTree::InsertContactItem(const std::string &displayName, const
 	data->strDisplayName = AnsiToWide(displayName);
 	data->strSipUri = AnsiToWide(uri);
 	data->strStatus = offline ? CString(AnsiToWide(kOfflineStatus)) : AnsiToWide(status);
-	data->LoadIcon(AnsiToWide(iconPath));
+	data->hIcon = m_avatars.Get(AnsiToWide(iconPath));
 	SetItemData(item, DWORD_PTR(data));
 	m_index.Add(uri, item);
 	if (!m_bFilling)

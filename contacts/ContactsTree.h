@@ -12,6 +12,7 @@
 // Texts are ANSI unless said; items hold wide text.
 #pragma once
 
+#include "contacts/AvatarIcons.h"
 #include "contacts/BoundedQueue.h"
 #include "contacts/ContactIndex.h"
 #include "orvane/MenuIds.h"
@@ -281,6 +282,7 @@ private:
 	// The windows incoming messages opened, oldest first (destroyed ones are dropped as they are found).
 	std::vector<HWND> m_incomingChats;
 	ContactIndex m_index;
+	AvatarIcons m_avatars;
 	bool m_bFilling = false;
 	bool m_bLayoutDeferred = false;
 	std::string m_strOwnStatus = kAvailableStatus;

@@ -230,7 +230,7 @@ void CContactsTree::UpdateContact(const std::string &firstName, const std::strin
 		EnsureGroup(groupLabel);
 	if (ContactItemData *data = GetContactData(FindContact(uri))) {
 		// The new avatar shows also where the old one had not loaded.
-		data->LoadIcon(AnsiToWide(iconPath));
+		data->hIcon = m_avatars.Get(AnsiToWide(iconPath));
 		data->strDisplayName = AnsiToWide(DisplayName(firstName, lastName, nickName));
 		Invalidate();
 	}

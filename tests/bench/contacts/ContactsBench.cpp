@@ -6,9 +6,11 @@
 //   until the window thread is idle (its CPU time over a second below 2 %), CPU and wake-ups of the whole process
 //   in the idle window that follows, the resident size after it, the SUBSCRIBEs the program sent to the server in
 //   the first minute after the load began (a capture on loopback), and the top-level windows mapped meanwhile
-//   (the presence pop-ups among them).
+//   (the presence pop-ups among them); then CPU, wake-ups and resident size once the first minute is over (a
+//   large list's subscriptions are still leaving during the first idle window).
 //
 // Usage: orvane-bench-contacts [idle seconds] [program] [sizes ...]   (default 10, this build's orvane, 100 1000 10000)
+// The SIP rig's ports are the machine's: run it through tests/rig/own-network when other tests may run.
 #include "../start/MapWatch.h"
 #include "../start/ProcessProbe.h"
 #include "../start/UprobeClock.h"
@@ -68,6 +70,8 @@ constexpr double kResponsiveMs = 1000;
 constexpr double kIdleCpuPercent = 0.5;
 constexpr double kBaseRssMb = 94, kRssMbPerThousand = 10;
 constexpr double kSubscribesPerContact = 1.2;
+// The icon file the contact list stores for a contact without an avatar picture, in the program's folder.
+constexpr const char *kDefaultAvatar = "Skins/Orvane/avatars/face01.ico";
 constexpr const char *kLoadFunction = "_ZN12CContactsWnd12LoadContactsEv";
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -208,7 +212,7 @@ struct Figures {
 	int contacts = 0;
 	std::optional<double> loadMs, idleMs;
 	double cpu = 0, wakeups = 0, rssMb = 0;
-	double settledCpu = 0, settledWakeups = 0; // after the first minute
+	double settledCpu = 0, settledWakeups = 0, settledRssMb = 0; // after the first minute
 	SubscribeTally::Counts subscribes;
 	std::string busiest;
 	int maps = 0;
@@ -311,6 +315,7 @@ public:
 			const double span = std::chrono::duration<double>(Clock::now() - settledFrom).count();
 			f.settledCpu = (ProcessProbe::CpuSeconds(pid) - settledCpu) / span * 100;
 			f.settledWakeups = double(ProcessProbe::ContextSwitches(pid) - settledSwitches) / span;
+			f.settledRssMb = ProcessProbe::ResidentKb(pid) / 1024.0;
 		}
 		f.maps = m_watch.CountMaps();
 		endProgram(pid);
@@ -361,8 +366,9 @@ public:
 			std::printf("%9s resent: %ld of them after the server had answered; median %.0f ms after the first\n", "",
 			            f.subscribes.resentAfterAnswer, f.subscribes.resendMedianMs);
 			std::printf("%9s busiest threads when idle: %s\n", "", f.busiest.c_str());
-			std::printf("%9s after the first minute: CPU %.2f %% (%s), %.0f wake-ups/s\n", "", f.settledCpu,
-			            f.settledCpu <= kIdleCpuPercent ? "met" : "NOT met", f.settledWakeups);
+			std::printf("%9s after the first minute: CPU %.2f %% (%s), %.0f wake-ups/s, RSS %.0f MB (%s)\n", "",
+			            f.settledCpu, f.settledCpu <= kIdleCpuPercent ? "met" : "NOT met", f.settledWakeups,
+			            f.settledRssMb, f.settledRssMb <= rssLimit ? "met" : "NOT met");
 		}
 	}
 
@@ -395,7 +401,8 @@ private:
 		m_state.Close();
 	}
 
-	// The rows as the contact list stores a contact added by hand, in the default group, none registered.
+	// The rows as the contact list stores a contact added by hand, in the default group with the default avatar,
+	// none registered.
 	bool StoreContacts(int contacts)
 	{
 		sqlite3 *db = nullptr;
@@ -410,11 +417,12 @@ private:
 		     sqlite3_prepare_v2(db,
 		                        "insert into Contacts (SIPUri, Email, HomePhone, WorkPhone, MobilePhone, FirstName, "
 		                        "LastName, NickName, JobTitle, GroupName, Icon, blocked, subscribed, "
-		                        "acceptedsubscribed, subscribeid) values (?, '', '', '', '', ?, ?, '', '', ?, '', 0, "
+		                        "acceptedsubscribed, subscribeid) values (?, '', '', '', '', ?, ?, '', '', ?, ?, 0, "
 		                        "1, 0, 0)",
 		                        -1, &insert, nullptr) == SQLITE_OK;
 		TavUtility utility;
 		const std::string group = utility.Base64Encode("Friends", true);
+		const std::string avatar = utility.Base64Encode(m_state.programFolder() + "/" + kDefaultAvatar, true);
 		for (int i = 0; ok && i < contacts; ++i) {
 			char user[32];
 			std::snprintf(user, sizeof user, "contact%05d", i);
@@ -425,6 +433,7 @@ private:
 			sqlite3_bind_text(insert, 2, first.c_str(), -1, SQLITE_TRANSIENT);
 			sqlite3_bind_text(insert, 3, last.c_str(), -1, SQLITE_TRANSIENT);
 			sqlite3_bind_text(insert, 4, group.c_str(), -1, SQLITE_TRANSIENT);
+			sqlite3_bind_text(insert, 5, avatar.c_str(), -1, SQLITE_TRANSIENT);
 			ok = sqlite3_step(insert) == SQLITE_DONE;
 			sqlite3_reset(insert);
 		}

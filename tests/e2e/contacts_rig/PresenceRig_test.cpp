@@ -137,7 +137,7 @@ TEST_F(PresenceRig, WatchersAllowedWhileBusySeeBusyAndTheStatusStaysBusyForAll)
 	m_frame->SendMessage(WM_COMMAND, MAKEWPARAM(CMainFrame::ID_STATUS_AWAY, 0), 0);
 	for (PeerClient *watcher : {m_bob.get(), carol.get()}) {
 		ASSERT_TRUE(WaitUntil([&] { return watcher->seen("^presence sip:alice@127\\.0\\.0\\.1 .*Away"); }, kWaitMs))
-		    << watcher->transcript();
+		    << watcher->transcript() << m_rig.log();
 		EXPECT_FALSE(watcher->seen("^presence sip:alice@127\\.0\\.0\\.1 .*Available")) << watcher->transcript();
 	}
 	carol.reset();

@@ -3,6 +3,7 @@
 #include "ContactsFixture.h"
 
 #include "contacts/ContactItemData.h"
+#include "support/IconPixels.h"
 
 namespace {
 
@@ -135,6 +136,23 @@ TEST_F(ContactsTreeTest, AvatarsLoadFromTheirIconFilesAndAMissingOneLeavesNone)
 	Tree().InsertContactItem("without", "sip:without@x", "Work", program + "/nothing.ico", "");
 	EXPECT_NE(Tree().GetContactData(Contact("sip:with@x"))->hIcon, nullptr);
 	EXPECT_EQ(Tree().GetContactData(Contact("sip:without@x"))->hIcon, nullptr);
+}
+
+// A large list shows a handful of avatar files: each is read once and its icon shared, and a row that goes does
+// not take the icon from the rows that stay.
+TEST_F(ContactsTreeTest, RowsOfOneAvatarFileShareItsIconWhichOutlivesEachRow)
+{
+	const std::string avatar = WriteAvatar("face03.ico", 0x00FF00);
+	for (const char *name : {"a", "b", "c"})
+		Tree().InsertContactItem(name, std::string("sip:") + name + "@x", "Work", avatar, "");
+	HICON icon = Tree().GetContactData(Contact("sip:a@x"))->hIcon;
+	ASSERT_NE(icon, nullptr);
+	EXPECT_EQ(Tree().GetContactData(Contact("sip:b@x"))->hIcon, icon);
+	EXPECT_EQ(Tree().GetContactData(Contact("sip:c@x"))->hIcon, icon);
+	ASSERT_EQ(Tree().DeleteContactItem(Contact("sip:a@x"), true), 0);
+	std::string name;
+	Tree().SetContactStatus("sip:b@x", true, "Busy", name);
+	EXPECT_EQ(DrawnIconCentre(Tree().GetContactData(Contact("sip:c@x"))->hIcon), 0x00FF00u);
 }
 
 } // namespace

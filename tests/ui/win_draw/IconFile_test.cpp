@@ -1,11 +1,8 @@
 // Icons read from files: drawn like resource icons, found without regard to the case of the path, released by
 // DestroyIcon after which the handle names nothing; a resource icon is not released.
+#include "support/IconPixels.h"
 #include "support/TempHome.h"
-#include "win/Bitmap.h"
-#include "win/DC.h"
-#include "win/Gdi.h"
 #include "win/Resources.h"
-#include "win/layers_only/GdiObjects.h"
 
 #include <QImage>
 
@@ -14,20 +11,6 @@
 #include <filesystem>
 
 namespace {
-
-// The colour at the centre of a white 32-pixel canvas the icon is drawn on (COLORREF), or white.
-QRgb DrawnCentre(HICON icon)
-{
-	CDC dc;
-	EXPECT_TRUE(dc.CreateCompatibleDC(nullptr));
-	CBitmap bitmap;
-	EXPECT_TRUE(bitmap.CreateCompatibleBitmap(&dc, 32, 32));
-	CBitmap *old = dc.SelectObject(&bitmap);
-	dc.FillSolidRect(0, 0, 32, 32, RGB(255, 255, 255));
-	DrawIconEx(dc.GetSafeHdc(), 0, 0, icon, 32, 32, 0, nullptr, DI_NORMAL);
-	dc.SelectObject(old);
-	return orvane::win::ImageOfBitmap(bitmap).pixel(16, 16) & 0xFFFFFF;
-}
 
 TEST(IconFile, LoadsDrawsAndIsReleasedOnce)
 {
@@ -41,14 +24,14 @@ TEST(IconFile, LoadsDrawsAndIsReleasedOnce)
 	const std::wstring path = QString::fromStdString(home.path("Avatars/Face02.ICO")).toStdWString();
 	HICON icon = LoadIconFile(path.c_str());
 	ASSERT_NE(icon, nullptr);
-	EXPECT_EQ(DrawnCentre(icon), QRgb(0x2080E0));
+	EXPECT_EQ(DrawnIconCentre(icon), 0x2080E0u);
 	HICON other = LoadIconFile(path.c_str());
 	EXPECT_NE(other, icon) << "each load is its own icon";
 
 	EXPECT_TRUE(DestroyIcon(icon));
 	EXPECT_FALSE(DestroyIcon(icon));
-	EXPECT_EQ(DrawnCentre(icon), QRgb(0xFFFFFF)) << "a released icon draws nothing";
-	EXPECT_EQ(DrawnCentre(other), QRgb(0x2080E0));
+	EXPECT_EQ(DrawnIconCentre(icon), 0xFFFFFFu) << "a released icon draws nothing";
+	EXPECT_EQ(DrawnIconCentre(other), 0x2080E0u);
 	EXPECT_TRUE(DestroyIcon(other));
 
 	for (const wchar_t *missing : {L"", L"/no/such/face.ico"})

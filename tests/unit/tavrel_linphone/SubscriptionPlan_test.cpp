@@ -45,6 +45,24 @@ TEST(SubscriptionPlan, AskedAddressesLeaveAFewPerPaceStepEachOnce)
 	EXPECT_EQ(steps, (kContacts + SubscriptionPlan::kStartsPerTick - 1) / SubscriptionPlan::kStartsPerTick);
 }
 
+// The SDK thread is woken for the first address of a list only; once the list has left, the next ask wakes it again.
+TEST(SubscriptionPlan, AWholeListAskedAtOnceWakesTheSdkThreadOnce)
+{
+	SubscriptionPlan plan;
+	int wakes = 0;
+	for (int i = 0; i < 100; ++i)
+		wakes += plan.Ask("sip:c" + std::to_string(i) + "@h");
+	EXPECT_EQ(wakes, 1);
+	auto now = Clock::now();
+	while (const auto next = plan.NextDue(now)) {
+		now = *next;
+		for (const auto &uri : plan.Due(now))
+			plan.Answered(uri);
+	}
+	EXPECT_TRUE(plan.Ask("sip:later@h"));
+	EXPECT_FALSE(plan.Ask("sip:later2@h"));
+}
+
 TEST(SubscriptionPlan, OnlyABoundedNumberWaitsForTheServersAnswer)
 {
 	SubscriptionPlan plan;

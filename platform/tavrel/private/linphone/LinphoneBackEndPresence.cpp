@@ -58,8 +58,8 @@ int LinphoneBackEnd::AskSubscribe(const std::string &uri)
 	// parser is asked on its thread when the watch starts.
 	if (uri.empty() || !FitsStackLimits(uri))
 		return -1;
-	m_plan.Ask(uri);
-	m_thread.Wake();
+	if (m_plan.Ask(uri))
+		m_thread.Wake();
 	return 0;
 }
 
@@ -112,8 +112,7 @@ bool LinphoneBackEnd::StartWatch(const std::string &asked)
 {
 	const bool byProgram = m_plan.TakeAsked(asked);
 	const std::string full = ToUri(asked);
-	if (!TakesWhole(full))
-		return false;
+	// A known friend's address was taken when it was made.
 	if (auto known = m_watchedByUri.find(withoutScheme(full)); known != m_watchedByUri.end()) {
 		LinphoneFriend *fr = known->second;
 		Watched &watched = m_watchedUris[fr];
@@ -142,8 +141,14 @@ bool LinphoneBackEnd::StartWatch(const std::string &asked)
 		linphone_friend_done(fr);
 		return true;
 	}
-	FriendRef made = FriendRef::adopt(linphone_core_create_friend_with_address(m_core, full.c_str()));
-	if (!made)
+	// Parsed once: the stack's parser is a good part of what a watch costs.
+	if (!FitsStackLimits(full))
+		return false;
+	const AddressRef address = AddressRef::adopt(linphone_factory_create_address(linphone_factory_get(), full.c_str()));
+	if (!address)
+		return false;
+	FriendRef made = FriendRef::adopt(linphone_core_create_friend(m_core));
+	if (!made || linphone_friend_set_address(made.get(), address.get()) != 0)
 		return false;
 	LinphoneFriend *fr = made.get();
 	linphone_friend_set_inc_subscribe_policy(fr, LinphoneSPWait);

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <functional>
 
-void SubscriptionPlan::Ask(const std::string &uri)
+bool SubscriptionPlan::Ask(const std::string &uri)
 {
 	std::lock_guard lock(m_mutex);
+	const bool first = m_asked.empty();
 	if (m_askedSet.insert(uri).second)
 		m_asked.push_back(uri);
+	return first;
 }
 
 size_t SubscriptionPlan::RoomLocked(Clock::time_point now)

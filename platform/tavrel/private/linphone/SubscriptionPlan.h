@@ -32,8 +32,10 @@ public:
 	static constexpr std::chrono::seconds kLongestRetry{1920};
 
 	// From any thread. An address already waiting is not queued twice; one waiting for its retry is started with
-	// the next asked ones (the user or the contact just acted).
-	void Ask(const std::string &uri);
+	// the next asked ones (the user or the contact just acted). True when no other asked address waited: only
+	// then must the SDK thread be woken (while some wait, its loop already wakes at the pace), so a whole list
+	// asked at once wakes it once.
+	bool Ask(const std::string &uri);
 	// On the SDK thread: the addresses to start now, asked ones first and then the failed ones whose retry is
 	// due; at most kStartsPerTick of them once per kPace, and only while fewer than kMostUnanswered wait for an
 	// answer. Each one given counts as unanswered until Answered or kAnswerWait.
