@@ -106,7 +106,9 @@ CallCapture::Pacing CallCapture::pacingFrom(const Endpoint &rtp, Time from, Time
 		gaps.push_back(std::chrono::duration<double, std::milli>(times[i] - times[i - 1]).count());
 	if (gaps.empty())
 		return out;
-	out.longestGapMs = *std::max_element(gaps.begin(), gaps.end());
+	const auto longest = std::max_element(gaps.begin(), gaps.end());
+	out.longestGapMs = *longest;
+	out.longestGapFrom = times[size_t(longest - gaps.begin())];
 	std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
 	out.medianGapMs = gaps[gaps.size() / 2];
 	return out;

@@ -30,6 +30,7 @@ public:
 	struct Pacing {
 		int packets = 0;
 		double longestGapMs = 0;
+		Time longestGapFrom{}; // when the packet before the longest gap left
 		double medianGapMs = 0;
 		std::string describe() const;
 	};

@@ -1,5 +1,6 @@
 #include "rig/PulseRig.h"
 
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -103,7 +105,7 @@ bool PulseRig::start(std::chrono::milliseconds timeout)
 			return false;
 		}
 		if (accepts(m_folder->file("pulse/native")))
-			return true;
+			return keepDevicesClocked();
 		std::this_thread::sleep_for(std::chrono::milliseconds(20)); // the socket appears once the modules loaded
 	}
 	m_error = "pulseaudio did not accept clients in time:\n" + readFile(m_folder->file("pulseaudio.log"));
@@ -111,8 +113,52 @@ bool PulseRig::start(std::chrono::milliseconds timeout)
 	return false;
 }
 
+bool PulseRig::keepDevicesClocked()
+{
+	std::vector<std::string> sources = {"mic", "speaker.monitor"};
+	if (m_secondMicrophoneHz > 0)
+		sources.insert(sources.end(), {"mic2", "speaker2.monitor"});
+	for (const std::string &source : sources) {
+		auto clock = std::make_unique<ChildProcess>();
+		if (!clock->start({programPath("parec"), "-s", server(), "-d", source, "--raw", "--latency-msec=10"},
+		                  {"HOME=" + m_folder->path()}, "", m_folder->file("clock.log"))) {
+			m_error = "cannot record from " + source;
+			stop();
+			return false;
+		}
+		m_deviceClocks.push_back(std::move(clock));
+	}
+	return true;
+}
+
+void PulseRig::runLate(std::chrono::milliseconds stall, std::chrono::milliseconds period)
+{
+	runOnTime();
+	const pid_t server = m_daemon.pid();
+	if (server <= 0)
+		return;
+	m_onTime = false;
+	m_holder = std::thread([this, server, stall, period] {
+		while (!m_onTime) {
+			kill(server, SIGSTOP);
+			std::this_thread::sleep_for(stall);
+			kill(server, SIGCONT);
+			std::this_thread::sleep_for(period - stall);
+		}
+	});
+}
+
+void PulseRig::runOnTime()
+{
+	m_onTime = true;
+	if (m_holder.joinable())
+		m_holder.join();
+}
+
 void PulseRig::stop()
 {
+	runOnTime();
+	m_deviceClocks.clear(); // each stops its recorder
 	m_recorder.stop();
 	m_daemon.stop();
 }

@@ -8,9 +8,12 @@
 #include "rig/RunFolder.h"
 #include "rig/WavFile.h"
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 class PulseRig {
 public:
@@ -41,6 +44,11 @@ public:
 	// Points this process's sound library at the server: every sound client made from now on uses it.
 	void useInThisProcess() const;
 
+	// From now on the server stops for stall in every period, as a loaded machine holds it back now and then,
+	// until runOnTime (or stop).
+	void runLate(std::chrono::milliseconds stall, std::chrono::milliseconds period);
+	void runOnTime();
+
 	// Records a speaker's monitor from now on, replacing what an earlier recording held.
 	bool startHearing(Speaker speaker = Speaker::First);
 	// What the speaker played since startHearing, as kHearingRate mono samples.
@@ -48,10 +56,20 @@ public:
 	void stopHearing();
 
 private:
+	bool keepDevicesClocked();
+
 	std::unique_ptr<RunFolder> m_folder;
 	double m_microphoneHz;
 	double m_secondMicrophoneHz = 0; // 0: no second pair
 	ChildProcess m_daemon;
 	ChildProcess m_recorder;
+	// A null sink that no stream asks a short latency of renders two seconds at a time, and a stream that comes
+	// then (a call's start, a resume from hold) is neither played nor recorded until that block is over: the
+	// server buffers up to two seconds of the program's sound, which the program's flow control then drops, and
+	// its microphone stays silent as long. So a recorder of the rig's own keeps every device at a short latency,
+	// as a sound card's period does.
+	std::vector<std::unique_ptr<ChildProcess>> m_deviceClocks;
+	std::atomic<bool> m_onTime{true};
+	std::thread m_holder; // holds the server back (runLate)
 	std::string m_error;
 };

@@ -36,6 +36,9 @@ TEST_F(ControlsRig, WhileHeldNeitherSideHearsTheOther)
 	    },
 	    kWaitMs))
 	    << "alice never heard bob before the hold";
+	// And bob has had a second of alice's microphone (the chime can come within half a second).
+	constexpr double kHoldAfterSeconds = 1.5;
+	ASSERT_TRUE(WaitUntil([&] { return now() >= kHoldAfterSeconds; }, kWaitMs));
 	const double held = now();
 	Toggle(W::IDC_CHK_HOLD);
 	ASSERT_TRUE(Saw(*m_bob, "^call-state PausedByRemote")) << m_bob->transcript();

@@ -104,6 +104,7 @@ protected:
 
 	void TearDown() override
 	{
+		s_pulse->runOnTime();
 		s_pulse->stopHearing();
 		m_frame.reset();
 		m_bob.reset();
@@ -188,8 +189,8 @@ protected:
 	                 const char *stretch)
 	{
 		const auto pacing = m_capture.pacingFrom(rtp, from, to);
-		std::printf("program RTP %s from %s:%d: %s\n", stretch, rtp.address.c_str(), rtp.port,
-		            pacing.describe().c_str());
+		std::printf("program RTP %s from %s:%d: %s (the longest %.2f s in)\n", stretch, rtp.address.c_str(), rtp.port,
+		            pacing.describe().c_str(), Since(from)(pacing.longestGapFrom));
 		const double seconds = std::chrono::duration<double>(to - from).count();
 		// Lumps and gaps show in the gaps; the count only tells that the voice was there at all.
 		EXPECT_GE(pacing.packets, int(seconds * 1000 / kPacketMs / 2)) << stretch << ": " << pacing.describe();
@@ -309,14 +310,40 @@ TEST_F(VoicePath, OutgoingCallNamesTheServersAddressAndSendsVoiceAtThePacketPace
 	           onSpeaker(ended));
 	ExpectTone("bob's recording before the hold", peer, kMicrophoneHz, kSettleSeconds, onBob(held));
 	ExpectTone("bob's recording after the resume", peer, kMicrophoneHz, onBob(resumed) + kSettleSeconds, onBob(ended));
-	// The recording mixes both sides. (After a resume it lacks the microphone for over a second: not judged.)
+	// The recording mixes both sides; it holds nothing of the hold itself, so its time after the resume is
+	// counted from its end.
+	const double resumedInRecording = recording.seconds() - onRecording(ended) + onRecording(resumed);
 	ExpectTone("program's recording, microphone", recording, kMicrophoneHz, kSettleSeconds, onRecording(held),
 	           kToneShare, kMixedShare);
-	// The peer's side of it loses windows to a spread pitch in some short calls and in most of a long one, as
-	// the speaker does late in a long call: judged in the long run only, where it shows.
+	ExpectTone("program's recording after the resume, microphone", recording, kMicrophoneHz,
+	           resumedInRecording + kSettleSeconds, recording.seconds(), kToneShare, kMixedShare);
+	// The peer's side of it loses windows early in some calls, when the stack's playback flow control drops the
+	// sound that piled up as single samples and so raises the pitch for a second (IndependentPeer_test.cpp):
+	// judged in the long run only, until that is mended.
 	if (std::getenv("ORVANE_VOICE_LONG"))
 		ExpectTone("program's recording, bob", recording, kPeerHz, kSettleSeconds, onRecording(held), kToneShare,
 		           kMixedShare);
+}
+
+// A loaded machine holds the sound server back now and then (here 40 ms in every 500): the speaker's buffer
+// outlasts it, so the peer's tone plays on without a gap.
+TEST_F(VoicePath, ThePeersToneOutlastsASoundServerThatRunsLate)
+{
+	ASSERT_NO_FATAL_FAILURE(SignInElsewhere());
+	m_lines->SetComboText(L"bob");
+	Click(W::IDC_BTN_DIAL);
+	ASSERT_TRUE(Saw(*m_bob, "^call-state StreamsRunning")) << m_bob->transcript();
+	ASSERT_TRUE(s_pulse->startHearing());
+	const auto start = Clock::now();
+	s_pulse->runLate(40ms, 500ms);
+	ASSERT_TRUE(CallLastsAtLeast(start, kSettleSeconds + kAfterChangeSeconds));
+	s_pulse->runOnTime();
+	const auto ended = Clock::now();
+	WavFile speaker;
+	ASSERT_TRUE(s_pulse->heard(speaker));
+	Click(W::IDC_BTN_HANGUP);
+	ASSERT_TRUE(Saw(*m_bob, "^call-state (End|Released)")) << m_bob->transcript();
+	ExpectTone("program's speaker, the server late", speaker, kPeerHz, kSettleSeconds, Since(start)(ended));
 }
 
 // bob calls alice, then hands her to carol: the new call names the same address and is paced the same.

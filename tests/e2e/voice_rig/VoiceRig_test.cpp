@@ -23,6 +23,7 @@
 #include "support/RigProgram.h"
 #include "tavrel/Tavrel.h"
 #include "tavrel/private/linphone/PulseLocking.h"
+#include "tavrel/private/linphone/PulsePlayback.h"
 #include "uikit/UIKit.h"
 #include "win/TestSeams.h"
 
@@ -253,6 +254,9 @@ TEST_F(VoiceRig, IncomingCallCarriesVoiceBothWays)
 	// The media thread's sound writes went through the locking definitions, not straight to the library.
 	EXPECT_TRUE(PulseLocking::Active());
 	EXPECT_GT(PulseLocking::GuardedCalls(), 0);
+	// And its playback was connected with the program's buffer, not the stack's.
+	EXPECT_TRUE(PulsePlayback::Active());
+	EXPECT_GT(PulsePlayback::Connected(), 0);
 	ASSERT_TRUE(CallLastsAtLeast(1, 2, kWaitMs)) << Utf8FromCString(m_lines->GetSession(1).GetTimeText()) << "\n"
 	                                             << m_bob->transcript();
 

@@ -62,6 +62,16 @@ TEST_F(MediaSettings, GainControlReachesTheStackBothWays)
 	EXPECT_FALSE(stack().gainControl);
 }
 
+// The stack's own default (on) never runs a call before the user's choice is applied, and the choice rules after.
+TEST_F(MediaSettings, TheEchoCancellerIsOffUntilChosenAndFollowsTheChoice)
+{
+	EXPECT_FALSE(stack().echoCancellation);
+	ASSERT_EQ(Tavrel_enableAEC(m_sdk, 1), 0);
+	EXPECT_TRUE(stack().echoCancellation);
+	ASSERT_EQ(Tavrel_enableAEC(m_sdk, 0), 0);
+	EXPECT_FALSE(stack().echoCancellation);
+}
+
 // What the stack has no switch for says so, beforehand and when asked.
 TEST_F(MediaSettings, SettingsWithoutASwitchAreNotSupported)
 {

@@ -157,7 +157,8 @@ std::string LinphoneBackEnd::Config() const
 	rc += "[net]\ndns_srv_enabled=0\n";
 	rc += "[rtp]\naudio_rtp_port=17000-17999\nvideo_rtp_port=27000-27999\n";
 	rc += "[video]\nautomatically_initiate=0\nautomatically_accept=0\n";
-	rc += "[sound]\necho_cancellation=0\n";
+	// Off until the user's choice is applied (the stack's default is on).
+	rc += "[sound]\nechocancellation=0\n";
 	rc += "[misc]\nstore_friends=0\n";
 	rc += "[storage]\nuri=" + folder + "/linphone.db\ncall_logs_db_uri=null\nzrtp_secrets_db_uri=null\n";
 	return rc;

@@ -3,6 +3,7 @@
 #include "LinphoneShared.h"
 
 #include "PulseLocking.h"
+#include "PulsePlayback.h"
 #include "SoundFallback.h"
 
 #include <linphone/core.h>
@@ -367,6 +368,9 @@ void LinphoneBackEnd::UseSilenceWithoutMicrophone()
 	bctbx_list_free(list);
 	if (!PulseLocking::Active())
 		logLine(BCTBX_LOG_WARNING, "the sound server's streams are not guarded: this build does not export them");
+	if (!PulsePlayback::Active())
+		logLine(BCTBX_LOG_WARNING, "the sound server's playback keeps the stack's short buffer: this build does not "
+		                           "export its connect");
 	if (HasUsableCapture(capture)) {
 		logLine(BCTBX_LOG_MESSAGE, std::string("sound devices: capture ") +
 		                               text(linphone_core_get_capture_device(m_core)) + ", playback " +
