@@ -73,6 +73,7 @@ constexpr auto kSettle = 3s; // after sign-in, before the idle figures
 constexpr auto kExitWait = 10s;
 constexpr auto kPollPeriod = 2ms;
 constexpr auto kCallWait = 15s;
+constexpr const char *kVoipModule = "liborvane-voip.so";
 constexpr const char *kProfileVariable = "ORVANE_BENCH_PROFILE";
 constexpr const char *kPerf = "/usr/bin/perf";
 constexpr double kMicrophoneHz = 440;
@@ -230,8 +231,14 @@ public:
 		fs::create_directories(m_state.home.runtimeDir());
 		for (const std::string &folder : {LoginFolder(), m_state.programFolder(), DirectFolder()})
 			fs::create_directories(folder);
-		for (const std::string &folder : {LoginFolder(), m_state.programFolder()})
+		// The VoIP module beside the given program goes with it, so a program given by path (an older build kept
+		// for comparison) runs with its own module rather than the one this build's program names.
+		const fs::path module = fs::path(m_program).parent_path() / kVoipModule;
+		for (const std::string &folder : {LoginFolder(), m_state.programFolder()}) {
 			fs::copy_file(m_program, folder + "/orvane", fs::copy_options::overwrite_existing);
+			if (fs::exists(module))
+				fs::copy_file(module, folder + "/" + kVoipModule, fs::copy_options::overwrite_existing);
+		}
 		SeedAutoLoginAccount();
 		if (::testing::Test::HasFailure())
 			return fail("the account could not be stored");
