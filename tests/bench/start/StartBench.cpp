@@ -41,6 +41,7 @@
 #include <QApplication>
 
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/wait.h>
@@ -196,6 +197,17 @@ public:
 	~Child() { End(); }
 	pid_t pid() const { return m_pid; }
 	Clock::time_point started() const { return m_started; }
+	// "runs", or how it ended (reaped then: End() has nothing left to stop).
+	std::string State()
+	{
+		int status = 0;
+		if (m_pid <= 0 || waitpid(m_pid, &status, WNOHANG) != m_pid)
+			return m_pid > 0 ? "runs" : "is not running";
+		m_pid = -1;
+		if (WIFSIGNALED(status))
+			return std::string("ended by signal ") + strsignal(WTERMSIG(status));
+		return "ended with status " + std::to_string(WEXITSTATUS(status));
+	}
 
 private:
 	pid_t m_pid = -1;
@@ -350,7 +362,8 @@ private:
 		const auto ok = SipExchange::RegisteredAt(capture, kProgramUser, kRegisterWait);
 		const auto started = signIn.FirstEntry();
 		if (!ok || !started)
-			return !fail(std::string("no sign-in or no 200 OK for ") + kProgramUser + "; see " + LogEnd());
+			return !fail(std::string(started ? "no 200 OK" : "no sign-in") + " for " + kProgramUser + " in round " +
+			             std::to_string(m_round) + " (the program " + program.State() + "); see " + LogEnd());
 		Add(SignInToOk, true, counted, ms(*ok - *started));
 		return SignedInIdle(program, kProgramUser, true, counted, [&] { return DialFromMainWindow(program.pid()); });
 	}
