@@ -267,15 +267,18 @@ public:
 	void Print(int rounds) const
 	{
 		std::printf("orvane-bench-start: medians of %d interleaved rounds, idle figures over %d s\n", rounds, m_idle);
-		std::printf("%-40s %18s %18s %14s\n", "measure", "liblinphone direct", "orvane", "target");
+		std::printf("%-36s %30s %30s %10s\n", "measure", "liblinphone direct", "orvane", "target");
 		for (const Measure &m : m_rows) {
+			// The median, then the lowest and highest round: one slow start shows as such.
 			auto cell = [&](const Column &c) {
-				char text[32] = "-";
-				if (const auto v = c.median())
-					std::snprintf(text, sizeof text, "%.2f %s", *v, m.unit);
+				char text[64] = "-";
+				if (const auto v = c.median()) {
+					const auto [low, high] = std::minmax_element(c.values.begin(), c.values.end());
+					std::snprintf(text, sizeof text, "%.2f %s (%.1f-%.1f)", *v, m.unit, *low, *high);
+				}
 				return std::string(text);
 			};
-			std::printf("%-40s %18s %18s %14s\n", m.name, cell(m.direct).c_str(), cell(m.program).c_str(), m.target);
+			std::printf("%-36s %30s %30s %10s\n", m.name, cell(m.direct).c_str(), cell(m.program).c_str(), m.target);
 		}
 		constexpr size_t kMappingsShown = 12;
 		std::printf("\nthe program's resident memory signed in, idle (last round), by mapping:\n");
