@@ -1,5 +1,7 @@
 #include "core/Des.h"
 
+#include <vector>
+
 namespace {
 
 // FIPS 46-3 tables, 1-based bit positions counted from the most significant bit.
@@ -45,8 +47,8 @@ constexpr std::uint8_t S[8][64] = {
      7,  11, 4, 1, 9, 12, 14, 2, 0,  6, 10, 13, 15, 3, 5,  8, 2, 1,  14, 7, 4,  10, 8, 13, 15, 12, 9, 0,  3, 5,  6, 11},
 };
 
-// Picks bits of a value `width` bits wide through a 1-based table.
-std::uint64_t permute(std::uint64_t in, int width, const std::uint8_t *table, int count)
+// Picks bits of a value `width` bits wide through a 1-based table, one bit at a time.
+std::uint64_t permuteBits(std::uint64_t in, int width, const std::uint8_t *table, int count)
 {
 	std::uint64_t out = 0;
 	for (int i = 0; i < count; ++i)
@@ -54,14 +56,59 @@ std::uint64_t permute(std::uint64_t in, int width, const std::uint8_t *table, in
 	return out;
 }
 
+// The same permutation by byte lookups: each input byte's value gives the output bits it sets, so a block costs
+// a few lookups instead of a loop over every bit (a start deciphers its language file, about 1200 blocks).
+class Permutation {
+public:
+	Permutation(int width, const std::uint8_t *table, int count) : m_bytes(size_t(width / 8))
+	{
+		for (size_t byte = 0; byte < m_bytes.size(); ++byte)
+			for (unsigned value = 0; value < 256; ++value)
+				m_bytes[byte][value] = permuteBits(std::uint64_t(value) << (8 * byte), width, table, count);
+	}
+	std::uint64_t operator()(std::uint64_t in) const
+	{
+		std::uint64_t out = 0;
+		for (size_t byte = 0; byte < m_bytes.size(); ++byte)
+			out |= m_bytes[byte][(in >> (8 * byte)) & 0xFF];
+		return out;
+	}
+
+private:
+	std::vector<std::array<std::uint64_t, 256>> m_bytes;
+};
+
+struct Tables {
+	Permutation ip{64, IP, 64}, fp{64, FP, 64}, e{32, E, 48}, pc1{64, PC1, 56}, pc2{56, PC2, 48};
+	// Each S-box's output already moved through P, by box and six-bit input.
+	std::array<std::array<std::uint32_t, 64>, 8> sp{};
+	Tables()
+	{
+		for (int box = 0; box < 8; ++box)
+			for (unsigned six = 0; six < 64; ++six) {
+				const unsigned row = ((six & 0x20) >> 4) | (six & 1);
+				const unsigned column = (six >> 1) & 0x0F;
+				const std::uint64_t nibble = std::uint64_t(S[box][row * 16 + column]) << (28 - 4 * box);
+				sp[size_t(box)][six] = std::uint32_t(permuteBits(nibble, 32, P, 32));
+			}
+	}
+};
+
+const Tables &tables()
+{
+	static const Tables built;
+	return built;
+}
+
 using Schedule = std::array<std::uint64_t, 16>;
 
 Schedule makeSchedule(const std::uint8_t *key8, bool decrypt)
 {
+	const Tables &t = tables();
 	std::uint64_t key = 0;
 	for (int i = 0; i < 8; ++i)
 		key = (key << 8) | key8[i];
-	const std::uint64_t cd = permute(key, 64, PC1, 56);
+	const std::uint64_t cd = t.pc1(key);
 	std::uint32_t c = std::uint32_t(cd >> 28) & 0x0FFFFFFF;
 	std::uint32_t d = std::uint32_t(cd) & 0x0FFFFFFF;
 	Schedule schedule{};
@@ -70,36 +117,33 @@ Schedule makeSchedule(const std::uint8_t *key8, bool decrypt)
 			c = ((c << 1) | (c >> 27)) & 0x0FFFFFFF;
 			d = ((d << 1) | (d >> 27)) & 0x0FFFFFFF;
 		}
-		const std::uint64_t subkey = permute((std::uint64_t(c) << 28) | d, 56, PC2, 48);
+		const std::uint64_t subkey = t.pc2((std::uint64_t(c) << 28) | d);
 		schedule[size_t(decrypt ? 15 - round : round)] = subkey;
 	}
 	return schedule;
 }
 
-std::uint32_t feistel(std::uint32_t r, std::uint64_t subkey)
+std::uint32_t feistel(const Tables &t, std::uint32_t r, std::uint64_t subkey)
 {
-	const std::uint64_t x = permute(r, 32, E, 48) ^ subkey;
+	const std::uint64_t x = t.e(r) ^ subkey;
 	std::uint32_t out = 0;
-	for (int box = 0; box < 8; ++box) {
-		const unsigned six = unsigned(x >> (42 - 6 * box)) & 0x3F;
-		const unsigned row = ((six & 0x20) >> 4) | (six & 1);
-		const unsigned column = (six >> 1) & 0x0F;
-		out = (out << 4) | S[box][row * 16 + column];
-	}
-	return std::uint32_t(permute(out, 32, P, 32));
+	for (int box = 0; box < 8; ++box)
+		out |= t.sp[size_t(box)][unsigned(x >> (42 - 6 * box)) & 0x3F];
+	return out;
 }
 
 std::uint64_t crypt(std::uint64_t block, const Schedule &schedule)
 {
-	const std::uint64_t permuted = permute(block, 64, IP, 64);
+	const Tables &t = tables();
+	const std::uint64_t permuted = t.ip(block);
 	std::uint32_t l = std::uint32_t(permuted >> 32);
 	std::uint32_t r = std::uint32_t(permuted);
 	for (int round = 0; round < 16; ++round) {
-		const std::uint32_t next = l ^ feistel(r, schedule[size_t(round)]);
+		const std::uint32_t next = l ^ feistel(t, r, schedule[size_t(round)]);
 		l = r;
 		r = next;
 	}
-	return permute((std::uint64_t(r) << 32) | l, 64, FP, 64);
+	return t.fp((std::uint64_t(r) << 32) | l);
 }
 
 std::uint64_t load(const std::uint8_t *bytes)

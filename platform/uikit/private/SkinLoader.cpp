@@ -356,10 +356,12 @@ void Reader::readControl(SkinWindow &window, const QString &typeName)
 	}
 	SkinControl control;
 	control.type = *type;
-	readFlatChildren(control.attributes);
+	// Read here and not kept: a control holds only what the kit interprets (the whole layout's attributes
+	// were most of a signed-in program's heap).
+	ElementAttributes e;
+	readFlatChildren(e);
 	if (m_xml.hasError())
 		return;
-	const ElementAttributes &e = control.attributes;
 	control.idName = attribute(e, "ID", "Value").trimmed();
 	const std::optional<int> id = m_skin.idOf(control.idName);
 	if (!id) {

@@ -19,7 +19,7 @@
 namespace uikit {
 
 // Every attribute of every child element, as written: element name -> attribute name -> value. The typed
-// fields below are read from it; anything the kit does not interpret stays available here.
+// fields below are read from it; a window keeps it, so anything the kit does not interpret stays available there.
 using ElementAttributes = std::map<QString, std::map<QString, QString>>;
 
 enum class ControlType { Static, PushButton, Check, Edit, ComboBox, Radio, TreeCtrl, SliderEx, Progress, Rect };
@@ -148,8 +148,6 @@ struct SkinControl {
 	QString progressThumbNormal;
 	QString progressThumbDisabled;
 	bool progressShowText = false;
-
-	ElementAttributes attributes;
 };
 
 struct SkinWindow {

@@ -41,6 +41,7 @@
 #include <QApplication>
 
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/wait.h>
@@ -73,6 +74,7 @@ constexpr auto kSettle = 3s; // after sign-in, before the idle figures
 constexpr auto kExitWait = 10s;
 constexpr auto kPollPeriod = 2ms;
 constexpr auto kCallWait = 15s;
+constexpr const char *kVoipModule = "liborvane-voip.so";
 constexpr const char *kProfileVariable = "ORVANE_BENCH_PROFILE";
 constexpr const char *kPerf = "/usr/bin/perf";
 constexpr double kMicrophoneHz = 440;
@@ -195,6 +197,17 @@ public:
 	~Child() { End(); }
 	pid_t pid() const { return m_pid; }
 	Clock::time_point started() const { return m_started; }
+	// "runs", or how it ended (reaped then: End() has nothing left to stop).
+	std::string State()
+	{
+		int status = 0;
+		if (m_pid <= 0 || waitpid(m_pid, &status, WNOHANG) != m_pid)
+			return m_pid > 0 ? "runs" : "is not running";
+		m_pid = -1;
+		if (WIFSIGNALED(status))
+			return std::string("ended by signal ") + strsignal(WTERMSIG(status));
+		return "ended with status " + std::to_string(WEXITSTATUS(status));
+	}
 
 private:
 	pid_t m_pid = -1;
@@ -230,8 +243,14 @@ public:
 		fs::create_directories(m_state.home.runtimeDir());
 		for (const std::string &folder : {LoginFolder(), m_state.programFolder(), DirectFolder()})
 			fs::create_directories(folder);
-		for (const std::string &folder : {LoginFolder(), m_state.programFolder()})
+		// The VoIP module beside the given program goes with it, so a program given by path (an older build kept
+		// for comparison) runs with its own module rather than the one this build's program names.
+		const fs::path module = fs::path(m_program).parent_path() / kVoipModule;
+		for (const std::string &folder : {LoginFolder(), m_state.programFolder()}) {
 			fs::copy_file(m_program, folder + "/orvane", fs::copy_options::overwrite_existing);
+			if (fs::exists(module))
+				fs::copy_file(module, folder + "/" + kVoipModule, fs::copy_options::overwrite_existing);
+		}
 		SeedAutoLoginAccount();
 		if (::testing::Test::HasFailure())
 			return fail("the account could not be stored");
@@ -248,15 +267,18 @@ public:
 	void Print(int rounds) const
 	{
 		std::printf("orvane-bench-start: medians of %d interleaved rounds, idle figures over %d s\n", rounds, m_idle);
-		std::printf("%-40s %18s %18s %14s\n", "measure", "liblinphone direct", "orvane", "target");
+		std::printf("%-36s %30s %30s %10s\n", "measure", "liblinphone direct", "orvane", "target");
 		for (const Measure &m : m_rows) {
+			// The median, then the lowest and highest round: one slow start shows as such.
 			auto cell = [&](const Column &c) {
-				char text[32] = "-";
-				if (const auto v = c.median())
-					std::snprintf(text, sizeof text, "%.2f %s", *v, m.unit);
+				char text[64] = "-";
+				if (const auto v = c.median()) {
+					const auto [low, high] = std::minmax_element(c.values.begin(), c.values.end());
+					std::snprintf(text, sizeof text, "%.2f %s (%.1f-%.1f)", *v, m.unit, *low, *high);
+				}
 				return std::string(text);
 			};
-			std::printf("%-40s %18s %18s %14s\n", m.name, cell(m.direct).c_str(), cell(m.program).c_str(), m.target);
+			std::printf("%-36s %30s %30s %10s\n", m.name, cell(m.direct).c_str(), cell(m.program).c_str(), m.target);
 		}
 		constexpr size_t kMappingsShown = 12;
 		std::printf("\nthe program's resident memory signed in, idle (last round), by mapping:\n");
@@ -343,7 +365,8 @@ private:
 		const auto ok = SipExchange::RegisteredAt(capture, kProgramUser, kRegisterWait);
 		const auto started = signIn.FirstEntry();
 		if (!ok || !started)
-			return !fail(std::string("no sign-in or no 200 OK for ") + kProgramUser + "; see " + LogEnd());
+			return !fail(std::string(started ? "no 200 OK" : "no sign-in") + " for " + kProgramUser + " in round " +
+			             std::to_string(m_round) + " (the program " + program.State() + "); see " + LogEnd());
 		Add(SignInToOk, true, counted, ms(*ok - *started));
 		return SignedInIdle(program, kProgramUser, true, counted, [&] { return DialFromMainWindow(program.pid()); });
 	}

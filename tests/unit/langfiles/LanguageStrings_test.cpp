@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -98,6 +99,8 @@ TEST_F(IniTest, LookupCases)
 	    {"zero padding ends the text", "[X]\n1=end\n\0\0\0\n2=hidden\n"s, L"X", L"2", L""},
 	    {"text before zero padding", "[X]\n1=end\n\0\0\0\n2=hidden\n"s, L"X", L"1", L"end"},
 	    {"value with equals sign", "[X]\n1=a=b\n", L"X", L"1", L"a=b"},
+	    {"first of two sections", "[X]\n1=a\n[x]\n1=b\n", L"X", L"1", L"a"},
+	    {"key only in a second section of the name", "[X]\n1=a\n[X]\n2=b\n", L"X", L"2", L""},
 	};
 	for (const LookupCase &c : cases) {
 		SCOPED_TRACE(c.what);
@@ -175,6 +178,28 @@ TEST_F(IniTest, ProfileReaderGivesTheDefaultAndCutsToTheBuffer)
 	EXPECT_EQ(std::wstring(buffer), L"dfl");
 	EXPECT_EQ(GetPrivateProfileStringW(L"X", L"2", L"", buffer, 4, path), 0u);
 	EXPECT_EQ(std::wstring(buffer), L"");
+}
+
+// The reader keeps the file it read last parsed: a file rewritten in between (same name, same size) is read anew,
+// and two files asked in turn each give their own values.
+TEST_F(IniTest, ProfileReaderSeesAFileChangedBetweenCalls)
+{
+	const CString path = write("[X]\n1=one\n");
+	const std::string other = home.path("other.INI");
+	std::ofstream(other) << "[X]\n1=else\n";
+	const CString otherPath = CStringFromUtf8(other);
+	auto value = [](const CString &file) {
+		wchar_t buffer[16] = {};
+		GetPrivateProfileStringW(L"x", L"1", L"", buffer, 16, file);
+		return std::wstring(buffer);
+	};
+	EXPECT_EQ(value(path), L"one");
+	write("[X]\n1=two\n");
+	EXPECT_EQ(value(path), L"two");
+	EXPECT_EQ(value(otherPath), L"else");
+	EXPECT_EQ(value(path), L"two");
+	write("[Y]\n1=two\n");
+	EXPECT_EQ(value(path), L"");
 }
 
 } // namespace

@@ -206,6 +206,30 @@ TEST_F(LinphoneContract, AnInstanceMadeReadyIsTakenByTheMatchingInitialise)
 	Tavrel_unInitialize(other);
 }
 
+// A preparation that comes while an initialise is making its stack makes none beside it (two stacks being made
+// at once aborted the program at sign-in when loading the module outlasted the sign-in timer).
+TEST_F(LinphoneContract, APreparationDuringAnInitialiseMakesNoSecondStack)
+{
+	const std::string signingIn = home.path("signing-in"), late = home.path("late");
+	std::filesystem::create_directories(signingIn);
+	std::filesystem::create_directories(late);
+	Receiver receiver;
+	TAVREL_HANDLE h = nullptr;
+	std::thread initialise([&] {
+		int error = -1;
+		h = Tavrel_initialize(&receiver, 0, 3, signingIn.c_str(), 5, "Orvane test", 0, 0, &error);
+	});
+	// The stack's log is opened as its making starts; the preparation comes while it goes on.
+	const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+	while (!std::filesystem::exists(signingIn + "/tavrel.log") && std::chrono::steady_clock::now() < end)
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	Tavrel_prepare(0, 3, late.c_str(), 5, "Orvane test");
+	initialise.join();
+	ASSERT_NE(h, nullptr);
+	EXPECT_FALSE(std::filesystem::exists(late + "/tavrel.log")) << "a second stack was made beside the signed-in one";
+	Tavrel_unInitialize(h);
+}
+
 TEST_F(LinphoneContract, SessionIdsArePositiveAndNeverReused)
 {
 	std::set<int> seen;
