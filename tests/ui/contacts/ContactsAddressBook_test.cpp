@@ -10,6 +10,9 @@
 #include "outlook/Outlook.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -148,4 +151,30 @@ TEST_F(AddressBookImportTest, AContactTheStoreRefusesIsLeftOutAndTheTreeShowsWha
 			EXPECT_EQ(stored.size(), 3u) << "only the refused one is left out";
 		}
 	}
+}
+
+// By hand only (ORVANE_IMPORT_CONTACTS=N): the time and resident size of importing an address book of N cards.
+TEST_F(AddressBookImportTest, ImportOfALargeAddressBookByHand)
+{
+	const char *count = std::getenv("ORVANE_IMPORT_CONTACTS");
+	if (!count)
+		GTEST_SKIP() << "set ORVANE_IMPORT_CONTACTS to the number of cards";
+	const int n = std::atoi(count);
+	std::string cards;
+	for (int i = 0; i < n; ++i)
+		cards += "BEGIN:VCARD\nVERSION:3.0\nN:User;" + std::to_string(i) + ";;;\nIMPP:sip:user" + std::to_string(i) +
+		         "@pbx.example\nTEL;TYPE=CELL:+1 555 " + std::to_string(i) + "\nEND:VCARD\n";
+	WriteTestFile(folder + "/many.vcf", cards);
+	Load();
+	const auto rss = [] {
+		const std::string status = ReadTestFile("/proc/self/status");
+		return std::atol(status.c_str() + status.find("VmRSS:") + 6) / 1024;
+	};
+	const long before = rss();
+	const auto start = std::chrono::steady_clock::now();
+	Tree().ImportFromAddressBook();
+	const auto took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+	std::printf("imported %d cards in %.2f s, resident %ld -> %ld MB\n", n, took, before, rss());
+	std::fflush(stdout);
+	EXPECT_EQ(Rows("select count(*) from Contacts"), std::vector<std::string>{std::to_string(n)});
 }

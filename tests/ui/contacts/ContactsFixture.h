@@ -34,6 +34,7 @@ public:
 		editorRuns.push_back({mode, sipNumber});
 	}
 	bool IsPresencePopupsOn() const override { return popupsOn; }
+	void ImportEnded() override { ++importsEnded; }
 
 	TAVREL_HANDLE handle = nullptr;
 	std::vector<std::string> dialled;
@@ -41,6 +42,7 @@ public:
 	std::vector<ContactItemData *> openedChats;
 	std::vector<EditorRun> editorRuns;
 	bool popupsOn = false;
+	int importsEnded = 0;
 };
 
 // A Contacts row as the tests lay it out; texts in UTF-8 (the test program's ANSI code page), names encoded.
