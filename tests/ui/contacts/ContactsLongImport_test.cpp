@@ -77,7 +77,8 @@ protected:
 		for (int i = 0; i < kLongImportContacts; ++i)
 			EXPECT_TRUE(backup.Exec(SqlFormat("insert into Contacts values ('sip:user%d@pbx.example', '', '', '', '', "
 			                                  "%Q, '', '', '', %Q, '', 0, 1, 0, 0)",
-			                                  i, EncodedName("User " + std::to_string(i)).c_str(), EncodedName("Band").c_str())));
+			                                  i, EncodedName("User " + std::to_string(i)).c_str(),
+			                                  EncodedName("Band").c_str())));
 		EXPECT_TRUE(backup.Exec("commit"));
 		backup.Close();
 		return path;
@@ -135,7 +136,7 @@ TEST_F(ContactsLongImportTest, RunsUnderAProgressBoxThatCancelsItWithTheListAsIt
 					if (counts.size() < 3 || c.end == ImportEnd::ByItself)
 						return;
 					const int button = c.end == ImportEnd::CancelButton ? CImportProgressBox::IDC_BTN_OK
-					                                               : CImportProgressBox::IDC_BTN_1;
+					                                                    : CImportProgressBox::IDC_BTN_1;
 					CWnd *control = progressBox->GetDlgItem(button);
 					ASSERT_NE(control, nullptr);
 					progressBox->SendMessage(WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
@@ -156,8 +157,10 @@ TEST_F(ContactsLongImportTest, RunsUnderAProgressBoxThatCancelsItWithTheListAsIt
 		EXPECT_GE(handled, 3);
 		EXPECT_GE(counts.size(), 3u);
 		if (c.end == ImportEnd::ByItself) {
-			EXPECT_EQ(Rows("select count(*) from Contacts"), std::vector<std::string>{std::to_string(kLongImportContacts + 1)});
-			EXPECT_EQ(Dump().size(), tree.size() + kLongImportContacts + (c.source == ImportSource::BackupFile ? 1 : 0));
+			EXPECT_EQ(Rows("select count(*) from Contacts"),
+			          std::vector<std::string>{std::to_string(kLongImportContacts + 1)});
+			EXPECT_EQ(Dump().size(),
+			          tree.size() + kLongImportContacts + (c.source == ImportSource::BackupFile ? 1 : 0));
 			if (c.source == ImportSource::BackupFile) {
 				EXPECT_TRUE(imported);
 				EXPECT_EQ(Subscriptions().size(), size_t(kLongImportContacts));
