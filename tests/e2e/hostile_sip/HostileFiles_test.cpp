@@ -98,8 +98,8 @@ TEST(HostileFiles, EachFileIsRefusedOrTakenAndTheProgramEndsAsItBegan)
 		boxes.clear();
 		program.MarkStart();
 		std::vector<std::string> expected = HostileProgram::Contacts();
-		const std::string path = WriteFile(program.program.home.path(std::to_string(&file - kHostileFiles) + ".db"),
-		                                   file.statements);
+		const std::string path =
+		    WriteFile(program.program.home.path(std::to_string(&file - kHostileFiles) + ".db"), file.statements);
 		const bool imported = program.Tree().ImportContactsFrom(path);
 		EXPECT_EQ(imported, file.box.empty());
 		EXPECT_EQ(boxes, file.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{file.box});
@@ -130,7 +130,8 @@ double WindowThreadSeconds()
 
 // Runs the import of the file under its progress box; act is given the box at every turn of the window thread
 // between the slices. The longest the window thread went without a turn, in ms.
-long ImportWatched(HostileProgram &program, const std::string &path, const std::function<void(CImportProgressBox &)> &act)
+long ImportWatched(HostileProgram &program, const std::string &path,
+                   const std::function<void(CImportProgressBox &)> &act)
 {
 	long longest = 0;
 	std::unique_ptr<QTimer> turns;
@@ -145,7 +146,8 @@ long ImportWatched(HostileProgram &program, const std::string &path, const std::
 		turns = std::make_unique<QTimer>();
 		QObject::connect(turns.get(), &QTimer::timeout, [&, box] {
 			const auto now = std::chrono::steady_clock::now();
-			longest = std::max<long>(longest, std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count());
+			longest =
+			    std::max<long>(longest, std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count());
 			last = now;
 			if (box->IsModal())
 				act(*box);
@@ -202,9 +204,8 @@ TEST(HostileFiles, ImportOfALargeBackupAtTheRigByHand)
 	long peak = before;
 	const double cpu = WindowThreadSeconds();
 	const auto start = std::chrono::steady_clock::now();
-	const long longest = ImportWatched(program, path, [&](CImportProgressBox &) {
-		peak = std::max(peak, HostileProgram::ResidentMb());
-	});
+	const long longest = ImportWatched(
+	    program, path, [&](CImportProgressBox &) { peak = std::max(peak, HostileProgram::ResidentMb()); });
 	const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 	const double onThread = WindowThreadSeconds() - cpu;
 	// The subscriptions go out at the stack's pace: settled once every contact has been asked for.

@@ -85,10 +85,11 @@ long HostileProgram::ResidentMb()
 std::string HostileProgram::Request(const std::string &method, const std::string &from, const std::string &callId,
                                     const std::string &extra, const std::string &body) const
 {
-	return method + " sip:alice@127.0.0.1:" + std::to_string(port) + " SIP/2.0\r\nVia: SIP/2.0/UDP 127.0.0.1:" +
-	       std::to_string(socket.localPort()) + ";branch=z9hG4bK" + callId + ";rport\r\nFrom: " + from + ";tag=f" +
-	       callId + "\r\nTo: <sip:alice@127.0.0.1>\r\nCall-ID: " + callId + "\r\nCSeq: 1 " + method +
-	       "\r\nMax-Forwards: 70\r\n" + extra + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+	return method + " sip:alice@127.0.0.1:" + std::to_string(port) +
+	       " SIP/2.0\r\nVia: SIP/2.0/UDP 127.0.0.1:" + std::to_string(socket.localPort()) + ";branch=z9hG4bK" + callId +
+	       ";rport\r\nFrom: " + from + ";tag=f" + callId + "\r\nTo: <sip:alice@127.0.0.1>\r\nCall-ID: " + callId +
+	       "\r\nCSeq: 1 " + method + "\r\nMax-Forwards: 70\r\n" + extra +
+	       "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
 std::chrono::milliseconds HostileProgram::PostedTaskDelay()
