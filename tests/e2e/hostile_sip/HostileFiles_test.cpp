@@ -180,6 +180,8 @@ TEST(HostileFiles, TheSessionEndDuringALongImportLeavesTheListAsItWasAndExits)
 	// The exit the session end asked for ran once the import had undone itself: unregistered, the window gone.
 	EXPECT_FALSE(IsWindow(frame));
 	EXPECT_TRUE(WaitUntil([&] { return program.rig.contactCount("alice") == 0; }, 5000)) << program.rig.log();
+	// Nothing used the database after the exit closed it.
+	EXPECT_FALSE(theDatabase().IsOpen());
 	ASSERT_TRUE(theDatabase().Reopen());
 	EXPECT_EQ(HostileProgram::Contacts(), before);
 	program.Stop();

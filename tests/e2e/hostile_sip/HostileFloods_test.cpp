@@ -243,7 +243,8 @@ TEST_F(HostileFloods, ASubscribeFloodOpensOneRequestWindowAtATimeAndRefusesTheRe
 		    const bool settled = answered && SdkEvent::LiveCount() == (open.empty() ? 0 : 1);
 		    peak = std::max(peak, HostileProgram::ResidentMb());
 		    if (!closing) {
-			    if (!settled || refused < beyond)
+			    // Two windows at once fail the case: the user closes them at once.
+			    if (most <= 1 && (!settled || refused < beyond))
 				    return false;
 			    closing = true;
 			    waiting = Tree().WaitingRequestCount();
