@@ -129,7 +129,7 @@ double WindowThreadSeconds()
 }
 
 // Runs the import of the file under its progress box; act is given the box at every turn of the window thread
-// between the slices. The longest the window thread went without a turn, in ms.
+// between the slices. The longest the window thread went without a turn, up to the import's return, in ms.
 long ImportWatched(HostileProgram &program, const std::string &path,
                    const std::function<void(CImportProgressBox &)> &act)
 {
@@ -155,6 +155,10 @@ long ImportWatched(HostileProgram &program, const std::string &path,
 		turns->start(0);
 	});
 	program.Tree().ImportContactsFrom(path);
+	// What runs after the box (the commit, the layout, the subscriptions) is one block too.
+	longest = std::max<long>(
+	    longest,
+	    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - last).count());
 	turns.reset();
 	SetModalRunHook(previous);
 	return longest;

@@ -21,24 +21,8 @@ namespace fs = std::filesystem;
 
 } // namespace
 
-class AddressBookImportTest : public ContactsTest {
+class AddressBookImportTest : public AddressBookTest {
 protected:
-	void SetUp() override
-	{
-		ContactsTest::SetUp();
-		folder = home.path("address-book");
-		fs::create_directories(folder);
-		TavOutlook_setContactsFolder(folder.c_str());
-		theUser() = UserInfo();
-		theUser().ProxyServer = "pbx.example";
-		theUser().ProxyPort = 5099;
-	}
-	void TearDown() override
-	{
-		TavOutlook_setContactsFolder(nullptr);
-		theUser() = UserInfo();
-		ContactsTest::TearDown();
-	}
 	void AddFixture(const std::string &name)
 	{
 		fs::copy_file(fs::path(ORVANE_SOURCE_DIR) / "tests/fixtures/vcards" / name, fs::path(folder) / name);
@@ -63,8 +47,6 @@ protected:
 		}
 		return rows;
 	}
-
-	std::string folder;
 };
 
 TEST_F(AddressBookImportTest, EachContactGetsItsBestAddressCompletedIntoTheDefaultGroup)
@@ -166,15 +148,6 @@ TEST_F(AddressBookImportTest, ImportOfALargeAddressBookByHand)
 		         "@pbx.example\nTEL;TYPE=CELL:+1 555 " + std::to_string(i) + "\nEND:VCARD\n";
 	WriteTestFile(folder + "/many.vcf", cards);
 	Load();
-	const auto rss = [] {
-		const std::string status = ReadTestFile("/proc/self/status");
-		return std::atol(status.c_str() + status.find("VmRSS:") + 6) / 1024;
-	};
-	const long before = rss();
-	const auto start = std::chrono::steady_clock::now();
-	Tree().ImportFromAddressBook();
-	const auto took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-	std::printf("imported %d cards in %.2f s, resident %ld -> %ld MB\n", n, took, before, rss());
-	std::fflush(stdout);
+	MeasureImport("cards", n, [&] { Tree().ImportFromAddressBook(); });
 	EXPECT_EQ(Rows("select count(*) from Contacts"), std::vector<std::string>{std::to_string(n)});
 }

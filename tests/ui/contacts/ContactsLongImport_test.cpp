@@ -47,25 +47,8 @@ const LongImport kLongImports[] = {
 
 } // namespace
 
-class ContactsLongImportTest : public ContactsTest {
+class ContactsLongImportTest : public AddressBookTest {
 protected:
-	void SetUp() override
-	{
-		ContactsTest::SetUp();
-		folder = home.path("address-book");
-		fs::create_directories(folder);
-		TavOutlook_setContactsFolder(folder.c_str());
-		theUser() = UserInfo();
-		theUser().ProxyServer = "pbx.example";
-		theUser().ProxyPort = 5099;
-	}
-	void TearDown() override
-	{
-		TavOutlook_setContactsFolder(nullptr);
-		theUser() = UserInfo();
-		ContactsTest::TearDown();
-	}
-
 	// kLongImportContacts contacts, in a group of their own in the backup.
 	std::string WriteBackup()
 	{
@@ -91,8 +74,6 @@ protected:
 			         std::to_string(i) + "@pbx.example\nEND:VCARD\n";
 		WriteTestFile(folder + "/many.vcf", cards);
 	}
-
-	std::string folder;
 };
 
 TEST_F(ContactsLongImportTest, RunsUnderAProgressBoxThatCancelsItWithTheListAsItWas)
