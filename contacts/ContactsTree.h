@@ -59,6 +59,8 @@ public:
 	static constexpr UINT kPopupSlideInMs = 500, kPopupWaitMs = 3000, kPopupSlideOutMs = 500;
 	// Posted to itself: the layout that a burst of status changes put off is done once, after the burst.
 	static constexpr UINT WM_DEFERRED_LAYOUT = WM_APP + 0x41;
+	// Posted to itself: the next slice of the subscriptions a long import left to make.
+	static constexpr UINT WM_SUBSCRIBE_IMPORTED = WM_APP + 0x42;
 	// Presence pop-ups slide one at a time; a few more wait, the rest of a burst is dropped.
 	static constexpr size_t kWaitingPopupsMax = 3;
 	// Subscription requests from others than accepted contacts: one window at a time, a few more wait, the rest
@@ -130,6 +132,9 @@ public:
 	bool ImportUndoneByTheStore();
 	void EndImport(bool keep);
 	void TellImportEnded();
+	// The presence of the contacts an import stored: at once for a few, else in slices between which the window
+	// thread runs (each subscription costs the SDK a parse of the address).
+	void SubscribeImported(std::vector<std::string> uris);
 	// One row of a backup file: stored and shown unless its contact is stored already; subscribed after the
 	// import when the row says so.
 	void ImportBackupRow(BackupRow &row, std::vector<std::string> &toSubscribe);
@@ -224,6 +229,7 @@ protected:
 	afx_msg LRESULT OnDropExMsg(WPARAM wParam, LPARAM lParam);
 	afx_msg LRESULT OnDragScrollMsg(WPARAM wParam, LPARAM lParam);
 	afx_msg LRESULT OnDeferredLayout(WPARAM wParam, LPARAM lParam);
+	afx_msg LRESULT OnSubscribeImported(WPARAM wParam, LPARAM lParam);
 	// The pop-up on screen has gone: the next waiting text slides.
 	afx_msg LRESULT OnPopupGone(WPARAM wParam, LPARAM lParam);
 	// A chat window was hidden or closed: waiting messages may get its place.
@@ -311,6 +317,7 @@ private:
 		int imported = 0;
 	};
 	ImportRun m_import;
+	std::deque<std::string> m_importedToSubscribe;
 	bool m_bImporting = false;
 	class CImportProgressBox *m_pImportBox = nullptr;
 	bool m_bFilling = false;

@@ -151,8 +151,7 @@ bool CContactsTree::ImportContactsFrom(const std::string &path)
 	if (whole) {
 		// Subscribed once the rows are stored; the SDK refuses an address it cannot take, which stays
 		// unsubscribed.
-		for (const std::string &uri : toSubscribe)
-			SubscribePresence(uri);
+		SubscribeImported(std::move(toSubscribe));
 	} else if (read != BackupRow::ReadResult::Read) {
 		const int text = read == BackupRow::ReadResult::TooManyRows ? kTooManyRowsText
 		                 : read == BackupRow::ReadResult::WrongType ? kNotABackupText

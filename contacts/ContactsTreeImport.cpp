@@ -8,6 +8,9 @@
 #include "core/ProgramObjects.h"
 #include "core/TavSQL.h"
 
+#include <chrono>
+#include <iterator>
+
 void CContactsTree::BeginImport()
 {
 	m_import = ImportRun{};
@@ -63,6 +66,32 @@ void CContactsTree::EndImport(bool keep)
 	}
 	EndFill();
 	m_import = ImportRun{};
+}
+
+void CContactsTree::SubscribeImported(std::vector<std::string> uris)
+{
+	if (uris.size() <= size_t(kImportStepsWithoutBox) && m_importedToSubscribe.empty()) {
+		for (const std::string &uri : uris)
+			SubscribePresence(uri);
+		return;
+	}
+	const bool posted = !m_importedToSubscribe.empty();
+	m_importedToSubscribe.insert(m_importedToSubscribe.end(), std::make_move_iterator(uris.begin()),
+	                             std::make_move_iterator(uris.end()));
+	if (!posted)
+		PostMessage(WM_SUBSCRIBE_IMPORTED);
+}
+
+LRESULT CContactsTree::OnSubscribeImported(WPARAM, LPARAM)
+{
+	const auto end = std::chrono::steady_clock::now() + CImportProgressBox::kSlice;
+	while (!m_importedToSubscribe.empty() && std::chrono::steady_clock::now() < end) {
+		SubscribePresence(m_importedToSubscribe.front());
+		m_importedToSubscribe.pop_front();
+	}
+	if (!m_importedToSubscribe.empty())
+		PostMessage(WM_SUBSCRIBE_IMPORTED);
+	return 0;
 }
 
 void CContactsTree::CancelImport()

@@ -10,8 +10,6 @@
 namespace {
 
 constexpr UINT_PTR kStepTimer = 1;
-// Each slice gives the window thread back after this long: drawing and a posted message wait no longer.
-constexpr auto kSlice = std::chrono::milliseconds(20);
 constexpr int kProgressText = 33013;
 constexpr int kCancelText = 38003;
 

@@ -8,10 +8,15 @@
 
 #include "calls/MessageBox.h"
 
+#include <chrono>
 #include <functional>
 
 class CImportProgressBox : public CMessageBox {
 public:
+	// Each slice of the work gives the window thread back after this long: drawing and a posted message wait
+	// no longer.
+	static constexpr std::chrono::milliseconds kSlice{20};
+
 	CImportProgressBox(std::function<bool()> step, std::function<int()> imported);
 	~CImportProgressBox() override;
 

@@ -129,9 +129,11 @@ double WindowThreadSeconds()
 }
 
 // Runs the import of the file under its progress box; act is given the box at every turn of the window thread
-// between the slices. The longest the window thread went without a turn, up to the import's return, in ms.
+// between the slices, returned once the import has returned. The longest the window thread went without a turn,
+// up to the import's return and for after beyond it, in ms.
 long ImportWatched(HostileProgram &program, const std::string &path,
-                   const std::function<void(CImportProgressBox &)> &act)
+                   const std::function<void(CImportProgressBox &)> &act, const std::function<void()> &returned = {},
+                   std::chrono::milliseconds after = std::chrono::milliseconds(0))
 {
 	long longest = 0;
 	std::unique_ptr<QTimer> turns;
@@ -155,10 +157,14 @@ long ImportWatched(HostileProgram &program, const std::string &path,
 		turns->start(0);
 	});
 	program.Tree().ImportContactsFrom(path);
-	// What runs after the box (the commit, the layout, the subscriptions) is one block too.
+	// What runs after the box (the commit, the layout, then the subscriptions in their slices) counts too.
 	longest = std::max<long>(
 	    longest,
 	    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - last).count());
+	if (returned)
+		returned();
+	if (after.count() > 0 && turns)
+		RunEventsFor(int(after.count()));
 	turns.reset();
 	SetModalRunHook(previous);
 	return longest;
@@ -210,14 +216,17 @@ TEST(HostileFiles, ImportOfALargeBackupAtTheRigByHand)
 	long peak = before;
 	const double cpu = WindowThreadSeconds();
 	const auto start = std::chrono::steady_clock::now();
+	double took = 0, onThread = 0;
 	const long longest = ImportWatched(
-	    program, path, [&](CImportProgressBox &) { peak = std::max(peak, HostileProgram::ResidentMb()); });
-	const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-	const double onThread = WindowThreadSeconds() - cpu;
-	// The subscriptions go out at the stack's pace: settled once every contact has been asked for.
-	RunEventsFor(2000);
-	std::printf("imported %d contacts at the rig in %.2f s (window thread %.2f s of CPU, longest block %ld ms); "
-	            "resident %ld -> peak %ld -> %ld MB\n",
+	    program, path, [&](CImportProgressBox &) { peak = std::max(peak, HostileProgram::ResidentMb()); },
+	    [&] {
+		    took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+		    onThread = WindowThreadSeconds() - cpu;
+	    },
+	    // The subscriptions the import left, in their slices.
+	    std::chrono::milliseconds(8000));
+	std::printf("imported %d contacts at the rig in %.2f s (window thread %.2f s of CPU), longest block %ld ms up "
+	            "to 8 s after; resident %ld -> peak %ld -> %ld MB\n",
 	            n, took, onThread, longest, before, peak, HostileProgram::ResidentMb());
 	std::fflush(stdout);
 	EXPECT_EQ(HostileProgram::Contacts().size(), size_t(n + 1));

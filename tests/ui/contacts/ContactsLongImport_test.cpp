@@ -10,6 +10,7 @@
 #include "core/UserInfo.h"
 
 #include "outlook/Outlook.h"
+#include "support/EventWait.h"
 #include "support/ModalRun.h"
 
 #include <QTimer>
@@ -144,7 +145,8 @@ TEST_F(ContactsLongImportTest, RunsUnderAProgressBoxThatCancelsItWithTheListAsIt
 			          tree.size() + kLongImportContacts + (c.source == ImportSource::BackupFile ? 1 : 0));
 			if (c.source == ImportSource::BackupFile) {
 				EXPECT_TRUE(imported);
-				EXPECT_EQ(Subscriptions().size(), size_t(kLongImportContacts));
+				// Subscribed in slices after the import.
+				EXPECT_TRUE(WaitUntil([&] { return Subscriptions().size() == size_t(kLongImportContacts); }, 10000));
 			}
 			// The next case starts from the same list.
 			for (int i = 0; i < kLongImportContacts; ++i)
