@@ -24,7 +24,9 @@
 #include "uikit/UIWnd.h"
 
 #include <atomic>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct __VOIP_EVENT;
@@ -149,6 +151,8 @@ public:
 	void OpenChatWnd(ContactItemData *contact) override;
 	void RunContactEditor(int mode, const std::string &sipNumber, CContactsTree *tree) override;
 	ChatHost *GetChatHost() override { return this; }
+	// SDK events held during an import are routed now, in their order; then what waited for the import runs.
+	void ImportEnded() override;
 	// The open chat windows (MainFrameChat.cpp).
 	void AddChatWnd(CChatWnd *wnd) override;
 	CChatWnd *FindChatWnd(const std::string &uri) const override;
@@ -264,6 +268,12 @@ private:
 	void LinesOnSdkEvent(SdkEvent *event);
 	bool LinesPreTranslateMessage(MSG *pMsg);
 	void ContactsOnSdkEvent(SdkEvent *event);
+	// An import of the contacts tree is under way (its progress box runs).
+	bool ContactsImporting() const;
+	// While an import runs, nothing may empty the list under it: the import is cancelled and the action runs
+	// once it has undone itself. False when no import runs (the caller goes on).
+	bool AfterImport(std::function<void()> action);
+	void RouteVoipEvent(SdkEvent *event, LPARAM generation);
 	void ContactsPublishOffline();
 	void ContactsClear();
 	void HistoryClear();
@@ -298,6 +308,10 @@ private:
 	CString m_strSignInFailure;
 	Yealink m_handset;
 	std::vector<CChatWnd *> m_chatWnds;
+	// SDK events that came while an import ran (the contacts they name may be half imported), with their
+	// generation; routed when it ends, as the import had run straight through.
+	std::vector<std::pair<SdkEvent *, LPARAM>> m_heldEvents;
+	std::function<void()> m_afterImport;
 	CVideoWnd m_videoWnd;
 };
 

@@ -3,6 +3,7 @@
 #include "calls/MainFrame.h"
 
 #include "contacts/ContactDetailsWnd.h"
+#include "contacts/ContactsTree.h"
 #include "contacts/ContactsWnd.h"
 #include "history/HistoryStore.h"
 #include "history/HistoryWnd.h"
@@ -11,6 +12,28 @@ void CMainFrame::ContactsOnSdkEvent(SdkEvent *event)
 {
 	if (m_pContactsWnd)
 		m_pContactsWnd->OnSdkEvent(event);
+}
+
+bool CMainFrame::ContactsImporting() const { return m_pContactsWnd && m_pContactsWnd->GetTree().IsImporting(); }
+
+bool CMainFrame::AfterImport(std::function<void()> action)
+{
+	if (!ContactsImporting())
+		return false;
+	m_afterImport = std::move(action);
+	m_pContactsWnd->GetTree().CancelImport();
+	return true;
+}
+
+void CMainFrame::ImportEnded()
+{
+	// Routing may start another modal run: the list is taken first.
+	std::vector<std::pair<SdkEvent *, LPARAM>> held;
+	held.swap(m_heldEvents);
+	for (const auto &[event, generation] : held)
+		RouteVoipEvent(event, generation);
+	if (std::function<void()> action = std::exchange(m_afterImport, nullptr))
+		action();
 }
 
 // Without an SDK instance there is nobody to tell: the contacts window then sends nothing.

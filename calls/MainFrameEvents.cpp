@@ -11,10 +11,20 @@ LRESULT CMainFrame::OnVoipEvent(WPARAM wParam, LPARAM lParam)
 	if (!event)
 		return 1;
 	__VOIP_EVENT::Handled(event);
+	if (ContactsImporting()) {
+		m_heldEvents.emplace_back(event, lParam);
+		return 0;
+	}
+	RouteVoipEvent(event, lParam);
+	return 0;
+}
+
+void CMainFrame::RouteVoipEvent(SdkEvent *event, LPARAM lParam)
+{
 	if (lParam == 0 || lParam != m_nEventGeneration) {
 		// Posted by an instance that is gone: nothing of it may reach the windows any more.
 		Tavrel_delCallbackParameters(event);
-		return 0;
+		return;
 	}
 	const int type = event->GetType();
 	switch (type) {
@@ -37,11 +47,10 @@ LRESULT CMainFrame::OnVoipEvent(WPARAM wParam, LPARAM lParam)
 	case TAVREL_PRESENCE_OFFLINE:
 		ContactsOnSdkEvent(event);
 		Tavrel_delCallbackParameters(event);
-		return 0;
+		return;
 	default:
 		break;
 	}
 	LinesOnSdkEvent(event);
 	Tavrel_delCallbackParameters(event);
-	return 0;
 }

@@ -190,7 +190,7 @@ bool CMainFrame::OnSignOutAfterRegistrationFailure()
 
 bool CMainFrame::OnSignOut()
 {
-	if (m_bSigningOut)
+	if (m_bSigningOut || AfterImport([this] { OnSignOut(); }))
 		return false;
 	m_bSigningOut = true;
 	if (CWnd *statusButton = GetDlgItem(IDC_BTN_STATUSLIST))
@@ -210,6 +210,8 @@ bool CMainFrame::OnSignOut()
 
 void CMainFrame::OnExit()
 {
+	if (AfterImport([this] { OnExit(); }))
+		return;
 	if (m_hSdk && m_bRegistered)
 		ContactsPublishOffline();
 	SignOut(true);

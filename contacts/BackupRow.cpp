@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <strings.h>
 
 namespace {
@@ -80,70 +81,107 @@ size_t BackupRow::ColumnWidth(const char *column)
 	return 0;
 }
 
-BackupRow::ReadResult BackupRow::ReadAll(TavSQL &db, std::vector<BackupRow> &rows)
+BackupRow::ReadResult BackupRow::Pages::Open(TavSQL &db)
 {
-	rows.clear();
+	m_db = &db;
+	m_last = -1LL << 62;
+	m_read = 0;
+	m_end = false;
 	std::vector<std::string> names;
 	const TableKind kind = ContactsTable(db, names);
 	if (kind == TableKind::Other)
 		return ReadResult::WrongType;
 	if (kind == TableKind::Missing || !HasColumn(names, "SIPUri"))
 		return ReadResult::NotABackup;
-	// Each cell with its type, the text ones read no further than the bound; absent columns read as NULL.
-	std::string select = "select rowid";
-	for (const char *column : kTextColumns)
-		select += HasColumn(names, column) ? std::string(", typeof(") + column + "), substr(" + column + ", 1, " +
-		                                         std::to_string(kMaxCellRead) + ")"
-		                                   : std::string(", 'null', null");
-	for (const char *column : kNumberColumns)
-		select += HasColumn(names, column) ? std::string(", typeof(") + column + "), " + column
-		                                   : std::string(", 'null', null");
-	select += " from Contacts where rowid > %lld order by rowid limit " + std::to_string(kPageRows);
-
-	std::vector<BackupRow> read;
-	long long last = -1LL << 62;
-	for (;;) {
-		char **table = nullptr;
-		int count = 0, columns = 0;
-		std::string error;
-		char sql[2048];
-		std::snprintf(sql, sizeof sql, select.c_str(), last);
-		if (!db.Query(sql, table, count, columns, error)) {
-			TavSQL::FreeTable(table);
-			return ReadResult::NotABackup;
-		}
-		bool wrongType = false;
-		for (int r = 0; r < count && !wrongType; ++r) {
-			char **cells = table + (r + 1) * columns;
-			last = std::atoll(cells[0] ? cells[0] : "0");
-			BackupRow row;
-			int at = 1;
-			for (int t = 0; t < TEXT_COUNT; ++t, at += 2) {
-				const std::string type = cells[at] ? cells[at] : "null";
-				if (type == "text")
-					row.text[t] = cells[at + 1] ? cells[at + 1] : "";
-				else if (type != "null")
-					wrongType = true;
-			}
-			for (int n = 0; n < NUMBER_COUNT; ++n, at += 2) {
-				const std::string type = cells[at] ? cells[at] : "null";
-				if (type == "integer")
-					row.number[n] = std::atoi(cells[at + 1]);
-				else if (type != "null")
-					wrongType = true;
-			}
-			read.push_back(std::move(row));
-		}
+	// Counting a stored table reads no cell: a file of too many rows is refused before any of them is read.
+	char **table = nullptr;
+	int count = 0, columns = 0;
+	std::string error;
+	if (!db.Query("select count(*) from Contacts", table, count, columns, error) || count != 1) {
 		TavSQL::FreeTable(table);
-		if (wrongType)
-			return ReadResult::WrongType;
-		if (int(read.size()) > kMaxRows)
-			return ReadResult::TooManyRows;
-		if (count < kPageRows)
-			break;
+		return ReadResult::NotABackup;
 	}
-	rows = std::move(read);
+	m_count = std::atoll(table[1] ? table[1] : "0");
+	TavSQL::FreeTable(table);
+	if (m_count > kMaxRows)
+		return ReadResult::TooManyRows;
+	// Each cell with its type, the text ones read no further than the bound; absent columns read as NULL.
+	m_select = "select rowid";
+	for (const char *column : kTextColumns)
+		m_select += HasColumn(names, column) ? std::string(", typeof(") + column + "), substr(" + column + ", 1, " +
+		                                           std::to_string(kMaxCellRead) + ")"
+		                                     : std::string(", 'null', null");
+	for (const char *column : kNumberColumns)
+		m_select += HasColumn(names, column) ? std::string(", typeof(") + column + "), " + column
+		                                     : std::string(", 'null', null");
+	m_select += " from Contacts where rowid > %lld order by rowid limit " + std::to_string(kPageRows);
 	return ReadResult::Read;
+}
+
+BackupRow::ReadResult BackupRow::Pages::Next(std::vector<BackupRow> &page)
+{
+	page.clear();
+	if (m_end || !m_db)
+		return ReadResult::Read;
+	char **table = nullptr;
+	int count = 0, columns = 0;
+	std::string error;
+	char sql[2048];
+	std::snprintf(sql, sizeof sql, m_select.c_str(), m_last);
+	if (!m_db->Query(sql, table, count, columns, error)) {
+		TavSQL::FreeTable(table);
+		return ReadResult::NotABackup;
+	}
+	bool wrongType = false;
+	for (int r = 0; r < count && !wrongType; ++r) {
+		char **cells = table + (r + 1) * columns;
+		m_last = std::atoll(cells[0] ? cells[0] : "0");
+		BackupRow row;
+		int at = 1;
+		for (int t = 0; t < TEXT_COUNT; ++t, at += 2) {
+			const std::string type = cells[at] ? cells[at] : "null";
+			if (type == "text")
+				row.text[t] = cells[at + 1] ? cells[at + 1] : "";
+			else if (type != "null")
+				wrongType = true;
+		}
+		for (int n = 0; n < NUMBER_COUNT; ++n, at += 2) {
+			const std::string type = cells[at] ? cells[at] : "null";
+			if (type == "integer")
+				row.number[n] = std::atoi(cells[at + 1]);
+			else if (type != "null")
+				wrongType = true;
+		}
+		page.push_back(std::move(row));
+	}
+	TavSQL::FreeTable(table);
+	m_read += count;
+	m_end = count < kPageRows;
+	if (wrongType) {
+		page.clear();
+		return ReadResult::WrongType;
+	}
+	// Rows added while it was read.
+	if (m_read > kMaxRows) {
+		page.clear();
+		return ReadResult::TooManyRows;
+	}
+	return ReadResult::Read;
+}
+
+BackupRow::ReadResult BackupRow::ReadAll(TavSQL &db, std::vector<BackupRow> &rows)
+{
+	rows.clear();
+	Pages pages;
+	ReadResult result = pages.Open(db);
+	std::vector<BackupRow> read, page;
+	while (result == ReadResult::Read && !pages.AtEnd()) {
+		result = pages.Next(page);
+		std::move(page.begin(), page.end(), std::back_inserter(read));
+	}
+	if (result == ReadResult::Read)
+		rows = std::move(read);
+	return result;
 }
 
 void BackupRow::FitColumns()

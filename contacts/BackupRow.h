@@ -39,6 +39,26 @@ struct BackupRow {
 	std::string text[TEXT_COUNT];
 	int number[NUMBER_COUNT] = {0, 1, 0, 0};
 
+	// The Contacts rows of a connection, a page at a time.
+	class Pages {
+	public:
+		// Checks what the file's Contacts is and how many rows it holds; Read when its rows can be read.
+		ReadResult Open(TavSQL &db);
+		// The next page into page (empty at the end); anything but Read ends the reading, page then empty.
+		ReadResult Next(std::vector<BackupRow> &page);
+		bool AtEnd() const { return m_end; }
+		// The rows the table holds.
+		long long Count() const { return m_count; }
+
+	private:
+		TavSQL *m_db = nullptr;
+		std::string m_select;
+		long long m_last = 0;
+		long long m_count = 0;
+		int m_read = 0;
+		bool m_end = true;
+	};
+
 	// Every Contacts row of the connection, page by page; rows stays empty unless the whole file reads.
 	static ReadResult ReadAll(TavSQL &db, std::vector<BackupRow> &rows);
 	// The widest text the store keeps in a column ("char(128)": 128), 0 for a column of no width.

@@ -32,6 +32,9 @@ public:
 	virtual bool IsPresencePopupsOn() const { return false; }
 	// The chat windows' list, for incoming messages; without one a message opens no window.
 	virtual ChatHost *GetChatHost() { return nullptr; }
+	// An import ended (whole, cancelled or refused) and the list is as it will stay. The last call of the import:
+	// the host may destroy the tree's window from here.
+	virtual void ImportEnded() {}
 
 protected:
 	~ContactsHost() = default;

@@ -218,6 +218,8 @@ void CContactsTree::DeleteAllContacts()
 	m_waitingRequests.Clear();
 	m_waitingMessages.Clear();
 	m_incomingChats.clear();
+	// The next load subscribes them.
+	m_importedToSubscribe.clear();
 	m_bEmptying = true;
 	// Laid out once at the end, each group emptied from its last item: a large list would otherwise be laid out
 	// and searched again at every item.

@@ -20,9 +20,11 @@
 #include "uikit/SkinTreeCtrl.h"
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
+struct BackupRow;
 struct ContactItemData;
 class ContactsHost;
 class SdkEvent;
@@ -58,6 +60,8 @@ public:
 	static constexpr UINT kPopupSlideInMs = 500, kPopupWaitMs = 3000, kPopupSlideOutMs = 500;
 	// Posted to itself: the layout that a burst of status changes put off is done once, after the burst.
 	static constexpr UINT WM_DEFERRED_LAYOUT = WM_APP + 0x41;
+	// Posted to itself: the next slice of the subscriptions a long import left to make.
+	static constexpr UINT WM_SUBSCRIBE_IMPORTED = WM_APP + 0x42;
 	// Presence pop-ups slide one at a time; a few more wait, the rest of a burst is dropped.
 	static constexpr size_t kWaitingPopupsMax = 3;
 	// Subscription requests from others than accepted contacts: one window at a time, a few more wait, the rest
@@ -67,6 +71,8 @@ public:
 	// number) until one is hidden or closed, the rest of a flood is dropped.
 	static constexpr size_t kIncomingChatsMax = 4;
 	static constexpr size_t kWaitingMessagesMax = 16;
+	// An import of more contacts than this shows its progress and can be cancelled.
+	static constexpr int kImportStepsWithoutBox = 500;
 
 	explicit CContactsTree(ContactsHost *host = nullptr);
 	~CContactsTree() override;
@@ -116,12 +122,27 @@ public:
 	// A whole list's items are inserted between these two: the tree is laid out once, at the end.
 	void BeginFill();
 	void EndFill();
-	// An import stores its rows in one transaction and shows each at once. When a refused row made the store
-	// undo the whole transaction (a full disk does), the contacts it showed (shown) and the groups it added (the
-	// group items not in groupsBefore whose rows went) are stored no more: they leave the tree, shown is emptied
-	// and a new transaction takes the rest. Whether it could be begun.
+	// An import stores its rows in one transaction and shows each at once (BeginImport, a step per row, then
+	// EndImport: committed, or undone with the contacts and groups it showed; TellImportEnded last). Steps run at
+	// once for a short import, else in slices under a progress box; false when cancelled before the last.
+	void BeginImport();
+	bool RunImportSteps(const std::function<bool()> &step);
+	void ImportShown(HTREEITEM item);
+	// When a refused row made the store undo the whole transaction (a full disk does), what the import showed
+	// leaves the tree and a new transaction takes the rest: true then.
+	bool ImportUndoneByTheStore();
+	void EndImport(bool keep);
+	void TellImportEnded();
+	// The presence of the contacts an import stored: at once for a few, else in slices between which the window
+	// thread runs (each subscription costs the SDK a parse of the address).
+	void SubscribeImported(std::vector<std::string> uris);
+	// One row of a backup file: stored and shown unless its contact is stored already; subscribed after the
+	// import when the row says so.
+	void ImportBackupRow(BackupRow &row, std::vector<std::string> &toSubscribe);
+	// The contacts shown (shown) and the groups added (the group items not in groupsBefore whose rows are not
+	// stored) by an import whose rows the store no longer holds leave the tree; shown is emptied.
 	std::vector<HTREEITEM> GroupItems() const;
-	bool ForgetUndoneImport(std::vector<HTREEITEM> &shown, const std::vector<HTREEITEM> &groupsBefore);
+	void ForgetUndoneImport(std::vector<HTREEITEM> &shown, const std::vector<HTREEITEM> &groupsBefore);
 	// Under the group item of the label (ignoring case): first when online, last when offline (empty or
 	// "offline" in any case, shown as "Offline"); then every group expanded. Null when the group has no item.
 	HTREEITEM InsertContactItem(const std::string &displayName, const std::string &uri, const std::string &groupLabel,
@@ -165,6 +186,10 @@ public:
 	// The contacts of the address-book reader, completed against the signed-in account; nothing without a
 	// reader.
 	void ImportFromAddressBook();
+	// From the start of an import to its end (TellImportEnded), cancelled or not.
+	bool IsImporting() const { return m_bImporting; }
+	// Ends the progress box of the import under way as its cancel button does; the import then undoes itself.
+	void CancelImport();
 	// Presence and message events (types 28, 31 to 35), from the main window.
 	void OnSdkEvent(SdkEvent *event);
 	// Someone asks to watch the user's presence: answered at once for an accepted contact, else by the user in
@@ -182,6 +207,8 @@ public:
 	void OnInstantMessage(SdkEvent *event);
 	// How many messages wait for a chat window of their own.
 	size_t WaitingMessageCount() const { return m_waitingMessages.Size(); }
+	// How many subscription requests wait for the request window.
+	size_t WaitingRequestCount() const { return m_waitingRequests.Size(); }
 
 	// The URI of the last requester the subscription request window was opened for.
 	std::string m_strPendingRequestUri;
@@ -203,6 +230,7 @@ protected:
 	afx_msg LRESULT OnDropExMsg(WPARAM wParam, LPARAM lParam);
 	afx_msg LRESULT OnDragScrollMsg(WPARAM wParam, LPARAM lParam);
 	afx_msg LRESULT OnDeferredLayout(WPARAM wParam, LPARAM lParam);
+	afx_msg LRESULT OnSubscribeImported(WPARAM wParam, LPARAM lParam);
 	// The pop-up on screen has gone: the next waiting text slides.
 	afx_msg LRESULT OnPopupGone(WPARAM wParam, LPARAM lParam);
 	// A chat window was hidden or closed: waiting messages may get its place.
@@ -283,6 +311,17 @@ private:
 	std::vector<HWND> m_incomingChats;
 	ContactIndex m_index;
 	AvatarIcons m_avatars;
+	// The import under way.
+	struct ImportRun {
+		bool inTransaction = false;
+		std::vector<HTREEITEM> groupsBefore;
+		std::vector<HTREEITEM> shown;
+		int imported = 0;
+	};
+	ImportRun m_import;
+	std::deque<std::string> m_importedToSubscribe;
+	bool m_bImporting = false;
+	class CImportProgressBox *m_pImportBox = nullptr;
 	bool m_bFilling = false;
 	bool m_bLayoutDeferred = false;
 	std::string m_strOwnStatus = kAvailableStatus;

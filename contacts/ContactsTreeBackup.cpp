@@ -125,62 +125,67 @@ void CContactsTree::OnImportContacts()
 
 bool CContactsTree::ImportContactsFrom(const std::string &path)
 {
-	std::vector<BackupRow> rows;
-	{
-		// Read whole before anything is stored, so a damaged or foreign file changes nothing.
-		TavSQL backup;
-		const bool opened = backup.OpenReadOnly(NativePath(AnsiToWide(path)));
-		const BackupRow::ReadResult read =
-		    opened ? BackupRow::ReadAll(backup, rows) : BackupRow::ReadResult::NotABackup;
-		backup.Close();
-		if (read != BackupRow::ReadResult::Read) {
-			const int text = read == BackupRow::ReadResult::TooManyRows ? kTooManyRowsText
-			                 : read == BackupRow::ReadResult::WrongType ? kNotABackupText
-			                                                            : kCannotOpenText;
-			MessageBox(GetSafeHwnd(), TreeText(text).GetString(), TitleText().GetString(), MB_ICONINFORMATION);
-			return false;
-		}
-	}
-	TavSQL &db = theDatabase();
-	// One transaction: a row at a time would wait for the disk at every row.
-	bool inTransaction = db.Exec("begin");
+	TavSQL backup;
+	BackupRow::Pages pages;
+	BackupRow::ReadResult read =
+	    backup.OpenReadOnly(NativePath(AnsiToWide(path))) ? pages.Open(backup) : BackupRow::ReadResult::NotABackup;
+	BeginImport();
 	std::vector<std::string> toSubscribe;
-	const std::vector<HTREEITEM> groupsBefore = GroupItems();
-	std::vector<HTREEITEM> shown;
-	BeginFill();
-	for (BackupRow &row : rows) {
-		row.FitColumns();
-		const std::string &uri = row.text[BackupRow::SIP_URI];
-		// A stored contact is never overwritten or duplicated.
-		if (uri.empty() || ContactExists(uri))
-			continue;
-		// Subscribe ids are the SDK's of one run: the imported contact gets its own at the next subscription.
-		row.number[BackupRow::SUBSCRIBE_ID] = 0;
-		// A row the store refuses is not shown: it would be gone at the next sign-in.
-		if (!db.Exec(row.InsertStatement())) {
-			if (inTransaction && !db.InTransaction()) {
-				toSubscribe.clear();
-				inTransaction = ForgetUndoneImport(shown, groupsBefore);
+	bool ran = read == BackupRow::ReadResult::Read;
+	if (ran) {
+		// A page read is a step, then each of its rows; a page that reads wrong ends the import, undone.
+		std::vector<BackupRow> page;
+		size_t at = 0;
+		ran = RunImportSteps([&] {
+			if (at < page.size()) {
+				ImportBackupRow(page[at++], toSubscribe);
+				return true;
 			}
-			continue;
-		}
-		const std::string groupName = Decode(row.text[BackupRow::GROUP_NAME]);
-		// The default group travels as its stored name and shows under the language's label.
-		const std::string groupLabel = groupName == kDefaultGroupName ? WideToAnsi(DefaultGroupLabel()) : groupName;
-		if (!EnsureGroup(groupLabel))
-			continue;
-		shown.push_back(InsertContactItem(DisplayName(Decode(row.text[BackupRow::FIRST_NAME]),
-		                                              Decode(row.text[BackupRow::LAST_NAME]),
-		                                              Decode(row.text[BackupRow::NICK_NAME])),
-		                                  uri, groupLabel, Decode(row.text[BackupRow::ICON]), kOfflineStatus));
-		if (row.number[BackupRow::SUBSCRIBED] != 0)
-			toSubscribe.push_back(uri);
+			at = 0;
+			return !pages.AtEnd() && (read = pages.Next(page)) == BackupRow::ReadResult::Read && !page.empty();
+		});
 	}
-	if (inTransaction)
-		db.Exec("commit");
-	EndFill();
-	// Subscribed once the rows are stored; the SDK refuses an address it cannot take, which stays unsubscribed.
-	for (const std::string &uri : toSubscribe)
-		SubscribePresence(uri);
-	return true;
+	backup.Close();
+	const bool whole = ran && read == BackupRow::ReadResult::Read;
+	EndImport(whole);
+	if (whole) {
+		// Subscribed once the rows are stored; the SDK refuses an address it cannot take, which stays
+		// unsubscribed.
+		SubscribeImported(std::move(toSubscribe));
+	} else if (read != BackupRow::ReadResult::Read) {
+		const int text = read == BackupRow::ReadResult::TooManyRows ? kTooManyRowsText
+		                 : read == BackupRow::ReadResult::WrongType ? kNotABackupText
+		                                                            : kCannotOpenText;
+		MessageBox(GetSafeHwnd(), TreeText(text).GetString(), TitleText().GetString(), MB_ICONINFORMATION);
+	}
+	TellImportEnded();
+	return whole;
+}
+
+void CContactsTree::ImportBackupRow(BackupRow &row, std::vector<std::string> &toSubscribe)
+{
+	row.FitColumns();
+	const std::string &uri = row.text[BackupRow::SIP_URI];
+	// A stored contact is never overwritten or duplicated.
+	if (uri.empty() || ContactExists(uri))
+		return;
+	// Subscribe ids are the SDK's of one run: the imported contact gets its own at the next subscription.
+	row.number[BackupRow::SUBSCRIBE_ID] = 0;
+	// A row the store refuses is not shown: it would be gone at the next sign-in.
+	if (!theDatabase().Exec(row.InsertStatement())) {
+		if (ImportUndoneByTheStore())
+			toSubscribe.clear();
+		return;
+	}
+	const std::string groupName = Decode(row.text[BackupRow::GROUP_NAME]);
+	// The default group travels as its stored name and shows under the language's label.
+	const std::string groupLabel = groupName == kDefaultGroupName ? WideToAnsi(DefaultGroupLabel()) : groupName;
+	if (!EnsureGroup(groupLabel))
+		return;
+	ImportShown(
+	    InsertContactItem(DisplayName(Decode(row.text[BackupRow::FIRST_NAME]), Decode(row.text[BackupRow::LAST_NAME]),
+	                                  Decode(row.text[BackupRow::NICK_NAME])),
+	                      uri, groupLabel, Decode(row.text[BackupRow::ICON]), kOfflineStatus));
+	if (row.number[BackupRow::SUBSCRIBED] != 0)
+		toSubscribe.push_back(uri);
 }

@@ -5,7 +5,6 @@
 #include "contacts/ContactsHost.h"
 #include "contacts/SipUriCompletion.h"
 #include "core/ProgramObjects.h"
-#include "core/TavSQL.h"
 #include "core/TextConversions.h"
 
 #include "outlook/Outlook.h"
@@ -43,24 +42,24 @@ void CContactsTree::ImportFromAddressBook()
 	const bool signedIn = m_pHost && m_pHost->GetSdkHandle();
 	const SipAccountAddress account = CurrentSipAccount(signedIn);
 
-	// One transaction: a row at a time would wait for the disk at every contact.
-	TavSQL &db = theDatabase();
-	bool inTransaction = db.Exec("begin");
-	const std::vector<HTREEITEM> groupsBefore = GroupItems();
-	std::vector<HTREEITEM> shown;
-	BeginFill();
+	BeginImport();
 	OutlookContactRecord record;
-	// Cleared before every contact, so nothing of one contact can pass to the next.
-	std::memset(&record, 0, sizeof record);
-	for (bool more = TavOutlook_getFirstContact(reader, &record) == 1; more;
-	     std::memset(&record, 0, sizeof record), more = TavOutlook_getNextContact(reader, &record) == 1) {
+	bool first = true;
+	const bool ran = RunImportSteps([&] {
+		// Cleared before every contact, so nothing of one contact can pass to the next.
+		std::memset(&record, 0, sizeof record);
+		const bool got =
+		    (first ? TavOutlook_getFirstContact(reader, &record) : TavOutlook_getNextContact(reader, &record)) == 1;
+		first = false;
+		if (!got)
+			return false;
 		std::string sipText;
 		for (Field field : kSipAddressChoices)
 			if (sipText = FieldText(record, field); !sipText.empty())
 				break;
 		CString uri;
 		if (sipText.empty() || !CompleteSipUri(AnsiToWide(sipText), account, uri))
-			continue;
+			return true;
 		const char *avatar =
 		    record.flag == OutlookContactRecord::kOrganisationFlag ? kOrganisationAvatar : kPersonAvatar;
 		const HTREEITEM item =
@@ -69,12 +68,12 @@ void CContactsTree::ImportFromAddressBook()
 		                  FieldText(record, Field::HOME_PHONE), FieldText(record, Field::WORK_PHONE),
 		                  FieldText(record, Field::MOBILE_PHONE), defaultGroup, skin + avatar, false, false, 0, false);
 		if (item)
-			shown.push_back(item);
-		else if (inTransaction && !db.InTransaction())
-			inTransaction = ForgetUndoneImport(shown, groupsBefore);
-	}
-	if (inTransaction)
-		db.Exec("commit");
-	EndFill();
+			ImportShown(item);
+		else
+			ImportUndoneByTheStore();
+		return true;
+	});
+	EndImport(ran);
 	TavOutlook_unInitialize(reader);
+	TellImportEnded();
 }

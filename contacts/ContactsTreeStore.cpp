@@ -192,7 +192,7 @@ std::vector<HTREEITEM> CContactsTree::GroupItems() const
 	return groups;
 }
 
-bool CContactsTree::ForgetUndoneImport(std::vector<HTREEITEM> &shown, const std::vector<HTREEITEM> &groupsBefore)
+void CContactsTree::ForgetUndoneImport(std::vector<HTREEITEM> &shown, const std::vector<HTREEITEM> &groupsBefore)
 {
 	for (HTREEITEM item : shown)
 		DeleteContactItem(item, true);
@@ -207,7 +207,6 @@ bool CContactsTree::ForgetUndoneImport(std::vector<HTREEITEM> &shown, const std:
 		if (row.ok && row.rows == 0)
 			DeleteItem(group);
 	}
-	return theDatabase().Exec("begin");
 }
 
 void CContactsTree::UpdateContact(const std::string &firstName, const std::string &lastName,

@@ -5,6 +5,7 @@
 #include "win/WinTypes.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -17,6 +18,10 @@ ModalRunHook SetModalRunHook(ModalRunHook hook);
 
 // What AfxOleInit reports; the default is success. Returns the previous setting.
 bool SetOleInitResultForTesting(bool succeeds);
+
+// SIGTERM and SIGINT end the session, as under WinMain, while the returned holder lives: for a test that runs the
+// program's windows in its own process without WinMain. Needs the Qt application.
+std::shared_ptr<void> CatchSessionEndForTesting();
 
 // The notification-area icons as the program set them, and a click on one as the tray would report it.
 enum class TrayClick { Left, Double, Right, Middle };

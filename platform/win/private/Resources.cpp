@@ -4,7 +4,9 @@
 #include "win/layers_only/ResourceStore.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QImage>
 
@@ -13,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -23,8 +26,18 @@ struct Store {
 	std::map<QString, QIcon> icons;
 	std::deque<const QByteArray *> handles; // handle n (from 1) names handles[n-1]
 	std::deque<const QIcon *> iconHandles;
-	// Icons read from files, owned by whoever loaded them; their handle slots are emptied when destroyed.
+	// Icons read from files, owned by whoever loaded them; their handle slots are emptied when destroyed and
+	// taken again by the next icons loaded.
 	std::map<std::uintptr_t, std::unique_ptr<QIcon>> fileIcons;
+	std::vector<std::uintptr_t> freeIconHandles;
+	// The picture of each file read, by path: a file loaded for many handles (one avatar for every contact) is
+	// read and held once, its handles sharing the picture. A file changed since is read again.
+	struct FilePicture {
+		QIcon icon;
+		qint64 size = 0;
+		QDateTime modified;
+	};
+	std::map<std::string, FilePicture> filePictures;
 };
 
 Store &store()
@@ -217,14 +230,28 @@ HICON LoadIconFile(const wchar_t *path)
 	if (!path || !*path)
 		return nullptr;
 	const std::string resolved = ResolvePathIgnoringCase(QString::fromWCharArray(path).toStdString());
-	QImage image(QString::fromStdString(resolved));
-	if (image.isNull())
-		return nullptr;
+	const QFileInfo file(QString::fromStdString(resolved));
 	Store &s = store();
 	std::lock_guard lock(s.mutex);
-	auto icon = std::make_unique<QIcon>(QPixmap::fromImage(image));
-	s.iconHandles.push_back(icon.get());
-	const std::uintptr_t handle = s.iconHandles.size();
+	Store::FilePicture &picture = s.filePictures[resolved];
+	if (picture.icon.isNull() || picture.size != file.size() || picture.modified != file.lastModified()) {
+		const QImage image(file.filePath());
+		if (image.isNull()) {
+			s.filePictures.erase(resolved);
+			return nullptr;
+		}
+		picture = {QIcon(QPixmap::fromImage(image)), file.size(), file.lastModified()};
+	}
+	auto icon = std::make_unique<QIcon>(picture.icon);
+	std::uintptr_t handle = 0;
+	if (!s.freeIconHandles.empty()) {
+		handle = s.freeIconHandles.back();
+		s.freeIconHandles.pop_back();
+		s.iconHandles[handle - 1] = icon.get();
+	} else {
+		s.iconHandles.push_back(icon.get());
+		handle = s.iconHandles.size();
+	}
 	s.fileIcons.emplace(handle, std::move(icon));
 	return reinterpret_cast<HICON>(handle);
 }
@@ -237,6 +264,7 @@ BOOL DestroyIcon(HICON hIcon)
 	if (it == s.fileIcons.end())
 		return FALSE;
 	s.iconHandles[it->first - 1] = nullptr;
+	s.freeIconHandles.push_back(it->first);
 	s.fileIcons.erase(it);
 	return TRUE;
 }

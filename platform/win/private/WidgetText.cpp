@@ -15,6 +15,26 @@ namespace {
 QString ToQt(const CString &text) { return QString::fromWCharArray(text.GetString(), text.GetLength()); }
 CString FromQt(const QString &text) { return CString(text.toStdWString()); }
 
+// The toolkit lays out a word it must break anywhere in time that grows with the square of its length (seconds
+// for one of 60 000 characters, as one message can hold). A text holding a word this long wraps anywhere, in
+// linear time; that word wraps the same, the others of that text may break inside.
+constexpr int kLongestWordWrappedAtBoundaries = 1000;
+
+bool HasLongWord(const QString &text)
+{
+	int run = 0;
+	for (const QChar c : text)
+		if ((run = c.isSpace() ? 0 : run + 1) >= kLongestWordWrappedAtBoundaries)
+			return true;
+	return false;
+}
+
+void SetPlainText(QPlainTextEdit *edit, const QString &text)
+{
+	edit->setWordWrapMode(HasLongWord(text) ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
+	edit->setPlainText(text);
+}
+
 } // namespace
 
 void ApplyWidgetText(QWidget *widget, const CString &text)
@@ -32,7 +52,7 @@ void ApplyWidgetText(QWidget *widget, const CString &text)
 		if (combo->isEditable())
 			combo->setEditText(qt);
 	} else if (auto *plain = qobject_cast<QPlainTextEdit *>(widget))
-		plain->setPlainText(qt);
+		SetPlainText(plain, qt);
 	else if (auto *rich = qobject_cast<QTextEdit *>(widget))
 		rich->setPlainText(qt);
 	else if (widget->isWindow())

@@ -112,3 +112,5 @@ std::atomic<bool> g_oleSucceeds{true};
 BOOL AfxOleInit() { return g_oleSucceeds ? TRUE : FALSE; }
 
 bool SetOleInitResultForTesting(bool succeeds) { return g_oleSucceeds.exchange(succeeds); }
+
+std::shared_ptr<void> CatchSessionEndForTesting() { return std::make_shared<orvane::win::SessionEndSignals>(); }

@@ -1,29 +1,20 @@
 // Messages an attacker sends straight to the softphone's own SIP port while it is signed in at the rig: each one
 // is answered or dropped on its own; afterwards the program still answers OPTIONS from the same sender at once,
-// is still registered, still rings for a call through the server, and has stored no History row.
-#include "calls/MainFrame.h"
-#include "core/Crypto.h"
-#include "core/DatabaseSchema.h"
-#include "core/OptionsInfo.h"
+// is still registered with its contacts as before, still rings for a call through the server, and has stored no
+// History row.
+#include "HostileProgram.h"
+
 #include "core/ProgramObjects.h"
 #include "core/TavSQL.h"
-#include "core/UserInfo.h"
-#include "core/app/BrindleApp.h"
-#include "localisation/LanguageStrings.h"
 #include "rig/KamailioRig.h"
 #include "rig/PeerClient.h"
 #include "rig/SipUdpSocket.h"
 #include "support/EventWait.h"
-#include "support/ProgramFixture.h"
-#include "support/RigProgram.h"
-#include "uikit/UIKit.h"
-#include "win/TestSeams.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
-#include <memory>
 #include <string>
 
 namespace {
@@ -134,34 +125,12 @@ const Row kRows[] = {
      [](const Target &t) { return Request(t, "REFER", Caller(t), "Refer-To: <http://127.0.0.1:9/x>\r\n"); }, 400},
 };
 
-class HostileSip : public ::testing::TestWithParam<Row> {
+class HostileSip : public ::testing::Test {
 protected:
-	static void SetUpTestSuite() { ASSERT_NO_FATAL_FAILURE(LoadProgramSkinAndEnglish()); }
+	void SetUp() override { ASSERT_NO_FATAL_FAILURE(p.Start()); }
+	void TearDown() override { p.Stop(); }
 
-	void SetUp() override
-	{
-		ASSERT_TRUE(m_rig.start()) << m_rig.error();
-		ASSERT_NO_FATAL_FAILURE(PrepareRigProgram(m_program, {&DatabaseSchema::History}));
-		theUser() = RigAccount("alice");
-		ASSERT_TRUE(m_program.CreateMainFrame(ProgramState::SignInTimer::Runs, ProgramState::Showing::Hidden));
-		ASSERT_TRUE(WaitUntil([&] { return m_frame->IsRegistered() != 0; }, 10000)) << m_rig.log();
-		for (const KamailioRig::Contact &c : m_rig.locations())
-			if (c.aor == "alice") {
-				const std::string a = c.address;
-				const auto colon = a.rfind(':');
-				m_port = std::atoi(a.c_str() + colon + 1);
-			}
-		ASSERT_GT(m_port, 0) << "no contact of alice at the registrar";
-		ASSERT_TRUE(m_socket.valid());
-	}
-
-	void TearDown() override
-	{
-		m_program.Close();
-		m_rig.stop();
-	}
-
-	Target NextTarget() { return {m_port, m_socket.localPort(), "hostile" + std::to_string(++m_sequence)}; }
+	Target NextTarget() { return {p.port, p.socket.localPort(), "hostile" + std::to_string(++m_sequence)}; }
 
 	// The first final answer to the request (by its Via branch: a request may lack its Call-ID); 0 when none
 	// came in time. The event loop runs meanwhile.
@@ -170,21 +139,12 @@ protected:
 		const auto end = Clock::now() + timeout;
 		while (Clock::now() < end) {
 			RunEventsFor(0);
-			const auto got = m_socket.receive(20ms);
+			const auto got = p.socket.receive(20ms);
 			if (got && SipUdpSocket::header(*got, "Via").find("branch=z9hG4bK" + callId + ";") != std::string::npos &&
 			    SipUdpSocket::statusCode(*got) >= 200)
 				return SipUdpSocket::statusCode(*got);
 		}
 		return 0;
-	}
-
-	// OPTIONS from the same sender, answered 200: how long it took.
-	std::chrono::milliseconds Probe(int *code)
-	{
-		const Target t = NextTarget();
-		const auto start = Clock::now();
-		*code = m_socket.request(m_port, Request(t, "OPTIONS", Caller(t)), t.callId, 3000ms);
-		return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
 	}
 
 	int HistoryRows()
@@ -198,32 +158,27 @@ protected:
 		return count;
 	}
 
-	ProgramState m_program;
-	KamailioRig m_rig;
-	std::unique_ptr<CMainFrame> &m_frame = m_program.mainFrame;
-	SipUdpSocket m_socket;
-	int m_port = 0;
+	HostileProgram p;
 	int m_sequence = 0;
 };
 
-TEST_P(HostileSip, TheProgramAnswersStaysSignedInAndStoresNothing)
+// One program for the table: each datagram leaves it as it found it.
+TEST_F(HostileSip, EachDatagramIsAnsweredOnItsOwnAndTheProgramStoresNothing)
 {
-	const Row &row = GetParam();
-	for (int copy = 0; copy < row.copies; ++copy) {
-		const Target t = NextTarget();
-		ASSERT_TRUE(m_socket.send(m_port, row.datagram(t)));
-		const int answer = FinalAnswer(t.callId, row.answer ? 2000ms : 300ms);
-		if (row.answer) {
-			EXPECT_EQ(answer, row.answer) << "copy " << copy;
+	for (const Row &row : kRows) {
+		SCOPED_TRACE(row.name);
+		p.MarkStart();
+		for (int copy = 0; copy < row.copies; ++copy) {
+			const Target t = NextTarget();
+			ASSERT_TRUE(p.socket.send(p.port, row.datagram(t)));
+			const int answer = FinalAnswer(t.callId, row.answer ? 2000ms : 300ms);
+			if (row.answer) {
+				EXPECT_EQ(answer, row.answer) << "copy " << copy;
+			}
 		}
+		EXPECT_EQ(HistoryRows(), 0);
+		p.ExpectStillWell();
 	}
-	int code = 0;
-	const auto took = Probe(&code);
-	EXPECT_EQ(code, 200) << "OPTIONS after the datagram";
-	EXPECT_LT(took.count(), 1000) << "OPTIONS answered after " << took.count() << " ms";
-	EXPECT_TRUE(m_frame->IsRegistered());
-	EXPECT_EQ(m_rig.contactCount("alice"), 1);
-	EXPECT_EQ(HistoryRows(), 0);
 }
 
 // Over UDP a datagram whose Content-Length runs past its end is refused on its own: the next request from the
@@ -231,11 +186,9 @@ TEST_P(HostileSip, TheProgramAnswersStaysSignedInAndStoresNothing)
 TEST_F(HostileSip, ADatagramCutShortLosesNothingThatFollowsAndACallStillRings)
 {
 	const Target t = NextTarget();
-	ASSERT_TRUE(m_socket.send(m_port, Request(t, "MESSAGE", Caller(t), "Content-Type: text/plain\r\n", "hi", "4000")));
+	ASSERT_TRUE(p.socket.send(p.port, Request(t, "MESSAGE", Caller(t), "Content-Type: text/plain\r\n", "hi", "4000")));
 	EXPECT_EQ(FinalAnswer(t.callId, 2000ms), 400);
-	int code = 0;
-	Probe(&code);
-	EXPECT_EQ(code, 200) << "the request after it was swallowed";
+	p.ExpectStillWell();
 
 	PeerClient bob("bob");
 	ASSERT_TRUE(bob.start()) << bob.error();
@@ -245,8 +198,5 @@ TEST_F(HostileSip, ADatagramCutShortLosesNothingThatFollowsAndACallStillRings)
 	ASSERT_TRUE(bob.command("hangup"));
 	EXPECT_TRUE(WaitUntil([&] { return bob.seen("^call-state (End|Released)"); }, 10000)) << bob.transcript();
 }
-
-INSTANTIATE_TEST_SUITE_P(Datagrams, HostileSip, ::testing::ValuesIn(kRows),
-                         [](const ::testing::TestParamInfo<Row> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -10,6 +10,9 @@
 #include "outlook/Outlook.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -18,24 +21,8 @@ namespace fs = std::filesystem;
 
 } // namespace
 
-class AddressBookImportTest : public ContactsTest {
+class AddressBookImportTest : public AddressBookTest {
 protected:
-	void SetUp() override
-	{
-		ContactsTest::SetUp();
-		folder = home.path("address-book");
-		fs::create_directories(folder);
-		TavOutlook_setContactsFolder(folder.c_str());
-		theUser() = UserInfo();
-		theUser().ProxyServer = "pbx.example";
-		theUser().ProxyPort = 5099;
-	}
-	void TearDown() override
-	{
-		TavOutlook_setContactsFolder(nullptr);
-		theUser() = UserInfo();
-		ContactsTest::TearDown();
-	}
 	void AddFixture(const std::string &name)
 	{
 		fs::copy_file(fs::path(ORVANE_SOURCE_DIR) / "tests/fixtures/vcards" / name, fs::path(folder) / name);
@@ -60,8 +47,6 @@ protected:
 		}
 		return rows;
 	}
-
-	std::string folder;
 };
 
 TEST_F(AddressBookImportTest, EachContactGetsItsBestAddressCompletedIntoTheDefaultGroup)
@@ -148,4 +133,21 @@ TEST_F(AddressBookImportTest, AContactTheStoreRefusesIsLeftOutAndTheTreeShowsWha
 			EXPECT_EQ(stored.size(), 3u) << "only the refused one is left out";
 		}
 	}
+}
+
+// By hand only (ORVANE_IMPORT_CONTACTS=N): the time and resident size of importing an address book of N cards.
+TEST_F(AddressBookImportTest, ImportOfALargeAddressBookByHand)
+{
+	const char *count = std::getenv("ORVANE_IMPORT_CONTACTS");
+	if (!count)
+		GTEST_SKIP() << "set ORVANE_IMPORT_CONTACTS to the number of cards";
+	const int n = std::atoi(count);
+	std::string cards;
+	for (int i = 0; i < n; ++i)
+		cards += "BEGIN:VCARD\nVERSION:3.0\nN:User;" + std::to_string(i) + ";;;\nIMPP:sip:user" + std::to_string(i) +
+		         "@pbx.example\nTEL;TYPE=CELL:+1 555 " + std::to_string(i) + "\nEND:VCARD\n";
+	WriteTestFile(folder + "/many.vcf", cards);
+	Load();
+	MeasureImport("cards", n, [&] { Tree().ImportFromAddressBook(); });
+	EXPECT_EQ(Rows("select count(*) from Contacts"), std::vector<std::string>{std::to_string(n)});
 }

@@ -509,15 +509,6 @@ TEST_F(ContactsBackupTest, ImportOfALargeBackupByHand)
 	inserts.push_back("commit");
 	const std::string path = WriteBackup(inserts);
 	Load();
-	const auto rss = [] {
-		const std::string status = ReadTestFile("/proc/self/status");
-		return std::atol(status.c_str() + status.find("VmRSS:") + 6) / 1024;
-	};
-	const long before = rss();
-	const auto start = std::chrono::steady_clock::now();
-	ASSERT_TRUE(Tree().ImportContactsFrom(path));
-	const auto took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-	std::printf("imported %d contacts in %.2f s, resident %ld -> %ld MB\n", n, took, before, rss());
-	std::fflush(stdout);
+	MeasureImport("contacts", n, [&] { ASSERT_TRUE(Tree().ImportContactsFrom(path)); });
 	EXPECT_EQ(Rows("select count(*) from Contacts"), std::vector<std::string>{std::to_string(n)});
 }

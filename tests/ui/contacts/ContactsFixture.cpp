@@ -6,7 +6,9 @@
 #include "core/TavSQL.h"
 #include "core/TavUtility.h"
 #include "core/TextConversions.h"
+#include "core/UserInfo.h"
 #include "localisation/LanguageStrings.h"
+#include "outlook/Outlook.h"
 #include "support/SkinnedProgramFolder.h"
 
 #include "uikit/UIKit.h"
@@ -20,6 +22,9 @@
 #include <QImage>
 #include <QWidget>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -225,4 +230,36 @@ std::string ContactsTest::WriteAvatar(const std::string &name, unsigned rgb)
 	const std::string path = folder + "/" + name;
 	EXPECT_TRUE(image.save(QString::fromStdString(path), "ICO")) << path;
 	return path;
+}
+
+void ContactsTest::MeasureImport(const char *items, int count, const std::function<void()> &import)
+{
+	const auto rss = [] {
+		const std::string status = ReadTestFile("/proc/self/status");
+		return std::atol(status.c_str() + status.find("VmRSS:") + 6) / 1024;
+	};
+	const long before = rss();
+	const auto start = std::chrono::steady_clock::now();
+	import();
+	const auto took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+	std::printf("imported %d %s in %.2f s, resident %ld -> %ld MB\n", count, items, took, before, rss());
+	std::fflush(stdout);
+}
+
+void AddressBookTest::SetUp()
+{
+	ContactsTest::SetUp();
+	folder = home.path("address-book");
+	std::filesystem::create_directories(folder);
+	TavOutlook_setContactsFolder(folder.c_str());
+	theUser() = UserInfo();
+	theUser().ProxyServer = "pbx.example";
+	theUser().ProxyPort = 5099;
+}
+
+void AddressBookTest::TearDown()
+{
+	TavOutlook_setContactsFolder(nullptr);
+	theUser() = UserInfo();
+	ContactsTest::TearDown();
 }

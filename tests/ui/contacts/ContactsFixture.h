@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@ public:
 		editorRuns.push_back({mode, sipNumber});
 	}
 	bool IsPresencePopupsOn() const override { return popupsOn; }
+	void ImportEnded() override { ++importsEnded; }
 
 	TAVREL_HANDLE handle = nullptr;
 	std::vector<std::string> dialled;
@@ -41,6 +43,7 @@ public:
 	std::vector<ContactItemData *> openedChats;
 	std::vector<EditorRun> editorRuns;
 	bool popupsOn = false;
+	int importsEnded = 0;
 };
 
 // A Contacts row as the tests lay it out; texts in UTF-8 (the test program's ANSI code page), names encoded.
@@ -85,10 +88,22 @@ protected:
 	CPoint CentreOf(HTREEITEM item);
 	// Writes an avatar icon (.ico) of one colour into the skin's avatars folder; its full path.
 	std::string WriteAvatar(const std::string &name, unsigned rgb);
+	// By-hand measures: runs the import of count items and prints its time and the resident size around it.
+	static void MeasureImport(const char *items, int count, const std::function<void()> &import);
 
 	TempHome home;
 	std::string program;
 	ContactsHostStandIn host;
 	CWnd frame;
 	CContactsWnd wnd{&host};
+};
+
+// The address book's folder in the home, the reader pointed at it, and an account on pbx.example:5099 to
+// complete the addresses against.
+class AddressBookTest : public ContactsTest {
+protected:
+	void SetUp() override;
+	void TearDown() override;
+
+	std::string folder;
 };

@@ -4,11 +4,18 @@
 
 #include "contacts/ContactDetailsWnd.h"
 #include "contacts/ContactItemData.h"
+#include "contacts/ContactsTree.h"
 #include "contacts/ContactsWnd.h"
+#include "core/DatabaseSchema.h"
+#include "core/TavSQL.h"
+#include "core/TavUtility.h"
 #include "core/UserInfo.h"
 
 #include "support/ModalRun.h"
 
+#include <QTimer>
+
+#include <algorithm>
 #include <tuple>
 
 namespace {
@@ -129,6 +136,53 @@ TEST_F(MainFrameContactsTest, AddAsContactRunsTheEditorOnTheNumberAndStoresTheCo
 	EXPECT_EQ(subscriptions[0].args, (std::vector<std::string>{uri, "Hello"}));
 	const std::string label = Utf8FromCString(Text(L"CONTACTDETAILS_WND", 32000));
 	EXPECT_EQ(Shown(), (std::vector<std::string>{label, "  Bob", "  Eve", "  Zed "}));
+}
+
+// SDK events that come while a long import runs wait until it has ended, then go their way in order: none of
+// them can change the list under the import.
+TEST_F(MainFrameContactsTest, EventsThatComeDuringALongImportWaitForItsEnd)
+{
+	CMainFrame &frame = SignedIn();
+	Register();
+	CContactsTree &tree = frame.GetContactsWnd()->GetTree();
+	const std::string backup = m_program.home.path("many.db");
+	{
+		TavSQL file;
+		ASSERT_TRUE(file.Open(backup));
+		ASSERT_TRUE(file.Exec(DatabaseSchema::CreateStatement(DatabaseSchema::Contacts)));
+		ASSERT_TRUE(file.Exec("insert into Contacts (SIPUri, GroupName, subscribed) with recursive n(i) as (select 0 "
+		                      "union all select i + 1 from n where i < 1999) select 'sip:user' || i || "
+		                      "'@sip.example.org', '" +
+		                      TavUtility().Base64Encode("Friends", true) + "', 0 from n"));
+		file.Close();
+	}
+	const auto bobStatus = [&] {
+		return Utf8FromCString(tree.GetContactData(tree.FindContact("sip:bob@sip.example.org"))->strStatus);
+	};
+	const std::string before = bobStatus();
+	std::vector<std::string> seen;
+	QTimer look;
+	{
+		ExpectModalRun box("import progress box", [&](CWnd &) {
+			TavrelEventFields online;
+			online.type = TAVREL_PRESENCE_ONLINE;
+			online.remoteUri = "bob@sip.example.org";
+			online.statusText = "Away";
+			ASSERT_TRUE(TavrelRecording::RaiseEventFromThread(online));
+			// What the list shows of bob between the slices, once the event has reached the window thread.
+			QObject::connect(&look, &QTimer::timeout, [&] {
+				if (tree.IsImporting() && SdkEvent::LiveCount() > m_liveEvents)
+					seen.push_back(bobStatus());
+			});
+			look.start(0);
+		});
+		ASSERT_TRUE(tree.ImportContactsFrom(backup));
+	}
+	look.stop();
+	EXPECT_FALSE(seen.empty());
+	EXPECT_EQ(std::count(seen.begin(), seen.end(), before), std::ptrdiff_t(seen.size()));
+	EXPECT_EQ(bobStatus(), "Away");
+	EXPECT_EQ(SdkEvent::LiveCount(), m_liveEvents);
 }
 
 } // namespace

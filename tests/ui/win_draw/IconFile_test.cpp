@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 namespace {
@@ -39,6 +40,32 @@ TEST(IconFile, LoadsDrawsAndIsReleasedOnce)
 	EXPECT_EQ(LoadIconFile(nullptr), nullptr);
 	const std::wstring notAnImage = QString::fromStdString(home.path("avatars")).toStdWString();
 	EXPECT_EQ(LoadIconFile(notAnImage.c_str()), nullptr);
+}
+
+// A file loaded for many handles is read once and shared; a file changed since is read again, and the handles
+// loaded before keep the picture they had.
+TEST(IconFile, AChangedFileIsReadAgain)
+{
+	TempHome home;
+	const std::string file = home.path("face03.ico");
+	const auto write = [&](QColor colour) {
+		QImage image(16, 16, QImage::Format_ARGB32);
+		image.fill(colour);
+		ASSERT_TRUE(image.save(QString::fromStdString(file), "ICO"));
+	};
+	write(QColor(0x20, 0x80, 0xE0));
+	const std::wstring path = QString::fromStdString(file).toStdWString();
+	HICON before = LoadIconFile(path.c_str());
+	ASSERT_NE(before, nullptr);
+	write(QColor(0xE0, 0x40, 0x10));
+	// A rewrite within the clock's step still counts as a change.
+	std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) + std::chrono::seconds(2));
+	HICON after = LoadIconFile(path.c_str());
+	ASSERT_NE(after, nullptr);
+	EXPECT_EQ(DrawnCentre(after), QRgb(0xE04010));
+	EXPECT_EQ(DrawnCentre(before), QRgb(0x2080E0));
+	EXPECT_TRUE(DestroyIcon(before));
+	EXPECT_TRUE(DestroyIcon(after));
 }
 
 } // namespace

@@ -326,7 +326,7 @@ TEST_F(LanguageFilesTest, EveryShippedLanguageRoundTrips)
 		size_t filled = 0;
 		for (size_t i = 0; i < loaded.Count(); ++i)
 			filled += !loaded.At(i).IsEmpty();
-		EXPECT_EQ(filled, 372u);
+		EXPECT_EQ(filled, 373u);
 		titles.insert(loaded.Get(L"Info", L"language").str());
 	}
 	EXPECT_EQ(titles.size(), 7u);

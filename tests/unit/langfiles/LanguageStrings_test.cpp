@@ -29,14 +29,14 @@ protected:
 TEST(LanguageCatalogue, HoldsTheSectionsAndKeysTheProgramReads)
 {
 	const auto &keys = LanguageCatalogue();
-	ASSERT_EQ(keys.size(), 372u);
+	ASSERT_EQ(keys.size(), 373u);
 	std::map<std::wstring, int> perSection;
 	std::set<std::wstring> unique;
 	for (const LanguageKey &key : keys) {
 		++perSection[key.section];
 		unique.insert(std::wstring(key.section) + L"/" + key.key.str());
 	}
-	EXPECT_EQ(unique.size(), 372u);
+	EXPECT_EQ(unique.size(), 373u);
 	const std::map<std::wstring, int> expected = {
 	    {L"Info", 3},
 	    {L"APP_INSTANCE", 7},
@@ -57,7 +57,7 @@ TEST(LanguageCatalogue, HoldsTheSectionsAndKeysTheProgramReads)
 	    {L"CALL_WND", 49},
 	    {L"CHAT_WND", 4},
 	    {L"CONTACTDETAILS_WND", 20},
-	    {L"CONTACTTREE_WND", 13},
+	    {L"CONTACTTREE_WND", 14},
 	    {L"ONLINE_WND", 6},
 	    {L"MAIN_WND", 19},
 	    {L"VIDEO_WND", 5},

@@ -172,8 +172,11 @@ TEST(LanguageTexts, EachLanguageNamesItselfDifferently)
 
 TEST(LanguageTexts, TheWarningsAndRefusalsAddedLaterAreTranslatedToo)
 {
-	const std::pair<const wchar_t *, int> added[] = {
-	    {L"APP_INSTANCE", 37005}, {L"APP_INSTANCE", 37006}, {L"CHAT_WND", 31003}, {L"CONTACTDETAILS_WND", 32019}};
+	const std::pair<const wchar_t *, int> added[] = {{L"APP_INSTANCE", 37005},
+	                                                 {L"APP_INSTANCE", 37006},
+	                                                 {L"CHAT_WND", 31003},
+	                                                 {L"CONTACTDETAILS_WND", 32019},
+	                                                 {L"CONTACTTREE_WND", 33013}};
 	for (const auto &[section, key] : added) {
 		const CString &base = english().strings.Get(section, key);
 		ASSERT_FALSE(base.IsEmpty()) << Utf8FromCString(section) << "/" << key;

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <malloc.h>
 #include <mutex>
 
 namespace {
@@ -272,6 +273,8 @@ void LinphoneBackEnd::Tick()
 		return;
 	StartDueWatches();
 	linphone_core_iterate(m_core);
+	if (SipReceiveFilter::TakeLargeDatagramSeen())
+		malloc_trim(0);
 	NoteAnsweredWatches();
 	CheckRegistrationTimeout();
 	CheckWatches();

@@ -47,6 +47,7 @@ std::vector<int> g_ports;         // under g_mutex
 std::map<int, Pending> g_pending; // by socket, under g_mutex
 std::atomic<int> g_watched{0};
 std::atomic<int> g_refused{0};
+std::atomic<bool> g_largeSeen{false};
 
 int boundUdpPort(int socket)
 {
@@ -91,6 +92,8 @@ bool fetch(int socket, int flags, Pending &pending)
 	if (n < 0)
 		return false;
 	const std::string_view datagram(buffer.data(), size_t(n));
+	if (size_t(n) >= SipReceiveFilter::kLargeDatagram)
+		g_largeSeen = true;
 	const SipDatagramGuard::Verdict verdict = SipDatagramGuard::Check(datagram);
 	if (verdict.action == SipDatagramGuard::Action::Pass) {
 		if (ReferOrder::HoldBack(datagram.substr(0, verdict.length))) {
@@ -179,3 +182,5 @@ bool SipReceiveFilter::Active()
 }
 
 int SipReceiveFilter::Refused() { return g_refused.load(); }
+
+bool SipReceiveFilter::TakeLargeDatagramSeen() { return g_largeSeen.exchange(false); }

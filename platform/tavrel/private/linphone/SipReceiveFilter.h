@@ -8,6 +8,8 @@
 // would put another port in every Via and Contact).
 #pragma once
 
+#include <cstddef>
+
 class SipReceiveFilter {
 public:
 	// Guards UDP sockets bound to this port (the core's SIP port) until Unwatch.
@@ -17,4 +19,8 @@ public:
 	static bool Active();
 	// Datagrams refused so far, in the whole process.
 	static int Refused();
+	// Whether a datagram this large came since the last call. Parsing one (a thousand headers) takes tens of MB
+	// that the allocator keeps after the stack freed them: the SDK thread hands them back to the system.
+	static constexpr size_t kLargeDatagram = 16384;
+	static bool TakeLargeDatagramSeen();
 };
