@@ -62,8 +62,8 @@ TEST(IconFile, AChangedFileIsReadAgain)
 	std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) + std::chrono::seconds(2));
 	HICON after = LoadIconFile(path.c_str());
 	ASSERT_NE(after, nullptr);
-	EXPECT_EQ(DrawnCentre(after), QRgb(0xE04010));
-	EXPECT_EQ(DrawnCentre(before), QRgb(0x2080E0));
+	EXPECT_EQ(DrawnIconCentre(after), 0xE04010u);
+	EXPECT_EQ(DrawnIconCentre(before), 0x2080E0u);
 	EXPECT_TRUE(DestroyIcon(before));
 	EXPECT_TRUE(DestroyIcon(after));
 }
