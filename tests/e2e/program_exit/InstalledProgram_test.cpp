@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -242,10 +243,12 @@ TEST_F(InstalledProgram, ASignInAndACallUseTheDataFolderAndPrintNothingOnTheTerm
 	    << Log();
 	EXPECT_EQ(MappedModule().rfind(*s_prefix + "/lib/orvane/", 0), 0u) << MappedModule();
 
-	ASSERT_TRUE(WaitUntil([&] { return TypeIntoWindowOf(m_screen.display(), m_child, kCallee); }, 10000))
-	    << "no main window to dial from\n"
-	    << Log();
-	ASSERT_TRUE(callee.waitFor("^incoming ", 10s)) << callee.transcript() << Log();
+	// The server holds the registration a moment before the program has heard of it, and a number entered in
+	// that moment is not dialled: the number is entered again until the callee rings.
+	bool rang = false;
+	for (const auto until = std::chrono::steady_clock::now() + 20s; !rang && std::chrono::steady_clock::now() < until;)
+		rang = TypeIntoWindowOf(m_screen.display(), m_child, kCallee) && callee.waitFor("^incoming ", 2s);
+	ASSERT_TRUE(rang) << "the callee never rang\n" << callee.transcript() << Log();
 	ASSERT_TRUE(callee.command("answer")) << callee.transcript();
 	ASSERT_TRUE(callee.waitFor("^audio-codec ", 10s)) << callee.transcript();
 	ASSERT_TRUE(WaitUntil(

@@ -65,6 +65,8 @@ bool TypeIntoWindowOf(const std::string &display, pid_t pid, const std::string &
 	const Window window = XTestQueryExtension(x, &event, &error, &major, &minor) ? largestWindowOf(x, pid) : 0;
 	if (window) {
 		XSetInputFocus(x, window, RevertToParent, CurrentTime);
+		for (size_t i = 0; i <= text.size(); ++i)
+			press(x, XK_BackSpace);
 		for (const char ch : text)
 			press(x, XStringToKeysym(std::string(1, ch).c_str()));
 		press(x, XK_Return);
