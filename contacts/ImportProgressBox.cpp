@@ -13,7 +13,11 @@ constexpr UINT_PTR kStepTimer = 1;
 constexpr int kProgressText = 33013;
 constexpr int kCancelText = 38003;
 
+std::chrono::milliseconds s_slice = CImportProgressBox::kSlice;
+
 } // namespace
+
+void CImportProgressBox::SetSliceForTesting(std::chrono::milliseconds slice) { s_slice = slice; }
 
 BEGIN_MESSAGE_MAP(CImportProgressBox, CMessageBox)
 	ON_WM_CREATE()
@@ -50,10 +54,11 @@ void CImportProgressBox::OnTimer(UINT_PTR nIDEvent)
 {
 	if (nIDEvent != kStepTimer || m_finished || !IsModal())
 		return;
-	const auto end = std::chrono::steady_clock::now() + kSlice;
+	const auto end = std::chrono::steady_clock::now() + s_slice;
 	bool more = true;
-	while (more && std::chrono::steady_clock::now() < end)
+	do
 		more = m_step();
+	while (more && std::chrono::steady_clock::now() < end);
 	ShowDone();
 	if (more)
 		return;

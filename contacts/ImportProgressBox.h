@@ -16,6 +16,9 @@ public:
 	// Each slice of the work gives the window thread back after this long: drawing and a posted message wait
 	// no longer.
 	static constexpr std::chrono::milliseconds kSlice{20};
+	// Tests: how long a slice of the box's import lasts (each slice runs at least one step, so 0 gives one step
+	// a slice, whatever the machine's speed); kSlice again restores it.
+	static void SetSliceForTesting(std::chrono::milliseconds slice);
 
 	CImportProgressBox(std::function<bool()> step, std::function<int()> imported);
 	~CImportProgressBox() override;

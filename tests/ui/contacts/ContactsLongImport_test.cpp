@@ -50,6 +50,17 @@ const LongImport kLongImports[] = {
 
 class ContactsLongImportTest : public AddressBookTest {
 protected:
+	// Slices of 2 ms: the box's count grows in many steps the test sees, however fast the machine is.
+	void SetUp() override
+	{
+		AddressBookTest::SetUp();
+		CImportProgressBox::SetSliceForTesting(std::chrono::milliseconds(2));
+	}
+	void TearDown() override
+	{
+		CImportProgressBox::SetSliceForTesting(CImportProgressBox::kSlice);
+		AddressBookTest::TearDown();
+	}
 	// kLongImportContacts contacts, in a group of their own in the backup.
 	std::string WriteBackup()
 	{

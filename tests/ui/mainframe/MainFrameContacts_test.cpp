@@ -6,6 +6,7 @@
 #include "contacts/ContactItemData.h"
 #include "contacts/ContactsTree.h"
 #include "contacts/ContactsWnd.h"
+#include "contacts/ImportProgressBox.h"
 #include "core/DatabaseSchema.h"
 #include "core/TavSQL.h"
 #include "core/TavUtility.h"
@@ -160,6 +161,12 @@ TEST_F(MainFrameContactsTest, EventsThatComeDuringALongImportWaitForItsEnd)
 		return Utf8FromCString(tree.GetContactData(tree.FindContact("sip:bob@sip.example.org"))->strStatus);
 	};
 	const std::string before = bobStatus();
+	// Slices of 2 ms, so the import still runs when the event reaches the window thread, however fast
+	// the machine is.
+	struct ShortSlices {
+		ShortSlices() { CImportProgressBox::SetSliceForTesting(std::chrono::milliseconds(2)); }
+		~ShortSlices() { CImportProgressBox::SetSliceForTesting(CImportProgressBox::kSlice); }
+	} shortSlices;
 	std::vector<std::string> seen;
 	QTimer look;
 	{
