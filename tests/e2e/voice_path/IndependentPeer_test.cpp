@@ -1,9 +1,10 @@
 // The peer's voice on the program's speaker when the peer is not our engine: sipp answers, and the rig's own sender
 // sends PCMU of a steady tone strictly at its 20 ms pace, only to the address the program's SDP names, with its
 // clock on time or a little fast or slow, as real peers' clocks are. The speaker must hold the tone at its pitch.
-// Not yet in the suite (run with --gtest_also_run_disabled_tests): in the first call of a process the stack's
-// playback flow control finds about 135 ms too many 5 s into the call and drops it as single samples spread over
-// the next seconds, which raises the pitch (1300 Hz heard as 1340-1356 Hz) until it is done.
+// In the first call of a process the stack's playback flow control finds over 100 ms too many 5 s into the call;
+// dropped as single samples over the next seconds (the stack's default), it raised the pitch (1300 Hz heard as
+// 1340-1356 Hz); dropped as whole frames, it is a skip.
+// The suite runs the on-time clock (about 8 s); the fast and slow ones by hand (--gtest_also_run_disabled_tests).
 #include "calls/CallPhonesWnd.h"
 #include "calls/MainFrame.h"
 #include "core/DatabaseSchema.h"
@@ -84,7 +85,7 @@ protected:
 
 PulseRig *IndependentPeer::s_pulse = nullptr;
 
-TEST_P(IndependentPeer, DISABLED_ThePeersToneKeepsItsPitchOnTheSpeaker)
+TEST_P(IndependentPeer, ThePeersToneKeepsItsPitchOnTheSpeaker)
 {
 	ASSERT_NE(s_pulse, nullptr);
 	ASSERT_TRUE(m_rig.start()) << m_rig.error();
@@ -144,9 +145,11 @@ TEST_P(IndependentPeer, DISABLED_ThePeersToneKeepsItsPitchOnTheSpeaker)
 	EXPECT_TRUE(halves.holdsIn(0.9)) << GetParam().name << ": " << halves.describe();
 }
 
-const SenderClock kSenderClocks[] = {{"OnTime", 1.0}, {"Fast", 1.005}, {"Slow", 0.995}};
+const SenderClock kOnTimeClock[] = {{"OnTime", 1.0}};
+const SenderClock kDriftingClocks[] = {{"Fast", 1.005}, {"Slow", 0.995}};
+const auto kClockName = [](const auto &info) { return std::string(info.param.name); };
 
-INSTANTIATE_TEST_SUITE_P(SenderClocks, IndependentPeer, ::testing::ValuesIn(kSenderClocks),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(SenderClocks, IndependentPeer, ::testing::ValuesIn(kOnTimeClock), kClockName);
+INSTANTIATE_TEST_SUITE_P(DISABLED_SenderClocks, IndependentPeer, ::testing::ValuesIn(kDriftingClocks), kClockName);
 
 } // namespace

@@ -160,6 +160,9 @@ std::string LinphoneBackEnd::Config() const
 	rc += "[video]\nautomatically_initiate=0\nautomatically_accept=0\n";
 	// Off until the user's choice is applied (the stack's default is on).
 	rc += "[sound]\nechocancellation=0\n";
+	// When playback falls behind, drop whole frames: the stack's default ("soft") cuts single samples out of
+	// sound that is not silent, and a steady voice plays sharp for as long as that lasts.
+	rc += "flow_control_strategy=basic\n";
 	rc += "[misc]\nstore_friends=0\n";
 	rc += "[storage]\nuri=" + folder + "/linphone.db\ncall_logs_db_uri=null\nzrtp_secrets_db_uri=null\n";
 	return rc;
