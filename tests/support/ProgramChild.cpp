@@ -25,7 +25,8 @@ pid_t Start(const std::string &program, const std::string &log, const Changes &c
 		environment.emplace_back(*entry);
 	for (const std::string &change : changes) {
 		const std::string name = change.substr(0, change.find('='));
-		std::erase_if(environment, [&](const std::string &entry) { return entry.compare(0, name.size() + 1, name + "=") == 0; });
+		std::erase_if(environment,
+		              [&](const std::string &entry) { return entry.compare(0, name.size() + 1, name + "=") == 0; });
 		if (change.size() > name.size())
 			environment.push_back(change);
 	}
