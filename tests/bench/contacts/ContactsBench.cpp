@@ -6,8 +6,9 @@
 //   until the window thread is idle (its CPU time over a second below 2 %), CPU and wake-ups of the whole process
 //   in the idle window that follows, the resident size after it, the SUBSCRIBEs the program sent to the server in
 //   the first minute after the load began (a capture on loopback), and the top-level windows mapped meanwhile
-//   (the presence pop-ups among them); then CPU, wake-ups and resident size once the first minute is over (a
-//   large list's subscriptions are still leaving during the first idle window).
+//   (the presence pop-ups among them); then, once the first minute is over and the server has answered a
+//   SUBSCRIBE to every contact (a large list's are still leaving during the first idle window), how long that
+//   took and CPU, wake-ups and resident size in an idle window once their transactions have ended.
 //
 // Usage: orvane-bench-contacts [idle seconds] [program] [sizes ...]   (default 10, this build's orvane, 100 1000 10000)
 // The SIP rig's ports are the machine's: run it through tests/rig/own-network when other tests may run.
@@ -24,6 +25,7 @@
 #include "rig/KamailioRig.h"
 #include "rig/PulseRig.h"
 #include "rig/UdpCapture.h"
+#include "support/ProgramChild.h"
 #include "support/ProgramFixture.h"
 #include "support/XvfbServer.h"
 
@@ -33,7 +35,6 @@
 #include <QApplication>
 
 #include <csignal>
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -61,6 +62,9 @@ constexpr auto kWindowWait = 30s;
 constexpr auto kLoadWait = 200s;     // today's code needs well over a minute for 10 000
 constexpr auto kIdleWait = 200s;     // until the window thread calms down
 constexpr auto kSubscribeSpan = 60s; // SUBSCRIBEs counted from the load's start
+constexpr auto kAllAskedWait = 400s; // until every contact's SUBSCRIBE has its answer
+// The stack keeps an answered request's transaction this long (for a resent answer) before it ends it.
+constexpr auto kTransactionLinger = 5s;
 constexpr auto kQuietSpan = 1s;
 constexpr double kQuietShare = 0.02;
 constexpr auto kSample = 50ms;
@@ -93,21 +97,6 @@ bool waitFor(const std::function<bool()> &done, std::chrono::milliseconds timeou
 	return true;
 }
 
-pid_t startProgram(const std::string &file, const std::string &display, const std::string &log)
-{
-	const pid_t pid = fork();
-	if (pid == 0) {
-		const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-		dup2(out, 1);
-		dup2(out, 2);
-		setenv("QT_QPA_PLATFORM", "xcb", 1);
-		setenv("DISPLAY", display.c_str(), 1);
-		execl(file.c_str(), file.c_str(), nullptr);
-		_exit(127);
-	}
-	return pid;
-}
-
 void endProgram(pid_t pid)
 {
 	kill(pid, SIGTERM);
@@ -127,23 +116,28 @@ public:
 			while (!m_stop)
 				capture.next(
 				    [this](const UdpCapture::Datagram &d) {
-					    if (!m_counting)
-						    return false;
 					    const bool toServer =
 					        d.destinationPort == KamailioRig::kPort && d.sourcePort != KamailioRig::kPort;
 					    const bool fromServer =
 					        d.sourcePort == KamailioRig::kPort && d.destinationPort != KamailioRig::kPort;
-					    if (toServer && d.payload.compare(0, 10, "SUBSCRIBE ") == 0)
-						    m_tally.Request(d.payload, d.received);
-					    else if (fromServer)
-						    m_tally.Answer(d.payload, d.received);
+					    const bool request = toServer && d.payload.compare(0, 10, "SUBSCRIBE ") == 0;
+					    for (SubscribeTally *tally : {&m_tally, &m_whole})
+						    if (tally == &m_whole || m_counting) {
+							    if (request)
+								    tally->Request(d.payload, d.received);
+							    else if (fromServer)
+								    tally->Answer(d.payload, d.received);
+						    }
 					    return false;
 				    },
 				    200ms);
 		});
 	}
 	void Count(bool on) { m_counting = on; }
+	// While counting (the first minute).
 	SubscribeTally::Counts counts() const { return m_tally.counts(); }
+	// Since the start, counting or not.
+	SubscribeTally::Counts whole() const { return m_whole.counts(); }
 	void Stop()
 	{
 		m_stop = true;
@@ -155,8 +149,17 @@ public:
 private:
 	std::thread m_thread;
 	std::atomic<bool> m_stop{false}, m_counting{true};
-	SubscribeTally m_tally;
+	SubscribeTally m_tally, m_whole;
 };
+
+// How many SUBSCRIBEs the server has answered with a final answer.
+long Answered(const SubscribeTally::Counts &counts)
+{
+	long answered = 0;
+	for (const auto &[code, n] : counts.answers)
+		answered += n;
+	return answered;
+}
 
 // CPU seconds of each thread of a process, by thread id, with the thread's name.
 std::map<pid_t, std::pair<std::string, double>> ThreadCpu(pid_t pid)
@@ -212,7 +215,9 @@ struct Figures {
 	int contacts = 0;
 	std::optional<double> loadMs, idleMs;
 	double cpu = 0, wakeups = 0, rssMb = 0;
-	double settledCpu = 0, settledWakeups = 0, settledRssMb = 0; // after the first minute
+	// Once the first minute is over and every contact was answered (allAskedS: when that was, from the load).
+	std::optional<double> allAskedS;
+	double settledCpu = 0, settledWakeups = 0, settledRssMb = 0;
 	SubscribeTally::Counts subscribes;
 	std::string busiest;
 	int maps = 0;
@@ -253,7 +258,7 @@ public:
 		m_watch.Drain();
 		SubscribeCounter subscribes;
 		subscribes.Start();
-		const pid_t pid = startProgram(File(), m_screen.display(), Log());
+		const pid_t pid = ProgramChild::Start(File(), Log(), {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + m_screen.display()});
 		if (pid <= 0)
 			return std::nullopt;
 		UprobeClock entered, returned;
@@ -306,7 +311,16 @@ public:
 		std::this_thread::sleep_until(loadStart + kSubscribeSpan);
 		subscribes.Count(false);
 		f.subscribes = subscribes.counts();
-		// Once the subscriptions of the first minute are over: what the program costs when nothing happens.
+		// Once every contact has been asked for (and the server has answered): what the program costs when nothing
+		// happens.
+		if (waitFor(
+		        [&] {
+			        const auto whole = subscribes.whole();
+			        return whole.contacts >= contacts && Answered(whole) >= contacts;
+		        },
+		        kAllAskedWait))
+			f.allAskedS = std::chrono::duration<double>(Clock::now() - loadStart).count();
+		std::this_thread::sleep_for(kTransactionLinger);
 		{
 			const double settledCpu = ProcessProbe::CpuSeconds(pid);
 			const long settledSwitches = ProcessProbe::ContextSwitches(pid);
@@ -366,8 +380,15 @@ public:
 			std::printf("%9s resent: %ld of them after the server had answered; median %.0f ms after the first\n", "",
 			            f.subscribes.resentAfterAnswer, f.subscribes.resendMedianMs);
 			std::printf("%9s busiest threads when idle: %s\n", "", f.busiest.c_str());
-			std::printf("%9s after the first minute: CPU %.2f %% (%s), %.0f wake-ups/s, RSS %.0f MB (%s)\n", "",
-			            f.settledCpu, f.settledCpu <= kIdleCpuPercent ? "met" : "NOT met", f.settledWakeups,
+			char asked[48];
+			if (f.allAskedS)
+				std::snprintf(asked, sizeof asked, "after %.0f s", *f.allAskedS);
+			else
+				std::snprintf(asked, sizeof asked, "not within %lld s",
+				              (long long)std::chrono::duration_cast<std::chrono::seconds>(kAllAskedWait).count());
+			std::printf("%9s every contact asked for and answered %s; then: CPU %.2f %% (%s), %.0f wake-ups/s, RSS "
+			            "%.0f MB (%s)\n",
+			            "", asked, f.settledCpu, f.settledCpu <= kIdleCpuPercent ? "met" : "NOT met", f.settledWakeups,
 			            f.settledRssMb, f.settledRssMb <= rssLimit ? "met" : "NOT met");
 		}
 	}

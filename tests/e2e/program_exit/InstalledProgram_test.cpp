@@ -13,6 +13,7 @@
 #include "rig/PeerClient.h"
 #include "rig/PulseRig.h"
 #include "support/EventWait.h"
+#include "support/ProgramChild.h"
 #include "support/ProgramFixture.h"
 #include "support/RigProgram.h"
 #include "support/TempHome.h"
@@ -29,7 +30,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -138,21 +138,11 @@ protected:
 	// sound server, when given, its sound server.
 	void Start(const PulseRig *sound = nullptr)
 	{
-		const std::string log = m_home.path("terminal.log");
-		m_child = fork();
+		ProgramChild::Changes changes = {"XDG_DATA_HOME", "QT_QPA_PLATFORM=xcb", "DISPLAY=" + m_screen.display()};
+		if (sound)
+			changes.push_back("PULSE_SERVER=" + sound->server());
+		m_child = ProgramChild::Start(Program(), m_home.path("terminal.log"), changes);
 		ASSERT_GE(m_child, 0);
-		if (m_child == 0) {
-			const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-			dup2(out, 1);
-			dup2(out, 2);
-			unsetenv("XDG_DATA_HOME");
-			setenv("QT_QPA_PLATFORM", "xcb", 1);
-			setenv("DISPLAY", m_screen.display().c_str(), 1);
-			if (sound)
-				setenv("PULSE_SERVER", sound->server().c_str(), 1);
-			execl(Program().c_str(), "orvane", nullptr);
-			_exit(127);
-		}
 	}
 
 	bool Running() { return m_child > 0 && waitpid(m_child, &m_status, WNOHANG) == 0; }

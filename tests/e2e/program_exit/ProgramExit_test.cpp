@@ -10,6 +10,7 @@
 #include "rig/KamailioRig.h"
 #include "rig/PeerClient.h"
 #include "support/EventWait.h"
+#include "support/ProgramChild.h"
 #include "support/ProgramFixture.h"
 #include "support/RigProgram.h"
 #include "support/XvfbServer.h"
@@ -21,12 +22,10 @@
 
 #include <algorithm>
 #include <csignal>
-#include <fcntl.h>
 #include <filesystem>
 #include <initializer_list>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -71,26 +70,9 @@ protected:
 	// display: the X server to show the windows on; empty for the offscreen platform.
 	void Start(const std::string &display = std::string())
 	{
-		const std::string log = home.path("orvane.log");
-		child = fork();
+		child = ProgramChild::Start(program() + "/orvane", home.path("orvane.log"),
+		                            ProgramChild::OnDisplay(display, home.path("runtime")));
 		ASSERT_GE(child, 0);
-		if (child == 0) {
-			const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-			dup2(out, 1);
-			dup2(out, 2);
-			if (display.empty()) {
-				setenv("QT_QPA_PLATFORM", "offscreen", 1);
-			} else {
-				setenv("QT_QPA_PLATFORM", "xcb", 1);
-				setenv("DISPLAY", display.c_str(), 1);
-				// As a desktop session has it; Qt complains on the terminal without one.
-				const std::string runtime = home.path("runtime");
-				mkdir(runtime.c_str(), 0700);
-				setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-			}
-			execl((program() + "/orvane").c_str(), "orvane", nullptr);
-			_exit(127);
-		}
 	}
 
 	bool Running() { return child > 0 && waitpid(child, &status, WNOHANG) == 0; }

@@ -9,6 +9,7 @@
 #include "core/app/BrindleApp.h"
 
 #include "support/EventWait.h"
+#include "support/ProgramChild.h"
 #include "support/ProgramFixture.h"
 #include "support/XvfbServer.h"
 
@@ -23,7 +24,6 @@
 #include <linux/fs.h>
 #include <string>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -132,21 +132,10 @@ public:
 	void Start(Child &child, const std::string &logName)
 	{
 		child.log = programState.home.path(logName);
-		child.pid = fork();
+		child.pid =
+		    ProgramChild::Start(program() + "/orvane", child.log,
+		                        ProgramChild::OnDisplay(s_screen->display(), programState.home.path("runtime")));
 		ASSERT_GE(child.pid, 0);
-		if (child.pid == 0) {
-			const int out = open(child.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-			dup2(out, 1);
-			dup2(out, 2);
-			setenv("QT_QPA_PLATFORM", "xcb", 1);
-			setenv("DISPLAY", s_screen->display().c_str(), 1);
-			const std::string runtime = programState.home.path("runtime");
-			mkdir(runtime.c_str(), 0700);
-			setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-
-			execl((program() + "/orvane").c_str(), "orvane", nullptr);
-			_exit(127);
-		}
 	}
 
 	// Started, and its box up (with the modal windows expected); false when it ended first.

@@ -10,6 +10,7 @@
 #include "rig/PeerClient.h"
 #include "support/DesktopSession.h"
 #include "support/EventWait.h"
+#include "support/ProgramChild.h"
 #include "support/ProgramFixture.h"
 #include "support/RigProgram.h"
 #include "support/ScreenShares.h"
@@ -25,10 +26,8 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <string>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -127,21 +126,9 @@ protected:
 
 	void Start()
 	{
-		const std::string log = m_state.home.path("orvane.log");
-		const std::string runtime = m_state.home.path("runtime");
-		m_child = fork();
+		m_child = ProgramChild::Start(Program(), m_state.home.path("orvane.log"),
+		                              ProgramChild::OnDisplay(m_screen.display(), m_state.home.path("runtime")));
 		ASSERT_GE(m_child, 0);
-		if (m_child == 0) {
-			const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-			dup2(out, 1);
-			dup2(out, 2);
-			setenv("QT_QPA_PLATFORM", "xcb", 1);
-			// As a desktop session has it; Qt complains on the terminal without one.
-			mkdir(runtime.c_str(), 0700);
-			setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-			execl(Program().c_str(), "orvane", nullptr);
-			_exit(127);
-		}
 	}
 
 	// The status button's centre on the screen, from the main window's place on the server and the button's in the

@@ -21,8 +21,11 @@
 class SubscriptionPlan {
 public:
 	using Clock = std::chrono::steady_clock;
-	// 200 a second: a registrar that challenges and answers each of them keeps up, so none is sent again.
-	static constexpr size_t kStartsPerTick = 10;
+	// 100 a second: a registrar that challenges and answers each of them keeps up, so none is sent again. Each
+	// watch's transaction stays in the stack's memory until 5 s after its answer, and the heap they all held
+	// stays behind in pieces between what lives on; at 200 a second a list of 1 000 had nearly every one alive at
+	// once and the program stayed 7 MB larger for good. A list of 1 000 still leaves in 10 s.
+	static constexpr size_t kStartsPerTick = 5;
 	static constexpr std::chrono::milliseconds kPace{50};
 	// At most this many started and not answered yet; one unanswered for kAnswerWait no longer counts (a peer
 	// that has not decided yet answers 200 and stays silent).
