@@ -371,6 +371,26 @@ std::string KamailioRig::log() const
 	return s.str();
 }
 
+namespace {
+
+// The whole of a /proc file, empty when it cannot be read. The process may end while it is read: the read then
+// fails (ESRCH), which the standard streams report by throwing.
+std::string ReadProcFile(const std::filesystem::path &path)
+{
+	std::string text;
+	const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+	if (fd < 0)
+		return text;
+	char chunk[4096];
+	ssize_t got = 0;
+	while ((got = ::read(fd, chunk, sizeof chunk)) > 0)
+		text.append(chunk, size_t(got));
+	::close(fd);
+	return got < 0 ? std::string() : text;
+}
+
+} // namespace
+
 std::vector<pid_t> KamailioRig::processes() const
 {
 	std::vector<pid_t> found;
@@ -380,14 +400,12 @@ std::vector<pid_t> KamailioRig::processes() const
 		const std::string name = entry.path().filename();
 		if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
 			continue;
-		std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
-		std::string args((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
-		if (args.find(cfg) == std::string::npos)
+		if (ReadProcFile(entry.path() / "cmdline").find(cfg) == std::string::npos)
 			continue;
-		// A zombie waiting for its parent is gone for every purpose here.
-		std::ifstream stat(entry.path() / "stat");
-		std::string line;
-		std::getline(stat, line);
+		// A zombie waiting for its parent is gone for every purpose here (as is one that ended meanwhile).
+		const std::string line = ReadProcFile(entry.path() / "stat");
+		if (line.empty())
+			continue;
 		const size_t close = line.rfind(')');
 		if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z')
 			continue;
