@@ -458,3 +458,25 @@ bool KamailioRig::waitForContacts(const std::string &user, int count, std::chron
 		std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the table has no change notification
 	}
 }
+
+int KamailioRig::savedRegistrations(const std::string &user) const
+{
+	const std::string line = "registration saved for " + user + "\n";
+	const std::string text = log();
+	int n = 0;
+	for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + line.size()))
+		++n;
+	return n;
+}
+
+bool KamailioRig::waitForSavedRegistrations(const std::string &user, int count, std::chrono::milliseconds timeout) const
+{
+	const auto deadline = Clock::now() + timeout;
+	for (;;) {
+		if (savedRegistrations(user) >= count)
+			return true;
+		if (Clock::now() >= deadline)
+			return false;
+		std::this_thread::sleep_for(std::chrono::milliseconds(100));
+	}
+}

@@ -63,6 +63,10 @@ public:
 	std::vector<pid_t> processes() const;
 	// Bounded: true once the predicate holds, polling the location table.
 	bool waitForContacts(const std::string &user, int count, std::chrono::milliseconds timeout) const;
+	// REGISTERs of user the registrar has saved so far (first registrations and refreshes), from its log.
+	int savedRegistrations(const std::string &user) const;
+	// Bounded: true once at least count are saved.
+	bool waitForSavedRegistrations(const std::string &user, int count, std::chrono::milliseconds timeout) const;
 
 private:
 	void writeConfig() const;

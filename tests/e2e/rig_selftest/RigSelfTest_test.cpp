@@ -7,11 +7,20 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <memory>
+#include <string>
 
 using namespace std::chrono_literals;
 
 namespace {
+
+bool HasRouteOffTheMachine()
+{
+	std::ifstream routes("/proc/net/route");
+	std::string header, route;
+	return std::getline(routes, header) && std::getline(routes, route);
+}
 
 class RigSelfTest : public testing::Test {
 protected:
@@ -105,6 +114,27 @@ TEST_F(RigSelfTest, SubscribeReachesThePresentityAsARequestAndItsStatusComesBack
 	EXPECT_TRUE(alice->waitFor("^subscription-request sip:bob@127.0.0.1$")) << alice->transcript();
 	EXPECT_TRUE(bob->waitFor("^presence sip:alice@127.0.0.1 busy In a meeting$")) << bob->transcript();
 
+	ASSERT_TRUE(alice->command("publish away Back in 5"));
+	EXPECT_TRUE(bob->waitFor("^presence sip:alice@127.0.0.1 away Back in 5$")) << bob->transcript();
+}
+
+// The rig's networks hold only the loopback, which the stack's network watch takes for no network some seconds
+// after a peer starts; a peer still keeps its registration, and its watch gets what comes later.
+TEST_F(RigSelfTest, APeerKeepsItsRegistrationAndItsWatchOnANetworkWithoutRoutes)
+{
+	if (HasRouteOffTheMachine())
+		GTEST_SKIP() << "the test's network has a route off the machine (not run in a namespace of its own)";
+	auto alice = registeredPeer("alice");
+	ASSERT_TRUE(alice->command("publish busy In a meeting"));
+	auto bob = std::make_unique<PeerClient>("bob");
+	ASSERT_TRUE(bob->start()) << bob->error();
+	ASSERT_TRUE(bob->command("registration-expires 10"));
+	ASSERT_TRUE(bob->registerUser("bob", KamailioRig::password("bob"))) << bob->transcript();
+	ASSERT_TRUE(bob->command("subscribe sip:alice@127.0.0.1"));
+	ASSERT_TRUE(bob->waitFor("^presence sip:alice@127.0.0.1 busy In a meeting$")) << bob->transcript();
+
+	// The refresh goes some seconds after the stack's network watch has looked.
+	EXPECT_TRUE(rig.waitForSavedRegistrations("bob", 2, 20s)) << rig.log();
 	ASSERT_TRUE(alice->command("publish away Back in 5"));
 	EXPECT_TRUE(bob->waitFor("^presence sip:alice@127.0.0.1 away Back in 5$")) << bob->transcript();
 }

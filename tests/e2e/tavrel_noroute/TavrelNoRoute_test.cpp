@@ -19,7 +19,6 @@
 #include <fstream>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -76,16 +75,6 @@ std::string EnterNetworkWithoutRoutes()
 	return up ? "" : std::string("loopback not up: ") + std::strerror(errno);
 }
 
-int SavedRegistrations(const KamailioRig &rig)
-{
-	const std::string log = rig.log();
-	int count = 0;
-	for (size_t at = log.find("registration saved for alice"); at != std::string::npos;
-	     at = log.find("registration saved for alice", at + 1))
-		++count;
-	return count;
-}
-
 TEST(TavrelNoRoute, TheRegistrationIsRefreshedOnAMachineWithoutADefaultRoute)
 {
 	const std::string why = EnterNetworkWithoutRoutes();
@@ -109,10 +98,7 @@ TEST(TavrelNoRoute, TheRegistrationIsRefreshedOnAMachineWithoutADefaultRoute)
 	ASSERT_TRUE(events.waitFor(TAVREL_REGISTER_SUCCESS, 10s)) << rig.log();
 
 	// The refresh goes some seconds before the 10 s run out, and the contact is still there after them.
-	const auto deadline = std::chrono::steady_clock::now() + 20s;
-	while (SavedRegistrations(rig) < 2 && std::chrono::steady_clock::now() < deadline)
-		std::this_thread::sleep_for(100ms);
-	EXPECT_GE(SavedRegistrations(rig), 2) << "no refresh\n" << rig.log();
+	EXPECT_TRUE(rig.waitForSavedRegistrations("alice", 2, 20s)) << "no refresh\n" << rig.log();
 	EXPECT_EQ(rig.contactCount("alice"), 1);
 	EXPECT_EQ(events.count(TAVREL_REGISTER_FAILURE), 0);
 	Tavrel_unInitialize(handle);

@@ -211,18 +211,7 @@ TEST_F(TavrelSip, ARefreshedRegistrationReportsNoSecondSuccess)
 	ASSERT_TRUE(signIn("alicepw", false, 10));
 	ASSERT_TRUE(events.waitType(TAVREL_REGISTER_SUCCESS)) << rig.log();
 	// The server saves the first registration and, some seconds before it runs out, its refresh.
-	auto saved = [this] {
-		const std::string log = rig.log();
-		int count = 0;
-		for (size_t at = log.find("registration saved for alice"); at != std::string::npos;
-		     at = log.find("registration saved for alice", at + 1))
-			++count;
-		return count;
-	};
-	const auto deadline = std::chrono::steady_clock::now() + 20s;
-	while (saved() < 2 && std::chrono::steady_clock::now() < deadline)
-		std::this_thread::sleep_for(100ms);
-	ASSERT_GE(saved(), 2) << rig.log();
+	ASSERT_TRUE(rig.waitForSavedRegistrations("alice", 2, 20s)) << rig.log();
 	EXPECT_FALSE(events.waitType(TAVREL_REGISTER_SUCCESS, 0, 500ms));
 	EXPECT_FALSE(events.waitType(TAVREL_REGISTER_FAILURE, 0, 0ms));
 }

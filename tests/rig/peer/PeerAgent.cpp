@@ -138,9 +138,12 @@ bool PeerAgent::start(std::string &error)
 	linphone_factory_set_download_dir(f, (dir + "/factory-dl").c_str());
 
 	const int rtp = m_options.rtpBase;
+	// The stack's network watch takes a network without a route off the machine (the rig's namespaces hold only
+	// the loopback) for down 5 s after the start: it then drops the registration and every watch, and answers
+	// later NOTIFYs 481. The peer only ever talks to addresses on the loopback, so the network counts as there.
 	std::ostringstream rc;
 	rc << "[sip]\nsip_port=" << m_options.sipPort << "\nsip_tcp_port=0\nsip_tls_port=0\nbind_address=127.0.0.1\n"
-	   << "use_ipv6=0\nguess_hostname=0\n"
+	   << "use_ipv6=0\nguess_hostname=0\nauto_net_state_mon=0\n"
 	   << "[rtp]\nbind_address=127.0.0.1\naudio_rtp_port=" << rtp << "-" << rtp + 9 << "\nvideo_rtp_port=" << rtp + 10
 	   << "-" << rtp + 19 << "\n"
 	   << "[sound]\nechocancellation=0\n"
@@ -180,6 +183,7 @@ bool PeerAgent::start(std::string &error)
 		error = "cannot start the core";
 		return false;
 	}
+	linphone_core_set_network_reachable(m_core, TRUE); // with the watch off, the stack waits to be told
 	emit("ready " + std::to_string(m_options.sipPort));
 	return true;
 }
@@ -460,6 +464,8 @@ void PeerAgent::doRegister(const std::string &user, const std::string &password,
 	linphone_account_params_set_outbound_proxy_enabled(ap, TRUE);
 	linphone_account_params_set_register_enabled(ap, TRUE);
 	linphone_account_params_set_publish_enabled(ap, FALSE);
+	if (m_registrationExpires > 0)
+		linphone_account_params_set_expires(ap, m_registrationExpires);
 	m_account = linphone_core_create_account(m_core, ap);
 	linphone_account_params_unref(ap);
 	LinphoneAuthInfo *ai =
@@ -620,6 +626,13 @@ bool PeerAgent::command(const std::string &line)
 			m_unregistering = false;
 			doRegister(user, password, PeerText::unescape(rest));
 		}
+	} else if (verb == "registration-expires") {
+		const int seconds = std::atoi(firstWord(rest).c_str());
+		ok = seconds > 0;
+		if (ok)
+			m_registrationExpires = seconds;
+		else
+			error = "usage: registration-expires seconds";
 	} else if (verb == "unregister") {
 		doUnregister();
 	} else if (verb == "autoanswer") {

@@ -72,6 +72,7 @@ private:
 	bool m_video = false;
 	bool m_acceptSubscriptions = true;
 	bool m_unregistering = false;
+	int m_registrationExpires = 0; // 0: the stack's default
 	std::string m_toneFile;
 	LinphonePlayerCbs *m_playerCbs = nullptr;
 	char m_playingDigit = 0;

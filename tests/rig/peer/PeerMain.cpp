@@ -11,7 +11,8 @@
 //   rtp-stats received <packets> | video-stats <direction> received <packets>
 //   video-direction sendrecv|sendonly|recvonly|inactive|off, then video-codec <mime> when a video stream was
 //   agreed (streams running, with video on)
-// Commands: register user password [display]; unregister; autoanswer on|off; ring-only; reject486;
+// Commands: register user password [display]; registration-expires seconds (for the registers after it);
+//   unregister; autoanswer on|off; ring-only; reject486;
 //   demo on|off (answer every call with the chime and each received digit with its DTMF tone);
 //   call uri; answer; hangup; hold; resume; transfer uri; dtmf digits; rtp-stats (of the current call);
 //   steady-tone hz (calls from now on play one steady tone); symmetric-rtp on|off (off: RTP only to the SDP's
