@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QWheelEvent>
 
+#include <optional>
+
 namespace orvane::win {
 
 namespace {
@@ -30,6 +32,13 @@ struct PendingDefault {
 };
 thread_local PendingDefault *t_pending = nullptr;
 
+// Where the pointer was at the last pointer input, in screen coordinates, as a message queue stamps its messages.
+// Asking the cursor instead would cost a round trip to the X server for every message made (each paint and key
+// among them); it is asked only once, for the messages before the first pointer input.
+thread_local std::optional<QPoint> t_lastPointer;
+
+void NotePointer(QPoint global) { t_lastPointer = global; }
+
 MSG MakeMsg(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
 	MSG msg;
@@ -37,8 +46,9 @@ MSG MakeMsg(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 	msg.message = message;
 	msg.wParam = wParam;
 	msg.lParam = lParam;
-	QPoint pos = QCursor::pos();
-	msg.pt = POINT{pos.x(), pos.y()};
+	if (!t_lastPointer)
+		t_lastPointer = QCursor::pos();
+	msg.pt = POINT{t_lastPointer->x(), t_lastPointer->y()};
 	return msg;
 }
 
@@ -192,6 +202,7 @@ bool ForwardQtEvent(BridgeBase &bridge, QWidget *widget, QEvent *event, const st
 	case QEvent::MouseButtonDblClick:
 	case QEvent::MouseMove: {
 		auto *mouse = static_cast<QMouseEvent *>(event);
+		NotePointer(mouse->globalPos());
 		UINT message = MouseMessage(event->type(), mouse->button());
 		// Input that reached the window says the pointer is over it, whatever the cursor position reports.
 		widget->setProperty("orvanePointerIn", true);
@@ -210,6 +221,7 @@ bool ForwardQtEvent(BridgeBase &bridge, QWidget *widget, QEvent *event, const st
 	}
 	case QEvent::Wheel: {
 		auto *wheel = static_cast<QWheelEvent *>(event);
+		NotePointer(wheel->globalPosition().toPoint());
 		int delta = wheel->angleDelta().y();
 		WPARAM wParam = MAKEWPARAM(WORD(MouseKeys(wheel->buttons(), wheel->modifiers())), WORD(short(delta)));
 		// The wheel message carries screen coordinates.
@@ -220,6 +232,8 @@ bool ForwardQtEvent(BridgeBase &bridge, QWidget *widget, QEvent *event, const st
 	}
 	case QEvent::ContextMenu: {
 		auto *menu = static_cast<QContextMenuEvent *>(event);
+		if (menu->reason() == QContextMenuEvent::Mouse)
+			NotePointer(menu->globalPos());
 		DeliverInput(hWnd, MakeMsg(hWnd, WM_CONTEXTMENU, WPARAM(hWnd), PointLParam(menu->globalPos())), event,
 		             qtDefault);
 		event->accept();

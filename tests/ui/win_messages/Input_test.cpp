@@ -6,14 +6,18 @@
 #include "win/layers_only/QtBridge.h"
 
 #include <QComboBox>
+#include <QCursor>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -28,6 +32,19 @@ struct Seen {
 class CInputWnd : public CWnd {
 public:
 	std::vector<Seen> seen;
+	std::vector<std::pair<UINT, POINT>> stamped; // each input message and its point, as PreTranslateMessage sees it
+	BOOL PreTranslateMessage(MSG *msg) override
+	{
+		stamped.emplace_back(msg->message, msg->pt);
+		return CWnd::PreTranslateMessage(msg);
+	}
+	std::optional<POINT> StampOf(UINT message) const
+	{
+		for (const auto &[seenMessage, point] : stamped)
+			if (seenMessage == message)
+				return point;
+		return std::nullopt;
+	}
 	LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
 	{
 		if ((message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
@@ -162,6 +179,24 @@ TEST_F(Input, MouseButtonsDoubleClicksWheelAndLeave)
 	QCoreApplication::sendEvent(widget, &leave);
 	QCoreApplication::sendEvent(widget, &leave);
 	EXPECT_EQ(window.Of(WM_MOUSELEAVE).size(), 1u) << "one leave per request";
+}
+
+// A message carries where the pointer was at the last pointer input, as a message queue stamps it; the cursor is
+// not asked again for every message (on X that is a round trip to the server for each paint and key).
+TEST_F(Input, MessagesCarryThePointersPlaceAtTheLastPointerInput)
+{
+	QCursor::setPos(3, 4); // where the cursor query would answer
+	const QPoint global(150, 120);
+	QMouseEvent press(QEvent::MouseButtonPress, QPointF(50, 20), QPointF(global), Qt::LeftButton, Qt::LeftButton,
+	                  Qt::NoModifier);
+	QCoreApplication::sendEvent(widget, &press);
+	QTest::keyClick(widget, Qt::Key_A);
+	for (UINT message : {UINT(WM_LBUTTONDOWN), UINT(WM_KEYDOWN)}) {
+		const auto point = window.StampOf(message);
+		ASSERT_TRUE(point) << message;
+		EXPECT_EQ(point->x, global.x()) << message;
+		EXPECT_EQ(point->y, global.y()) << message;
+	}
 }
 
 // An edit whose handler swallows 'x' and leaves everything else to the default handling.
