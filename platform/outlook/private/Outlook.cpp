@@ -1,5 +1,5 @@
-// The reader's handles over the cards of the folder: every card is read at initialisation, and the record is
-// filled from the list.
+// The reader's handles over the cards of the folder: the files are listed at initialisation and each card is read
+// when it is asked for, so a large address book is not read all in one call.
 #include "outlook/Outlook.h"
 
 #include "outlook/private/VCardReader.h"
@@ -8,17 +8,19 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <vector>
+#include <optional>
 
 namespace {
 
 struct Reader {
-	std::vector<outlook::VCardContact> contacts;
-	size_t next = 0;
+	QStringList files; // the folder's card files, in name order
+	qsizetype nextFile = 0;
+	std::optional<outlook::VCardCursor> cursor; // over the file being read
 };
 
 std::mutex g_lock;
@@ -85,11 +87,20 @@ unsigned char Hand(int handle, OutlookContactRecord *record, bool first)
 	if (found == g_readers.end())
 		return 0;
 	Reader &reader = found->second;
-	if (first)
-		reader.next = 0;
-	if (reader.next >= reader.contacts.size())
-		return 0;
-	Fill(*record, reader.contacts[reader.next++]);
+	if (first) {
+		reader.nextFile = 0;
+		reader.cursor.reset();
+	}
+	outlook::VCardContact card;
+	while (!reader.cursor || !reader.cursor->Next(card)) {
+		reader.cursor.reset();
+		if (reader.nextFile >= reader.files.size())
+			return 0;
+		QFile file(reader.files[reader.nextFile++]);
+		if (file.open(QIODevice::ReadOnly))
+			reader.cursor.emplace(file.readAll());
+	}
+	Fill(*record, card);
 	return 1;
 }
 
@@ -112,14 +123,8 @@ int TavOutlook_initialize()
 	if (!folder.exists() || !folder.isReadable())
 		return 0;
 	Reader reader;
-	const QStringList files = folder.entryList({QStringLiteral("*.vcf")}, QDir::Files | QDir::Readable, QDir::Name);
-	for (const QString &name : files) {
-		QFile file(folder.filePath(name));
-		if (!file.open(QIODevice::ReadOnly))
-			continue;
-		for (outlook::VCardContact &card : outlook::ReadVCards(file.readAll()))
-			reader.contacts.push_back(std::move(card));
-	}
+	for (const QString &name : folder.entryList({QStringLiteral("*.vcf")}, QDir::Files | QDir::Readable, QDir::Name))
+		reader.files.append(folder.filePath(name));
 	std::lock_guard lock(g_lock);
 	// Handles count up from 1 and are not handed out twice.
 	const int handle = ++g_lastHandle;

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QTextCodec>
 
+#include <utility>
+
 namespace outlook {
 namespace {
 
@@ -19,40 +21,6 @@ struct ContentLine {
 constexpr int kMaxHeadLength = 1024;
 
 bool IsQuotedPrintable(const QByteArray &head) { return head.toUpper().contains("QUOTED-PRINTABLE"); }
-
-// Physical lines joined into logical lines: a line starting with a blank or a tab continues the previous one
-// (the blank dropped), and a quoted-printable line ending with "=" continues on the next. Linear in the text: a
-// logical line's encoding is read from its head (before the value's colon) once, not from the whole line again
-// at every continuation.
-QList<QByteArray> Unfold(const QByteArray &text)
-{
-	QList<QByteArray> lines;
-	bool softBreak = false;
-	bool quotedPrintable = false;
-	bool headKnown = false;
-	for (QByteArray line : text.split('\n')) {
-		if (line.endsWith('\r'))
-			line.chop(1);
-		if (softBreak && !lines.isEmpty()) {
-			lines.last().chop(1); // the "=" of the soft break
-			lines.last() += line;
-		} else if ((line.startsWith(' ') || line.startsWith('\t')) && !lines.isEmpty()) {
-			lines.last() += line.mid(1);
-		} else {
-			lines.append(line);
-			headKnown = false;
-		}
-		if (!headKnown) {
-			const QByteArray &logical = lines.last();
-			const int colon = logical.indexOf(':');
-			// A head that runs on without a colon is no content line's: it is not searched again and again.
-			headKnown = colon >= 0 || logical.size() > kMaxHeadLength;
-			quotedPrintable = IsQuotedPrintable(headKnown ? logical.left(colon) : logical);
-		}
-		softBreak = quotedPrintable && lines.last().endsWith('=');
-	}
-	return lines;
-}
 
 // Splits at separators outside double quotes.
 QList<QByteArray> SplitOutsideQuotes(const QByteArray &text, char separator)
@@ -233,18 +201,73 @@ void Apply(const ContentLine &line, VCardContact &card, QString &formattedName)
 
 } // namespace
 
-std::vector<VCardContact> ReadVCards(const QByteArray &text)
+VCardCursor::VCardCursor(QByteArray text) : m_text(std::move(text)) {}
+
+bool VCardCursor::NextPhysicalLine(QByteArray &line)
 {
-	std::vector<VCardContact> cards;
+	// The pieces between line feeds, the one after the last included (as splitting at them gives).
+	if (m_position > m_text.size())
+		return false;
+	qsizetype end = m_text.indexOf('\n', m_position);
+	if (end < 0)
+		end = m_text.size();
+	line = m_text.mid(m_position, end - m_position);
+	m_position = end + 1;
+	if (line.endsWith('\r'))
+		line.chop(1);
+	return true;
+}
+
+bool VCardCursor::NextLine(QByteArray &logical)
+{
+	if (!m_aheadRead && !NextPhysicalLine(m_ahead))
+		return false;
+	logical = std::move(m_ahead);
+	m_aheadRead = false;
+	bool headKnown = false;
+	bool quotedPrintable = false;
+	bool softBreak = false;
+	// A logical line's encoding is read from its head (before the value's colon) once, not from the whole line
+	// again at every continuation: linear in the text.
+	const auto readHead = [&] {
+		if (headKnown)
+			return;
+		const int colon = logical.indexOf(':');
+		// A head that runs on without a colon is no content line's: it is not searched again and again.
+		headKnown = colon >= 0 || logical.size() > kMaxHeadLength;
+		quotedPrintable = IsQuotedPrintable(headKnown ? logical.left(colon) : logical);
+	};
+	readHead();
+	softBreak = quotedPrintable && logical.endsWith('=');
+	QByteArray line;
+	while (NextPhysicalLine(line)) {
+		if (softBreak) {
+			logical.chop(1); // the "=" of the soft break
+			logical += line;
+		} else if (line.startsWith(' ') || line.startsWith('\t')) {
+			logical += line.mid(1);
+		} else {
+			m_ahead = std::move(line);
+			m_aheadRead = true;
+			break;
+		}
+		readHead();
+		softBreak = quotedPrintable && logical.endsWith('=');
+	}
+	return true;
+}
+
+bool VCardCursor::Next(VCardContact &card)
+{
+	// Between two cards nothing is open: each call starts outside a card.
 	bool inCard = false;
 	bool broken = false;
-	VCardContact card;
 	QString formattedName;
-	for (const QByteArray &physical : Unfold(text)) {
-		if (physical.trimmed().isEmpty())
+	for (QByteArray logical; NextLine(logical);) {
+		if (logical.trimmed().isEmpty())
 			continue;
 		ContentLine line;
-		const bool parsed = ParseLine(physical, line);
+		const bool parsed = ParseLine(logical, line);
 		if (parsed && line.name == "BEGIN" && line.value.trimmed().toUpper() == "VCARD") {
 			// A card still open here never ended: it is dropped.
 			inCard = true;
@@ -256,14 +279,13 @@ std::vector<VCardContact> ReadVCards(const QByteArray &text)
 		if (!inCard)
 			continue;
 		if (parsed && line.name == "END" && line.value.trimmed().toUpper() == "VCARD") {
-			if (!broken) {
-				// A card with no structured name still names its person.
-				if (card.firstName.isEmpty() && card.lastName.isEmpty())
-					card.firstName = formattedName;
-				cards.push_back(card);
-			}
 			inCard = false;
-			continue;
+			if (broken)
+				continue;
+			// A card with no structured name still names its person.
+			if (card.firstName.isEmpty() && card.lastName.isEmpty())
+				card.firstName = formattedName;
+			return true;
 		}
 		if (!parsed) {
 			broken = true;
@@ -271,7 +293,7 @@ std::vector<VCardContact> ReadVCards(const QByteArray &text)
 		}
 		Apply(line, card, formattedName);
 	}
-	return cards;
+	return false;
 }
 
 } // namespace outlook

@@ -203,6 +203,31 @@ TEST_F(VCardReaderTest, LinesFoldedManyTimesJoinWhole)
 	EXPECT_EQ(read[1].last, "Soft");
 }
 
+// The start only lists the files: each card is read when it is asked for (an address book of 100 000 cards read
+// at the start held the window for a second before the import's progress showed), and a second first reads the
+// files again.
+TEST_F(VCardReaderTest, EachCardIsReadWhenItIsAskedForNotAllAtTheStart)
+{
+	const auto card = [](const std::string &first) { return "BEGIN:VCARD\nN:Last;" + first + ";;;\nEND:VCARD\n"; };
+	AddFile("a.vcf", card("Ann"));
+	AddFile("b.vcf", card("Bea"));
+	const int handle = TavOutlook_initialize();
+	ASSERT_NE(handle, 0);
+	AddFile("a.vcf", card("Ada"));
+	OutlookContactRecord record{};
+	ASSERT_EQ(TavOutlook_getFirstContact(handle, &record), 1);
+	EXPECT_EQ(Field(record, F::FIRST_NAME), "Ada");
+	AddFile("b.vcf", card("Bo") + card("Cy"));
+	ASSERT_EQ(TavOutlook_getNextContact(handle, &record), 1);
+	EXPECT_EQ(Field(record, F::FIRST_NAME), "Bo");
+	ASSERT_EQ(TavOutlook_getNextContact(handle, &record), 1);
+	EXPECT_EQ(Field(record, F::FIRST_NAME), "Cy");
+	EXPECT_EQ(TavOutlook_getNextContact(handle, &record), 0);
+	ASSERT_EQ(TavOutlook_getFirstContact(handle, &record), 1);
+	EXPECT_EQ(Field(record, F::FIRST_NAME), "Ada");
+	TavOutlook_unInitialize(handle);
+}
+
 TEST_F(VCardReaderTest, HandlesAndTheirLimits)
 {
 	AddFixture("v30.vcf");
