@@ -33,6 +33,8 @@ constexpr int kTransferredText = 30021; // the line's status once its call was h
 const std::filesystem::path kScenarios = std::filesystem::path(__FILE__).parent_path();
 
 std::string Scenario(const std::string &name) { return (kScenarios / ("sipp-" + name + ".xml")).string(); }
+// The voice path tests register their sipp peer the same way.
+const std::string kRegisterScenario = (kScenarios.parent_path() / "voice_path" / "sipp-register.xml").string();
 
 // Its exit status once it ended in time, or nothing.
 std::optional<int> Finished(SippRun &sipp)
@@ -64,7 +66,7 @@ TEST_P(TransferNotify, TheTransferGoesThroughAndTheCallShowsTransferred)
 	const std::string server = "127.0.0.1:" + std::to_string(KamailioRig::kPort);
 	const std::string password = KamailioRig::password(kTransferee);
 	{
-		SippRun registration(folder, Scenario("register"), "register");
+		SippRun registration(folder, kRegisterScenario, "register");
 		ASSERT_TRUE(registration.start({server, "-s", kTransferee, "-au", kTransferee, "-ap", password, "-key",
 		                                "contact_port", std::to_string(port)}));
 		ASSERT_EQ(Finished(registration), 0) << registration.transcript();
