@@ -282,12 +282,15 @@ void LinphoneBackEnd::Tick()
 	CheckRegistrationTimeout();
 	CheckWatches();
 	RefreshPictures();
-	// A transfer that waited for a hold goes once the stack has finished that hold's transaction, outside its
-	// callbacks.
-	for (auto &[id, s] : m_sessions)
-		if (!s.released && s.call && !s.referPending.empty() &&
-		    linphone_call_get_state(s.call.get()) == LinphoneCallStatePaused)
+	// A transfer that waited for a hold, or for its time to go again, goes once the call has settled, outside the
+	// stack's callbacks.
+	for (auto &[id, s] : m_sessions) {
+		if (s.released || !s.call || s.referPending.empty())
+			continue;
+		const LinphoneCallState state = linphone_call_get_state(s.call.get());
+		if (state == LinphoneCallStatePaused || state == LinphoneCallStateStreamsRunning)
 			SendPendingRefer(s);
+	}
 	// Hand events over after the stack returned, so a dispatcher may call the SDK again.
 	while (!m_queue.empty()) {
 		std::vector<TavrelEventFields> events;

@@ -167,10 +167,13 @@ private:
 		bool holdPending = false;
 		bool conferenceHeld = false; // joined, and out of the mix while on hold
 		bool joinPending = false;
-		std::string referPending; // a transfer asked for before the media ran
-		std::string recordFile;   // where the stack records this call
-		std::string recordTarget; // where the running recording goes when it stops
-		int referId = 0;          // a call the stack placed for a transfer request: events wait for the answer
+		std::string referPending;                           // a transfer asked for before the media ran
+		std::string referSent;                              // the target of the last REFER sent
+		bool referRetried = false;                          // a REFER answered 491 went again once
+		std::chrono::steady_clock::time_point referRetryAt; // when it goes again; referPending holds it till then
+		std::string recordFile;                             // where the stack records this call
+		std::string recordTarget;                           // where the running recording goes when it stops
+		int referId = 0; // a call the stack placed for a transfer request: events wait for the answer
 		bool hidden = false;
 		std::vector<TavrelEventFields> held;
 		int videoPending = 0;        // 1 start sending video, 2 stop, once the media runs
@@ -199,6 +202,7 @@ private:
 	void OnCallError(Session &s);
 	void OnCallEnd(Session &s);
 	void OnCallReleased(Session &s);
+	bool RetryAfterRequestPending(Session &s);
 
 	bool SetUpCore();
 	void TearDownCore();
@@ -226,7 +230,7 @@ private:
 	bool AddToConference(Session &s);
 	// A transfer asked for while the call's media changed goes once it settled (streams running or paused).
 	// Sends the REFER, noting its dialog for ReferOrder.
-	bool TransferTo(Session &s, const LinphoneAddress *to);
+	bool TransferTo(Session &s, const std::string &uri);
 	void SendPendingRefer(Session &s);
 	void JoinIfPending(Session &s);
 	static std::string NewRecordFile();

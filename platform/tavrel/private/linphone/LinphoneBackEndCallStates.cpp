@@ -7,6 +7,8 @@
 #include <linphone/core.h>
 
 #include <algorithm>
+#include <chrono>
+#include <random>
 
 using namespace tavrel_linphone;
 
@@ -194,13 +196,27 @@ void LinphoneBackEnd::OnStreamsRunning(Session &s)
 
 void LinphoneBackEnd::SendPendingRefer(Session &s)
 {
-	if (s.referPending.empty())
+	if (s.referPending.empty() || std::chrono::steady_clock::now() < s.referRetryAt)
 		return;
-	const AddressRef to =
-	    AddressRef::adopt(linphone_factory_create_address(linphone_factory_get(), s.referPending.c_str()));
+	const std::string uri = std::move(s.referPending);
 	s.referPending.clear();
-	if (to)
-		TransferTo(s, to.get());
+	TransferTo(s, uri);
+}
+
+// A peer answers 491 to a REFER that came while its dialog was busy, most often because the REFER overtook the ACK
+// of the hold before it. As after a 491 to a re-INVITE, the request goes again once, after a random wait: 2.1 to
+// 4 s if this side chose the Call-ID (placed the call), otherwise up to 2 s.
+bool LinphoneBackEnd::RetryAfterRequestPending(Session &s)
+{
+	if (!ReferOrder::TakeRequestPending(CallId(s.call.get())) || s.referRetried || s.referSent.empty())
+		return false;
+	using std::chrono::milliseconds;
+	static std::minstd_rand random{std::random_device{}()};
+	const int steps = s.outgoing ? int(210 + random() % 190) : int(random() % 200); // of 10 ms
+	s.referRetried = true;
+	s.referPending = s.referSent;
+	s.referRetryAt = std::chrono::steady_clock::now() + milliseconds(10 * steps);
+	return true;
 }
 
 void LinphoneBackEnd::OnPaused(Session &s)
@@ -292,6 +308,8 @@ void LinphoneBackEnd::OnTransferState(LinphoneCall *call, int state)
 		f.type = TAVREL_TRANSFER_SUCCESS;
 		break;
 	case LinphoneCallStateError:
+		if (RetryAfterRequestPending(*s))
+			return;
 		f.type = TAVREL_TRANSFER_FAILURE;
 		f.statusText = "Transfer failed";
 		break;

@@ -147,25 +147,30 @@ int LinphoneBackEnd::Refer(int session, const std::string &target)
 	Session *s = FindSession(session);
 	if (!s || target.empty())
 		return -1;
-	const AddressRef to =
-	    AddressRef::adopt(linphone_factory_create_address(linphone_factory_get(), ToUri(target).c_str()));
-	if (!to)
+	const std::string uri = ToUri(target);
+	if (!AddressRef::adopt(linphone_factory_create_address(linphone_factory_get(), uri.c_str())))
 		return -1;
+	s->referRetried = false;
+	s->referRetryAt = {};
 	const LinphoneCallState state = linphone_call_get_state(s->call.get());
 	if (state == LinphoneCallStateConnected || isChanging(state)) {
 		// Answered but the media is not set up yet, or a hold or resume still under way: a REFER now gets lost,
 		// so it waits for the call to settle.
-		s->referPending = ToUri(target);
+		s->referPending = uri;
 		return 0;
 	}
-	return TransferTo(*s, to.get()) ? 0 : -1;
+	return TransferTo(*s, uri) ? 0 : -1;
 }
 
-bool LinphoneBackEnd::TransferTo(Session &s, const LinphoneAddress *to)
+bool LinphoneBackEnd::TransferTo(Session &s, const std::string &uri)
 {
+	const AddressRef to = AddressRef::adopt(linphone_factory_create_address(linphone_factory_get(), uri.c_str()));
+	if (!to)
+		return false;
 	const std::string callId = CallId(s.call.get());
 	ReferOrder::Sent(callId);
-	if (linphone_call_transfer_to(s.call.get(), to) == 0)
+	s.referSent = uri;
+	if (linphone_call_transfer_to(s.call.get(), to.get()) == 0)
 		return true;
 	ReferOrder::Forget(callId);
 	return false;

@@ -9,6 +9,8 @@ namespace {
 
 std::mutex g_mutex;
 std::set<std::string, std::less<>> g_awaiting; // Call-IDs of dialogs whose REFER has no final answer yet
+std::set<std::string, std::less<>> g_pending;  // Call-IDs of dialogs whose REFER was answered 491
+constexpr std::string_view kRequestPending = "SIP/2.0 491";
 
 bool SameName(std::string_view a, std::string_view b)
 {
@@ -56,12 +58,20 @@ void ReferOrder::Sent(const std::string &callId)
 		return;
 	std::lock_guard lock(g_mutex);
 	g_awaiting.insert(callId);
+	g_pending.erase(callId);
 }
 
 void ReferOrder::Forget(const std::string &callId)
 {
 	std::lock_guard lock(g_mutex);
 	g_awaiting.erase(callId);
+	g_pending.erase(callId);
+}
+
+bool ReferOrder::TakeRequestPending(const std::string &callId)
+{
+	std::lock_guard lock(g_mutex);
+	return g_pending.erase(callId) > 0;
 }
 
 bool ReferOrder::HoldBack(std::string_view datagram)
@@ -77,8 +87,11 @@ bool ReferOrder::HoldBack(std::string_view datagram)
 		// "SIP/2.0 202 Accepted" with "CSeq: 2 REFER": a final answer ends the wait.
 		const std::string_view cseq = Header(datagram, "CSeq", "");
 		const std::string_view method = Trim(cseq.substr(std::min(cseq.size(), cseq.find(' '))));
-		if (SameName(method, "REFER") && datagram.size() > 8 && datagram[8] >= '2')
+		if (SameName(method, "REFER") && datagram.size() > 8 && datagram[8] >= '2') {
+			if (datagram.rfind(kRequestPending, 0) == 0)
+				g_pending.emplace(*awaiting);
 			g_awaiting.erase(awaiting);
+		}
 		return false;
 	}
 	return datagram.rfind("NOTIFY ", 0) == 0 && SameName(Token(Header(datagram, "Event", "o")), "refer");

@@ -4,6 +4,9 @@
 // reports, and the transfer that went through ends here as a call hung up by the other side. Over UDP the peer
 // sends an unanswered NOTIFY again within half a second: a NOTIFY on a dialog whose REFER awaits its answer is held
 // back from the stack, and its repetition comes after the 202.
+// The REFER itself can overtake the ACK of the hold before it (the proxy forwards them apart): the peer, still
+// waiting for that ACK, answers it 491 Request Pending. The stack reports only that the transfer failed, so the
+// answer is noted here for the layer to send the REFER again.
 #pragma once
 
 #include <string>
@@ -18,4 +21,6 @@ public:
 	// For each datagram received: notes the final answers to REFERs, and says whether this one is a NOTIFY to hold
 	// back.
 	static bool HoldBack(std::string_view datagram);
+	// Whether the last REFER on this dialog was answered 491 Request Pending; forgets it.
+	static bool TakeRequestPending(const std::string &callId);
 };

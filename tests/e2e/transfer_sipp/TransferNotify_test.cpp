@@ -1,6 +1,7 @@
-// A transfer whose transferee's first NOTIFY overtakes its 202 to the REFER (they travel apart, so a loaded path
-// reorders them now and then), played deterministically by sipp: every NOTIFY is answered 200 and the line shows the
-// call transferred, not hung up.
+// Transfers whose messages a loaded path reorders now and then (they travel apart), played deterministically by sipp
+// as the transferee: its first NOTIFY overtakes its 202 to the REFER (every NOTIFY is answered 200), or the REFER
+// overtook the ACK of the hold and is refused 491 Request Pending (it goes again). Either way the line shows the call
+// transferred, not hung up or failed.
 #include "calls/CallPhonesWnd.h"
 #include "calls/MainFrame.h"
 #include "core/DatabaseSchema.h"
@@ -19,6 +20,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -31,6 +33,8 @@ constexpr int kTransferredText = 30021; // the line's status once its call was h
 const std::filesystem::path kScenarios = std::filesystem::path(__FILE__).parent_path();
 
 std::string Scenario(const std::string &name) { return (kScenarios / ("sipp-" + name + ".xml")).string(); }
+// The voice path tests register their sipp peer the same way.
+const std::string kRegisterScenario = (kScenarios.parent_path() / "voice_path" / "sipp-register.xml").string();
 
 // Its exit status once it ended in time, or nothing.
 std::optional<int> Finished(SippRun &sipp)
@@ -40,8 +44,19 @@ std::optional<int> Finished(SippRun &sipp)
 	return status;
 }
 
-TEST(TransferNotify, ANotifyAheadOfTheReferAcceptanceIsTakenAndTheCallShowsTransferred)
+struct Reordering {
+	const char *name;
+	const char *scenario;
+	int requestPending; // the 491 answers on the wire: the transferee's own, never the program's
+};
+
+void PrintTo(const Reordering &c, std::ostream *os) { *os << c.name; }
+
+class TransferNotify : public ::testing::TestWithParam<Reordering> {};
+
+TEST_P(TransferNotify, TheTransferGoesThroughAndTheCallShowsTransferred)
 {
+	const Reordering &c = GetParam();
 	ASSERT_NO_FATAL_FAILURE(LoadProgramSkinAndEnglish());
 	KamailioRig rig;
 	ASSERT_TRUE(rig.start()) << rig.error();
@@ -51,12 +66,12 @@ TEST(TransferNotify, ANotifyAheadOfTheReferAcceptanceIsTakenAndTheCallShowsTrans
 	const std::string server = "127.0.0.1:" + std::to_string(KamailioRig::kPort);
 	const std::string password = KamailioRig::password(kTransferee);
 	{
-		SippRun registration(folder, Scenario("register"), "register");
+		SippRun registration(folder, kRegisterScenario, "register");
 		ASSERT_TRUE(registration.start({server, "-s", kTransferee, "-au", kTransferee, "-ap", password, "-key",
 		                                "contact_port", std::to_string(port)}));
 		ASSERT_EQ(Finished(registration), 0) << registration.transcript();
 	}
-	SippRun transferee(folder, Scenario("notify-before-accepted"), "notify-before-accepted");
+	SippRun transferee(folder, Scenario(c.scenario), c.scenario);
 	ASSERT_TRUE(transferee.start({"-p", std::to_string(port), "-s", kTransferee, "-mi", "127.0.0.1", "-mp",
 	                              std::to_string(SippRun::FreeUdpPort())}));
 
@@ -89,11 +104,17 @@ TEST(TransferNotify, ANotifyAheadOfTheReferAcceptanceIsTakenAndTheCallShowsTrans
 
 	const std::optional<int> result = Finished(transferee);
 	EXPECT_EQ(result, 0) << "the transferee's script did not run through:\n" << transferee.transcript();
-	EXPECT_EQ(transferee.count("SIP/2.0 491"), 0) << transferee.transcript();
+	EXPECT_EQ(transferee.count("SIP/2.0 491"), c.requestPending) << transferee.transcript();
 	ASSERT_TRUE(WaitUntil([&] { return lines->GetSession(1).IsFree(); }, kTransferWaitMs))
 	    << Utf8FromCString(lines->GetSession(1).GetStatusText());
 	EXPECT_EQ(Utf8FromCString(lines->GetSession(1).GetStatusText()),
 	          Utf8FromCString(theStrings().Get(L"CALL_WND", kTransferredText)));
 }
+
+INSTANTIATE_TEST_SUITE_P(Reorderings, TransferNotify,
+                         ::testing::Values(Reordering{"NotifyAheadOfTheReferAcceptance", "notify-before-accepted", 0},
+                                           // about 3 s more: the REFER goes again 2.1 to 4 s after the refusal
+                                           Reordering{"ReferRefusedRequestPendingOnce", "refer-refused-once", 1}),
+                         [](const ::testing::TestParamInfo<Reordering> &info) { return std::string(info.param.name); });
 
 } // namespace
